@@ -1,0 +1,171 @@
+// Files in the current directory, on POSIX.
+#include "platform/platform.h"
+#include "platform/testing.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+int32_t writefault = -1;
+
+// Writes all n bytes; false on any error (or an injected fault).
+bool writeall(int fd, const uint8_t* p, int32_t n)
+{
+    int32_t done = 0;
+    while (done < n) {
+        int32_t chunk = n - done;
+        if (writefault >= 0) {
+            if (done >= writefault) {
+                writefault = -1;
+                errno = ENOSPC;
+                return false;
+            }
+            if (chunk > writefault - done)
+                chunk = writefault - done;
+        }
+        ssize_t w = ::write(fd, p + done, size_t(chunk));
+        if (w < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        done += int32_t(w);
+    }
+    return true;
+}
+
+// A file without any write permission is read-only to the program, also
+// when it runs with the rights to write it anyway.
+bool readonly(const struct stat& st)
+{
+    return (st.st_mode & 0222) == 0;
+}
+
+std::string dirof(const std::string& path)
+{
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return path.substr(0, slash);
+}
+}
+
+void pf_test_writefault(int32_t after)
+{
+    writefault = after;
+}
+
+int pf_open(const char* name, int how)
+{
+    int fd;
+    do
+        fd = ::open(name, (how == pf_readwrite ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (how == pf_readwrite && readonly(st))) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+int32_t pf_filesize(int f)
+{
+    struct stat st;
+    if (fstat(f, &st) != 0)
+        return -1;
+    if (st.st_size > INT32_MAX)
+        return INT32_MAX;
+    return int32_t(st.st_size);
+}
+
+int32_t pf_readblock(int f, void* buf, int32_t n)
+{
+    int32_t done = 0;
+    uint8_t* p = static_cast<uint8_t*>(buf);
+    while (done < n) {
+        ssize_t r = ::read(f, p + done, size_t(n - done));
+        if (r < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (r == 0)
+            break;
+        done += int32_t(r);
+    }
+    return done;
+}
+
+int pf_close(int f)
+{
+    return ::close(f) == 0 ? 0 : -1;
+}
+
+int pf_replacefile(const char* name, const void* buf, int32_t n)
+{
+    // Replace what the name stands for: through a symbolic link, the file it
+    // points to, so that a link the player made stays a link.
+    std::string target = name;
+    mode_t mode = 0666;
+    bool exists = false;
+    struct stat st;
+    if (stat(name, &st) == 0) {
+        if (!S_ISREG(st.st_mode) || readonly(st) || access(name, W_OK) != 0)
+            return -1;  // never replace a file we may not write
+        exists = true;
+        mode = st.st_mode & 07777;
+        char real[PATH_MAX];
+        if (realpath(name, real))
+            target = real;
+    } else if (errno != ENOENT) {
+        return -1;
+    }
+
+    // A fresh temporary name beside the target, created exclusively and
+    // never through a link.
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; attempt++) {
+        char suffix[48];
+        std::snprintf(suffix, sizeof suffix, ".tmp%ld-%d", long(getpid()), attempt);
+        temp = target + suffix;
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST && errno != EINTR)
+            return -1;
+    }
+    if (fd < 0)
+        return -1;
+
+    bool ok = writeall(fd, static_cast<const uint8_t*>(buf), n);
+    if (ok && exists)
+        ok = fchmod(fd, mode) == 0;
+    if (ok)
+        ok = fsync(fd) == 0;
+    if (::close(fd) != 0)
+        ok = false;
+    if (ok)
+        ok = rename(temp.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        unlink(temp.c_str());
+        return -1;
+    }
+    // Make the rename itself durable.
+    int dfd = ::open(dirof(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        fsync(dfd);
+        ::close(dfd);
+    }
+    return 0;
+}

@@ -1,0 +1,6 @@
+// Shared between the backends; the game does not see this.
+#pragma once
+
+// Ends the program through the quit procedure the program registered (or
+// pf_exit when there is none).
+[[noreturn]] void pf_quit(int status);

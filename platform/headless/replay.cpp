@@ -1,0 +1,214 @@
+// The headless backend of quorvel-replay: no window, keys from a script,
+// ticks only where the script waits, screenshots as PNG files.
+#include "platform/common/internal.h"
+#include "platform/headless/script.h"
+#include "platform/headless/shot.h"
+#include "platform/platform.h"
+#include "platform/testing.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+uint8_t screen[64000];
+uint8_t mode = 3;
+
+std::vector<step> steps;
+size_t next = 0;
+int pending = -1;           // second code of an extended key
+
+void (*ticker)() = nullptr;
+
+uint32_t seed = 1;
+bool havedate = false;
+int16_t dyear = 0;
+uint8_t dmonth = 1, dday = 1;
+std::string shotdir = ".";
+
+[[noreturn]] void usage(const char* why)
+{
+    std::fprintf(stderr, "quorvel-replay: %s\n"
+                         "usage: quorvel-replay [--seed N] [--date YYYY-MM-DD] [--shots DIR] [SCRIPT]\n",
+                 why);
+    pf_exit(2);
+}
+
+bool parsedate(const char* s)
+{
+    int y, m, d;
+    char tail;
+    if (std::strlen(s) != 10 || std::sscanf(s, "%4d-%2d-%2d%c", &y, &m, &d, &tail) != 3)
+        return false;
+    if (s[4] != '-' || s[7] != '-' || y < 1000 || m < 1 || m > 12 || d < 1 || d > 31)
+        return false;
+    dyear = int16_t(y);
+    dmonth = uint8_t(m);
+    dday = uint8_t(d);
+    return true;
+}
+
+bool loadscript(const std::string& text)
+{
+    std::vector<step> parsed;
+    std::string bad;
+    int line = 0;
+    if (!parsescript(text, parsed, bad, line)) {
+        std::fprintf(stderr, "replay: unknown token '%s' on line %d\n", bad.c_str(), line);
+        return false;
+    }
+    steps = std::move(parsed);
+    next = 0;
+    pending = -1;
+    return true;
+}
+}
+
+void pf_init(int argc, char** argv)
+{
+    const char* scriptfile = nullptr;
+    for (int i = 1; i < argc; i++) {
+        std::string a = argv[i];
+        if (a == "--seed" || a == "--date" || a == "--shots") {
+            if (i + 1 >= argc)
+                usage(("missing value after " + a).c_str());
+            const char* v = argv[++i];
+            if (a == "--seed") {
+                char* end = nullptr;
+                unsigned long n = std::strtoul(v, &end, 10);
+                if (!*v || *end || n > 0xffffffffUL || v[0] == '-')
+                    usage("--seed takes a whole number from 0 to 4294967295");
+                seed = uint32_t(n);
+            } else if (a == "--date") {
+                if (!parsedate(v))
+                    usage("--date takes YYYY-MM-DD");
+                havedate = true;
+            } else {
+                shotdir = v;
+            }
+        } else if (a.size() > 1 && a[0] == '-') {
+            usage(("unknown option " + a).c_str());
+        } else if (!scriptfile) {
+            scriptfile = argv[i];
+        } else {
+            usage("only one script");
+        }
+    }
+    std::string text;
+    if (scriptfile) {
+        FILE* f = std::fopen(scriptfile, "rb");
+        if (!f)
+            usage((std::string("cannot read ") + scriptfile).c_str());
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+            text.append(buf, n);
+        std::fclose(f);
+    } else {
+        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    }
+    if (!loadscript(text))
+        pf_exit(2);
+}
+
+int pf_test_script(const char* script)
+{
+    std::vector<step> parsed;
+    std::string bad;
+    int line = 0;
+    if (!parsescript(script, parsed, bad, line))
+        return line;
+    steps = std::move(parsed);
+    next = 0;
+    pending = -1;
+    return 0;
+}
+
+int pf_test_scriptleft()
+{
+    return int(steps.size() - next);
+}
+
+const char* pf_setmode(uint8_t m)
+{
+    mode = m;
+    if (m == 19)
+        std::memset(screen, 0, sizeof screen);
+    return nullptr;
+}
+
+uint8_t* pf_screen()
+{
+    return screen;
+}
+
+uint8_t pf_readkey()
+{
+    if (pending >= 0) {
+        uint8_t code = uint8_t(pending);
+        pending = -1;
+        return code;
+    }
+    while (next < steps.size()) {
+        const step& s = steps[next++];
+        switch (s.type) {
+        case step_shot: {
+            std::string path = shotdir + "/" + s.name + ".png";
+            if (writeshot(path.c_str(), screen) != 0)
+                std::fprintf(stderr, "replay: cannot write %s\n", path.c_str());
+            break;
+        }
+        case step_wait:
+            for (int32_t t = 0; t < s.value && ticker; t++)
+                ticker();
+            break;
+        case step_key:
+            if (s.value >= 256) {
+                pending = s.value - 256;
+                return 0;
+            }
+            return uint8_t(s.value);
+        }
+    }
+    std::fprintf(stderr, "replay: script ended\n");
+    pf_quit(3);
+}
+
+void pf_tickstart(void (*handler)())
+{
+    ticker = handler;
+}
+
+void pf_tickstop()
+{
+    ticker = nullptr;
+}
+
+// The replay's clock stands still at the seed, so the program's own seeding
+// from the time of day takes the seed given.
+uint32_t pf_timeofday()
+{
+    return seed;
+}
+
+void pf_today(int16_t* year, uint8_t* month, uint8_t* day)
+{
+    if (!havedate) {
+        std::time_t now = std::time(nullptr);
+        std::tm t;
+        localtime_r(&now, &t);
+        *year = int16_t(t.tm_year + 1900);
+        *month = uint8_t(t.tm_mon + 1);
+        *day = uint8_t(t.tm_mday);
+        return;
+    }
+    *year = dyear;
+    *month = dmonth;
+    *day = dday;
+}

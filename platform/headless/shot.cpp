@@ -1,0 +1,35 @@
+#include "platform/headless/shot.h"
+#include "platform/platform.h"
+
+#include <cstdio>
+#include <png.h>
+
+int writeshot(const char* path, const uint8_t* screen)
+{
+    FILE* f = std::fopen(path, "wb");
+    if (!f)
+        return -1;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, info ? &info : nullptr);
+        std::fclose(f);
+        return -1;
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, info, 320, 200, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_color pal[256];
+    for (int i = 0; i < 256; i++) {
+        pal[i].red = png_byte((pf_vgapal[i][0] << 2) | (pf_vgapal[i][0] >> 4));
+        pal[i].green = png_byte((pf_vgapal[i][1] << 2) | (pf_vgapal[i][1] >> 4));
+        pal[i].blue = png_byte((pf_vgapal[i][2] << 2) | (pf_vgapal[i][2] >> 4));
+    }
+    png_set_PLTE(png, info, pal, 256);
+    png_write_info(png, info);
+    for (int y = 0; y < 200; y++)
+        png_write_row(png, const_cast<png_bytep>(screen + y * 320));
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(f) == 0 ? 0 : -1;
+}

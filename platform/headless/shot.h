@@ -1,0 +1,7 @@
+#pragma once
+
+#include <cstdint>
+
+// Writes the 320x200 screen as an 8-bit palette PNG holding the VGA default
+// palette, so every pixel keeps its palette index. 0 on success.
+int writeshot(const char* path, const uint8_t* screen);

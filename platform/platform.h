@@ -1,0 +1,118 @@
+// The one door between the game and the machine it runs on.
+//
+// Everything the game needs of the target system goes through these
+// procedures: the display, the keyboard, the tick source, the clock and
+// calendar, files in the current directory, memory, standard output and the
+// exit status, random numbers and reals. Two backends provide the display,
+// keyboard, tick source and clock: an SDL2 window (the game, `quorvel`) and a
+// headless one driven by a key script (`quorvel-replay`). The rest is shared.
+#pragma once
+
+#include <cstdint>
+
+// ---- start and end ---------------------------------------------------------
+
+// Called first by main with the command line. The window backend takes no
+// arguments; the replay backend reads its options and script here (and ends
+// the process with status 2 on a bad script).
+void pf_init(int argc, char** argv);
+
+// The procedure that ends the program cleanly (closes the font, stops the
+// tick source, restores text mode, exits). The backend calls it with status 0
+// when the player closes the window, and the replay backend with status 3
+// when its script is used up, from inside the key wait.
+void pf_setquit(void (*quit)(int status));
+
+// Ends the process with the given status. Output is flushed first.
+[[noreturn]] void pf_exit(int status);
+
+// ---- display ---------------------------------------------------------------
+
+// Mode 19: 320x200 with 256 colours and the standard VGA default palette,
+// buffer cleared to 0. Mode 3: back to the text console (closes the window).
+// Returns 0 on success; otherwise a short text naming the cause.
+const char* pf_setmode(uint8_t mode);
+
+// The 64000-byte screen buffer: 320 columns x 200 rows of palette indexes,
+// row-major, top row first. It is shown as it stands whenever the program
+// waits for a key.
+uint8_t* pf_screen();
+
+// The standard VGA default palette, 256 entries of 6-bit red, green, blue.
+extern const uint8_t pf_vgapal[256][3];
+
+// ---- keyboard --------------------------------------------------------------
+
+// Waits for one key without echo: a character code, or 0 for a key that
+// gives no character, whose PC scan code the next call returns. The screen is
+// presented before the wait.
+uint8_t pf_readkey();
+
+// ---- tick source -----------------------------------------------------------
+
+// One tick is 65536/1193182 s. pf_tickstart runs `handler` once per tick,
+// asynchronously, until pf_tickstop, which returns only when it no longer
+// runs. In the replay backend ticks pass only where the script says so.
+void pf_tickstart(void (*handler)());
+void pf_tickstop();
+
+// ---- clock and calendar ----------------------------------------------------
+
+// The time of day in hundredths of a second since midnight.
+uint32_t pf_timeofday();
+
+// Today's date: year, month 1-12, day 1-31.
+void pf_today(int16_t* year, uint8_t* month, uint8_t* day);
+
+// ---- files in the current directory ----------------------------------------
+
+enum { pf_read = 0, pf_readwrite = 1 };
+
+// Opens an existing file; -1 when it cannot be opened in that way.
+int pf_open(const char* name, int how);
+// Size of an open file in bytes; -1 when it cannot be told.
+int32_t pf_filesize(int f);
+// Reads up to n bytes; returns how many were read, -1 on an error.
+int32_t pf_readblock(int f, void* buf, int32_t n);
+// Closes; 0 on success.
+int pf_close(int f);
+
+// Replaces the file `name` with the n bytes at buf, so that the file is
+// always either the old one or the new one whole: the bytes go to a new
+// temporary file in the same directory, which is flushed to the disk and then
+// renamed over `name`. On any failure the temporary file is removed and the
+// old file is left as it was. An existing file that the program may not write
+// is never replaced. Returns 0 when the new file is in place.
+int pf_replacefile(const char* name, const void* buf, int32_t n);
+
+// ---- memory ----------------------------------------------------------------
+
+// The largest block that can be allocated now.
+int32_t pf_maxavail();
+void* pf_getmem(int32_t n);
+void pf_freemem(void* p);
+
+// ---- standard output -------------------------------------------------------
+
+// Writes the text and a line end to standard output.
+void pf_writeln(const char* text);
+
+// ---- random numbers --------------------------------------------------------
+
+// One generator for the whole run: PCG32 (XSH RR, 64-bit state), seeded once.
+// pf_random(n) maps to 0..n-1 without bias by rejection. The same seed gives
+// the same numbers on every machine.
+void pf_randomize(uint32_t seed);
+uint32_t pf_random(uint32_t n);
+
+// ---- reals -----------------------------------------------------------------
+
+// Writes r in fixed-point notation rounded to `decimals` decimals,
+// right-aligned in a field of `width` characters (longer when it needs more),
+// into out (at least 64 bytes), zero-terminated.
+void pf_realtotext(double r, int width, int decimals, char* out);
+
+// The value of a decimal text made of an optional minus sign, digits and at
+// most one point, correctly rounded to the nearest real. The caller checks
+// the form; an empty integer or fraction part counts 0.
+double pf_texttoreal(const char* text);

@@ -1,0 +1,20 @@
+// Test controls of the platform layer. Only tests and the replay program use
+// these; the game never does.
+#pragma once
+
+#include <cstdint>
+
+// How many bytes of memory the program may hold at once; -1 for no limit.
+void pf_test_memlimit(int32_t bytes);
+
+// The next pf_replacefile fails after writing `after` bytes of the temporary
+// file, as on a full disk; -1 turns it off. It fires once.
+void pf_test_writefault(int32_t after);
+
+// Replay backend: replaces the rest of the key script with this one (same
+// tokens as a replay script). Returns 0, or the line number of the first
+// unknown token.
+int pf_test_script(const char* script);
+
+// Replay backend: the number of script tokens not yet used.
+int pf_test_scriptleft();

@@ -1,0 +1,14 @@
+#include "quorvel/game/state.h"
+
+int32_t score = 0;
+int16_t diff = 0;
+int16_t regneart = 0;
+int16_t prob = 0;
+uint8_t diff2 = 0;
+int16_t miss = 0;
+int16_t heks = 0;
+std::string desc;
+int32_t timer = 0;
+
+std::atomic<int32_t> teller{0};
+std::atomic<uint8_t> negative{0};

@@ -1,0 +1,22 @@
+// The game state: one set of globals for the whole program, reused by every
+// game. All are 0 when the program starts.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+extern int32_t score;     // points of the current game
+extern int16_t diff;      // difficulty level
+extern int16_t regneart;  // kind of the next problem: 0 + 1 - 2 * 3 / 4 linear 5 quadratic
+extern int16_t prob;      // number of the problem being presented, from 1
+extern uint8_t diff2;     // pacing of the difficulty rise: 0, 1 or 2
+extern int16_t miss;      // wrong answers in the current game
+extern int16_t heks;      // 1 in the hexadecimal game
+extern std::string desc;  // description of the mode, at most 50 characters
+extern int32_t timer;     // ticks taken by the last answer, 0 to 300
+
+// Shared with the tick handler, which runs on its own: every read and write
+// of these is indivisible.
+extern std::atomic<int32_t> teller;   // tick countdown
+extern std::atomic<uint8_t> negative; // times teller reached 0

@@ -1,0 +1,42 @@
+// The main program: start-up, the menu loop, shutdown.
+#include "platform/platform.h"
+#include "quorvel/shell/shell.h"
+#include "units/vga/vga.h"
+
+namespace {
+bool ticking = false;
+}
+
+// The one way out once the program runs: the menu's end, a closed window
+// and the end of a replay script all come here.
+void shutdown(int status)
+{
+    closefont(0);
+    if (ticking) {
+        pf_tickstop();
+        ticking = false;
+    }
+    setgmode(3);
+    pf_exit(status);
+}
+
+void Quorvel()
+{
+    cleanupvga();
+    if (initfont("QUORFONT", 0) != 0) {
+        pf_writeln("Font is depenetrated. Egglamer!!");
+        pf_exit(1);
+    }
+    setgmode(19);
+    setfontcol(0, 18);
+    setfontcol(1, 21);
+    setfontcol(2, 25);
+    setfontcol(3, 27);
+    pf_setquit(shutdown);
+    pf_tickstart(newhandler);
+    ticking = true;
+    pf_randomize(pf_timeofday());
+    clr(0);
+    menuloop();
+    shutdown(0);
+}

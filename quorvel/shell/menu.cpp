@@ -1,0 +1,51 @@
+#include "quorvel/game/state.h"
+#include "quorvel/shell/shell.h"
+#include "units/vga/vga.h"
+
+int16_t tast = 0;
+uint8_t valg = 0;
+
+void mainmenu()
+{
+    clr(0);
+    gprintf("ZINDRAKO\r\r");
+    gprintf("1. Start easy game, 16 problems\r");
+    gprintf("2. Start a bit hard game, 16 problems\r");
+    gprintf("3. Start very hard game, 16 problems\r");
+    gprintf("4. Start normal game, unlimited (3 wrong and you're out)\r");
+    gprintf("5. Start equations game, unlimited\r");
+    gprintf("6. Start hexadecimal game, 16 problems\r");
+    gprintf("8. View high scores\r");
+    gprintf("9. Exit game\r\r");
+    gprintf("0. Quick instructions\r");
+    gprintf("A. Hexadecimal multiplication table");
+}
+
+namespace {
+bool accepted(int16_t k)
+{
+    return (k >= 48 && k <= 58) || k == 65 || k == 97 || k == 27;
+}
+}
+
+void menuloop()
+{
+    do {
+        mainmenu();
+        do
+            tast = getkey();
+        while (!accepted(tast));
+        valg = uint8_t(tast - 48);
+        if (tast > 96)
+            tast = int16_t(tast - 32);
+        if (tast > 64)
+            valg = uint8_t(tast - 55);
+        if (tast == 27)
+            valg = 9;
+        score = 0;
+        switch (valg) {
+        default:  // 7, 9, and the screens not in this build
+            break;
+        }
+    } while (valg != 9);
+}

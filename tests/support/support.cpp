@@ -1,0 +1,207 @@
+#include "tests/support/support.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <png.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+std::string scratchdir()
+{
+    const char* base = std::getenv("TMPDIR");
+    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/quorvel-test-XXXXXX";
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back(0);
+    if (!mkdtemp(buf.data())) {
+        std::perror("mkdtemp");
+        std::abort();
+    }
+    return buf.data();
+}
+
+void writefile(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        std::abort();
+    if (!bytes.empty())
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+void writefile(const std::string& path, const std::string& text)
+{
+    writefile(path, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+std::vector<uint8_t> readfile(const std::string& path)
+{
+    std::vector<uint8_t> out;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return out;
+    uint8_t buf[8192];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        out.insert(out.end(), buf, buf + n);
+    std::fclose(f);
+    return out;
+}
+
+bool exists(const std::string& path)
+{
+    return access(path.c_str(), F_OK) == 0;
+}
+
+std::string gamedir()
+{
+    std::string dir = scratchdir();
+    for (const char* f : {"QUORFONT.BMP", "QUORFONT.BMX"})
+        writefile(dir + "/" + f, readfile(std::string(QUORVEL_BIN_DIR) + "/" + f));
+    return dir;
+}
+
+namespace {
+std::string drain(int fd)
+{
+    std::string s;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fd, buf, sizeof buf)) > 0)
+        s.append(buf, size_t(n));
+    return s;
+}
+}
+
+runresult replay(const std::string& dir, const std::string& script,
+                 const std::vector<std::string>& args)
+{
+    std::string scriptpath = dir + "/.script";
+    writefile(scriptpath, script);
+    std::string outpath = dir + "/.stdout", errpath = dir + "/.stderr";
+
+    std::string exe = std::string(QUORVEL_BIN_DIR) + "/quorvel-replay";
+    std::vector<std::string> argv = {exe};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> cargv;
+    for (std::string& a : argv)
+        cargv.push_back(a.data());
+    cargv.push_back(nullptr);
+
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 0, scriptpath.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 1, outpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&fa, 2, errpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addchdir_np(&fa, dir.c_str());
+    pid_t pid;
+    runresult r{-1, {}, {}};
+    if (posix_spawn(&pid, exe.c_str(), &fa, nullptr, cargv.data(), environ) == 0) {
+        int st = 0;
+        waitpid(pid, &st, 0);
+        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    }
+    posix_spawn_file_actions_destroy(&fa);
+    int fd = open(outpath.c_str(), O_RDONLY);
+    if (fd >= 0) {
+        r.out = drain(fd);
+        close(fd);
+    }
+    fd = open(errpath.c_str(), O_RDONLY);
+    if (fd >= 0) {
+        r.err = drain(fd);
+        close(fd);
+    }
+    unlink(scriptpath.c_str());
+    unlink(outpath.c_str());
+    unlink(errpath.c_str());
+    return r;
+}
+
+picture readpng(const std::string& path)
+{
+    picture p;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return p;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        std::fclose(f);
+        return picture{};
+    }
+    png_init_io(png, f);
+    png_read_info(png, info);
+    if (png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE || png_get_bit_depth(png, info) != 8) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        std::fclose(f);
+        return p;
+    }
+    p.width = int(png_get_image_width(png, info));
+    p.height = int(png_get_image_height(png, info));
+    png_colorp pal = nullptr;
+    int npal = 0;
+    png_get_PLTE(png, info, &pal, &npal);
+    for (int i = 0; i < npal; i++) {
+        p.palette.push_back(pal[i].red);
+        p.palette.push_back(pal[i].green);
+        p.palette.push_back(pal[i].blue);
+    }
+    p.pixels.resize(size_t(p.width) * size_t(p.height));
+    for (int y = 0; y < p.height; y++)
+        png_read_row(png, p.pixels.data() + size_t(y) * size_t(p.width), nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+    return p;
+}
+
+std::string golden(const std::string& name, const picture& shot)
+{
+    std::string path = std::string(QUORVEL_GOLDEN_DIR) + "/" + name + ".png";
+    if (shot.pixels.empty())
+        return "no screenshot";
+    const char* update = std::getenv("QUORVEL_UPDATE_GOLDEN");
+    if (update && std::strcmp(update, "1") == 0) {
+        FILE* f = std::fopen(path.c_str(), "wb");
+        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png_infop info = png_create_info_struct(png);
+        png_init_io(png, f);
+        png_set_IHDR(png, info, png_uint_32(shot.width), png_uint_32(shot.height), 8, PNG_COLOR_TYPE_PALETTE,
+                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        std::vector<png_color> pal(shot.palette.size() / 3);
+        for (size_t i = 0; i < pal.size(); i++)
+            pal[i] = {shot.palette[3 * i], shot.palette[3 * i + 1], shot.palette[3 * i + 2]};
+        png_set_PLTE(png, info, pal.data(), int(pal.size()));
+        png_write_info(png, info);
+        for (int y = 0; y < shot.height; y++)
+            png_write_row(png, const_cast<png_bytep>(shot.pixels.data() + size_t(y) * size_t(shot.width)));
+        png_write_end(png, info);
+        png_destroy_write_struct(&png, &info);
+        std::fclose(f);
+        return "";
+    }
+    picture want = readpng(path);
+    if (want.pixels.empty())
+        return "no golden " + path + " (run with QUORVEL_UPDATE_GOLDEN=1 to make it)";
+    if (want.width != shot.width || want.height != shot.height)
+        return "size differs";
+    int differ = 0, firstx = -1, firsty = -1;
+    for (int y = 0; y < shot.height; y++)
+        for (int x = 0; x < shot.width; x++)
+            if (at(shot, x, y) != at(want, x, y) && differ++ == 0) {
+                firstx = x;
+                firsty = y;
+            }
+    if (differ == 0)
+        return "";
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "%d pixels differ from %s, the first at (%d, %d)", differ, path.c_str(),
+                  firstx, firsty);
+    return buf;
+}

@@ -1,0 +1,48 @@
+// Helpers of the tests: scratch directories, running quorvel-replay, reading
+// its screenshots and comparing them with the golden ones.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A new empty directory under the system's temporary directory.
+std::string scratchdir();
+
+// A scratch directory holding a copy of the font pair from the build.
+std::string gamedir();
+
+void writefile(const std::string& path, const std::vector<uint8_t>& bytes);
+void writefile(const std::string& path, const std::string& text);
+std::vector<uint8_t> readfile(const std::string& path);
+bool exists(const std::string& path);
+
+struct runresult {
+    int status;       // exit status, or 128 + signal
+    std::string out;  // standard output
+    std::string err;  // standard error
+};
+
+// Runs bin/quorvel-replay in dir with the script on standard input.
+runresult replay(const std::string& dir, const std::string& script,
+                 const std::vector<std::string>& args = {});
+
+struct picture {
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels;  // palette indexes, row-major
+    std::vector<uint8_t> palette; // 3 bytes an entry
+};
+
+// Reads an 8-bit palette PNG; empty picture if it cannot.
+picture readpng(const std::string& path);
+
+// Compares a screenshot with tests/golden/NAME.png by palette index. With
+// QUORVEL_UPDATE_GOLDEN=1 in the environment it writes the golden file
+// instead. Returns an empty string when they agree, else what differs.
+std::string golden(const std::string& name, const picture& shot);
+
+// The palette index at (x, y).
+inline uint8_t at(const picture& p, int x, int y)
+{
+    return p.pixels[size_t(y) * size_t(p.width) + size_t(x)];
+}
