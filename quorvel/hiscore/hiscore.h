@@ -1,0 +1,30 @@
+// High scores: the 60200-byte score image that is also the file
+// "QUORVEL.HSC", its viewer, and the entry of a finished game's score.
+#pragma once
+
+#include <cstdint>
+
+// ---- store and file --------------------------------------------------------
+// 7 tables of 200 entries of 43 bytes: name 0-31, score 32-35 (big-endian,
+// signed), day 36-37 (two digits), month 38 (1-12), year 39-42 (four digits).
+
+void loadhi();
+uint8_t hiread(uint16_t pos);
+void hiwrite(uint16_t pos, uint8_t b);
+int32_t getscorehi(uint16_t mode, uint16_t place);
+uint8_t getcharhi(uint16_t mode, uint16_t place, uint16_t pos);
+void putcharhi(uint16_t mode, uint16_t place, uint16_t pos, uint16_t c);
+void savehi();
+
+// ---- viewer ----------------------------------------------------------------
+
+extern int16_t m1, i1;  // table and entry of the highlighted line
+
+void viewhighscores(int16_t modue, int16_t i);
+void header(uint8_t mode);
+void skjerm(uint8_t mode, uint8_t linje);
+void hiline(uint8_t mode, uint8_t l, int16_t y);
+
+// ---- entering a score --------------------------------------------------------
+
+void enterhi(uint8_t mode);
