@@ -1,0 +1,30 @@
+#!/bin/sh
+# Installs the Debian packages that building and testing need, when some are
+# missing and apt-get can be used (as root, or through sudo).
+#   deps.sh          what building and playing need
+#   deps.sh --test   also what the tests need
+set -eu
+
+need="cmake g++ make pkg-config libsdl2-dev libpng-dev"
+if [ "${1:-}" = "--test" ]; then
+    need="$need libgtest-dev xvfb xdotool x11-utils imagemagick"
+fi
+
+missing=""
+for p in $need; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+[ -z "$missing" ] && exit 0
+
+if [ "$(id -u)" = 0 ]; then
+    run=""
+elif command -v sudo >/dev/null 2>&1; then
+    run="sudo"
+else
+    echo "zindrako: please install these Debian packages:$missing" >&2
+    exit 1
+fi
+echo "zindrako: installing$missing" >&2
+export DEBIAN_FRONTEND=noninteractive
+$run apt-get update -qq
+$run apt-get install -y -qq --no-install-recommends $missing >/dev/null
