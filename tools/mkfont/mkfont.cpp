@@ -1,0 +1,507 @@
+// mkfont: builds the game's font pair from its text source.
+//
+//   mkfont SOURCE.txt OUT.BMP OUT.BMX [--preview OUT.png]
+//
+// SOURCE is fonts/quorfont.txt (its header describes the layout). The glyphs
+// are packed in code order into shelves of 10 rows on a sheet 192 pixels
+// wide. OUT.BMP is that sheet as an uncompressed 8-bit bottom-up BMP with a
+// 1078-byte header; OUT.BMX holds the 770 metric numbers as decimal text:
+// for each code 0..255 "column row width", then the line height and the
+// character spacing. With --preview, sample texts and every glyph are drawn
+// in the game's colours on black and on dark blue, at 1x and 3x, into a PNG.
+//
+// Any fault in the source is reported as FILE:LINE: message, and the exit
+// status is 1; nothing is written then.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kSheetWidth = 192;
+constexpr int kLineHeight = 10;
+constexpr int kMaxSheetRows = 327;  // keeps the BMP within 64000 bytes
+constexpr int kHeaderBytes = 1078;  // 14 + 40 + 256 * 4
+
+struct Glyph {
+    bool present = false;
+    int line = 0;  // source line of the glyph header, for messages
+    int width = 0;
+    std::vector<std::string> rows;
+};
+
+struct Font {
+    int spacing = 0;
+    Glyph glyphs[256];
+};
+
+struct Sheet {
+    int height = 0;
+    std::vector<uint8_t> pixels;  // kSheetWidth * height, top row first
+    uint8_t metrics[770] = {};
+};
+
+[[noreturn]] void fail(const std::string& where, const std::string& what) {
+    std::cerr << "mkfont: " << where << ": " << what << "\n";
+    std::exit(1);
+}
+
+std::string trim(const std::string& s) {
+    size_t a = s.find_first_not_of(" \t\r");
+    if (a == std::string::npos) return "";
+    size_t b = s.find_last_not_of(" \t\r");
+    return s.substr(a, b - a + 1);
+}
+
+// Parses a whole decimal integer (optional leading '-'); false if s is not one.
+bool parse_int(const std::string& s, long& out) {
+    if (s.empty() || s.size() > 9) return false;
+    size_t i = s[0] == '-' ? 1 : 0;
+    if (i == s.size()) return false;
+    for (size_t k = i; k < s.size(); k++)
+        if (s[k] < '0' || s[k] > '9') return false;
+    out = std::strtol(s.c_str(), nullptr, 10);
+    return true;
+}
+
+void finish_glyph(const std::string& file, int code, Glyph& g) {
+    std::string where = file + ":" + std::to_string(g.line);
+    if (static_cast<int>(g.rows.size()) != kLineHeight)
+        fail(where, "glyph " + std::to_string(code) + " has " + std::to_string(g.rows.size()) +
+                        " rows, expected " + std::to_string(kLineHeight));
+    g.width = static_cast<int>(g.rows[0].size());
+    if (g.width > kSheetWidth)
+        fail(where, "glyph " + std::to_string(code) + " is wider than the sheet");
+}
+
+Font read_font(const std::string& file) {
+    std::ifstream in(file);
+    if (!in) fail(file, "cannot open");
+    Font font;
+    bool have_spacing = false;
+    int current = -1;  // code of the glyph whose rows are being read
+    std::string raw;
+    int lineno = 0;
+    while (std::getline(in, raw)) {
+        lineno++;
+        std::string where = file + ":" + std::to_string(lineno);
+        std::string line = trim(raw);
+        if (!line.empty() && line[0] == '#') continue;
+        if (line.empty()) {
+            if (current >= 0) finish_glyph(file, current, font.glyphs[current]);
+            current = -1;
+            continue;
+        }
+        std::istringstream words(line);
+        std::string first;
+        words >> first;
+        if (first == "glyph") {
+            if (current >= 0) finish_glyph(file, current, font.glyphs[current]);
+            std::string code_text;
+            words >> code_text;
+            long code;
+            if (!parse_int(code_text, code)) fail(where, "glyph needs a character code");
+            if (code < 32 || code > 255)
+                fail(where, "character code " + code_text + " is outside 32..255");
+            Glyph& g = font.glyphs[code];
+            if (g.present)
+                fail(where, "glyph " + code_text + " is defined twice (first at line " +
+                                std::to_string(g.line) + ")");
+            g.present = true;
+            g.line = lineno;
+            current = static_cast<int>(code);
+            continue;
+        }
+        if (first == "spacing") {
+            if (current >= 0) fail(where, "spacing inside a glyph");
+            std::string value, rest;
+            words >> value >> rest;
+            long n;
+            if (!parse_int(value, n) || !rest.empty() || n < -128 || n > 127)
+                fail(where, "spacing needs one number in -128..127");
+            if (have_spacing) fail(where, "spacing is set twice");
+            for (const Glyph& g : font.glyphs)
+                if (g.present) fail(where, "spacing must come before the first glyph");
+            have_spacing = true;
+            font.spacing = static_cast<int>(n);
+            continue;
+        }
+        if (current < 0) fail(where, "pixel row outside a glyph (or unknown word '" + first + "')");
+        Glyph& g = font.glyphs[current];
+        for (char c : line)
+            if (c != '.' && (c < '1' || c > '4'))
+                fail(where, std::string("invalid pixel '") + c + "' in glyph " +
+                                std::to_string(current) + " (use . or 1..4)");
+        if (!g.rows.empty() && line.size() != g.rows[0].size())
+            fail(where, "row of glyph " + std::to_string(current) + " is " +
+                            std::to_string(line.size()) + " wide, the first row is " +
+                            std::to_string(g.rows[0].size()));
+        g.rows.push_back(line);
+        if (static_cast<int>(g.rows.size()) > kLineHeight)
+            fail(where, "glyph " + std::to_string(current) + " has more than " +
+                            std::to_string(kLineHeight) + " rows");
+    }
+    if (current >= 0) finish_glyph(file, current, font.glyphs[current]);
+    if (!have_spacing) fail(file, "no spacing line");
+    std::string missing;
+    for (int c = 32; c < 256; c++)
+        if (!font.glyphs[c].present) missing += " " + std::to_string(c);
+    if (!missing.empty()) fail(file, "no glyph for code(s)" + missing);
+    return font;
+}
+
+// Shelf packing in code order: a glyph goes right of the previous one, or
+// starts a new shelf of 10 rows when it would cross the sheet's edge.
+Sheet pack(const Font& font, const std::string& file) {
+    Sheet s;
+    int x = 0, shelf = 0;
+    for (int c = 32; c < 256; c++) {
+        const Glyph& g = font.glyphs[c];
+        if (x + g.width > kSheetWidth) {
+            x = 0;
+            shelf++;
+        }
+        s.metrics[3 * c] = static_cast<uint8_t>(x);
+        s.metrics[3 * c + 1] = static_cast<uint8_t>(shelf * kLineHeight);
+        s.metrics[3 * c + 2] = static_cast<uint8_t>(g.width);
+        x += g.width;
+    }
+    s.height = (shelf + 1) * kLineHeight;
+    if (s.height > kMaxSheetRows)
+        fail(file, "the glyphs need " + std::to_string(s.height) + " sheet rows, at most " +
+                       std::to_string(kMaxSheetRows) + " fit");
+    if ((shelf + 1) * kLineHeight - kLineHeight > 255)
+        fail(file, "the glyph rows do not fit the 8-bit metrics");
+    s.metrics[768] = kLineHeight;
+    s.metrics[769] = static_cast<uint8_t>(font.spacing & 0xFF);
+    s.pixels.assign(static_cast<size_t>(kSheetWidth) * s.height, 0);
+    for (int c = 32; c < 256; c++) {
+        const Glyph& g = font.glyphs[c];
+        int gx = s.metrics[3 * c], gy = s.metrics[3 * c + 1];
+        for (int dy = 0; dy < kLineHeight; dy++)
+            for (int dx = 0; dx < g.width; dx++) {
+                char v = g.rows[dy][dx];
+                s.pixels[(gy + dy) * kSheetWidth + gx + dx] = v == '.' ? 0 : v - '0';
+            }
+    }
+    return s;
+}
+
+// The standard VGA default palette (6-bit levels).
+const uint8_t kVgaPalette[256][3] = {
+    {0, 0, 0}, {0, 0, 42}, {0, 42, 0}, {0, 42, 42}, {42, 0, 0}, {42, 0, 42}, {42, 21, 0}, {42, 42, 42},
+    {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63}, {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63},
+    {0, 0, 0}, {5, 5, 5}, {8, 8, 8}, {11, 11, 11}, {14, 14, 14}, {17, 17, 17}, {20, 20, 20}, {24, 24, 24},
+    {28, 28, 28}, {32, 32, 32}, {36, 36, 36}, {40, 40, 40}, {45, 45, 45}, {50, 50, 50}, {56, 56, 56}, {63, 63, 63},
+    {0, 0, 63}, {16, 0, 63}, {31, 0, 63}, {47, 0, 63}, {63, 0, 63}, {63, 0, 47}, {63, 0, 31}, {63, 0, 16},
+    {63, 0, 0}, {63, 16, 0}, {63, 31, 0}, {63, 47, 0}, {63, 63, 0}, {47, 63, 0}, {31, 63, 0}, {16, 63, 0},
+    {0, 63, 0}, {0, 63, 16}, {0, 63, 31}, {0, 63, 47}, {0, 63, 63}, {0, 47, 63}, {0, 31, 63}, {0, 16, 63},
+    {31, 31, 63}, {39, 31, 63}, {47, 31, 63}, {55, 31, 63}, {63, 31, 63}, {63, 31, 55}, {63, 31, 47}, {63, 31, 39},
+    {63, 31, 31}, {63, 39, 31}, {63, 47, 31}, {63, 55, 31}, {63, 63, 31}, {55, 63, 31}, {47, 63, 31}, {39, 63, 31},
+    {31, 63, 31}, {31, 63, 39}, {31, 63, 47}, {31, 63, 55}, {31, 63, 63}, {31, 55, 63}, {31, 47, 63}, {31, 39, 63},
+    {45, 45, 63}, {49, 45, 63}, {54, 45, 63}, {58, 45, 63}, {63, 45, 63}, {63, 45, 58}, {63, 45, 54}, {63, 45, 49},
+    {63, 45, 45}, {63, 49, 45}, {63, 54, 45}, {63, 58, 45}, {63, 63, 45}, {58, 63, 45}, {54, 63, 45}, {49, 63, 45},
+    {45, 63, 45}, {45, 63, 49}, {45, 63, 54}, {45, 63, 58}, {45, 63, 63}, {45, 58, 63}, {45, 54, 63}, {45, 49, 63},
+    {0, 0, 28}, {7, 0, 28}, {14, 0, 28}, {21, 0, 28}, {28, 0, 28}, {28, 0, 21}, {28, 0, 14}, {28, 0, 7},
+    {28, 0, 0}, {28, 7, 0}, {28, 14, 0}, {28, 21, 0}, {28, 28, 0}, {21, 28, 0}, {14, 28, 0}, {7, 28, 0},
+    {0, 28, 0}, {0, 28, 7}, {0, 28, 14}, {0, 28, 21}, {0, 28, 28}, {0, 21, 28}, {0, 14, 28}, {0, 7, 28},
+    {14, 14, 28}, {17, 14, 28}, {21, 14, 28}, {24, 14, 28}, {28, 14, 28}, {28, 14, 24}, {28, 14, 21}, {28, 14, 17},
+    {28, 14, 14}, {28, 17, 14}, {28, 21, 14}, {28, 24, 14}, {28, 28, 14}, {24, 28, 14}, {21, 28, 14}, {17, 28, 14},
+    {14, 28, 14}, {14, 28, 17}, {14, 28, 21}, {14, 28, 24}, {14, 28, 28}, {14, 24, 28}, {14, 21, 28}, {14, 17, 28},
+    {20, 20, 28}, {22, 20, 28}, {24, 20, 28}, {26, 20, 28}, {28, 20, 28}, {28, 20, 26}, {28, 20, 24}, {28, 20, 22},
+    {28, 20, 20}, {28, 22, 20}, {28, 24, 20}, {28, 26, 20}, {28, 28, 20}, {26, 28, 20}, {24, 28, 20}, {22, 28, 20},
+    {20, 28, 20}, {20, 28, 22}, {20, 28, 24}, {20, 28, 26}, {20, 28, 28}, {20, 26, 28}, {20, 24, 28}, {20, 22, 28},
+    {0, 0, 16}, {4, 0, 16}, {8, 0, 16}, {12, 0, 16}, {16, 0, 16}, {16, 0, 12}, {16, 0, 8}, {16, 0, 4},
+    {16, 0, 0}, {16, 4, 0}, {16, 8, 0}, {16, 12, 0}, {16, 16, 0}, {12, 16, 0}, {8, 16, 0}, {4, 16, 0},
+    {0, 16, 0}, {0, 16, 4}, {0, 16, 8}, {0, 16, 12}, {0, 16, 16}, {0, 12, 16}, {0, 8, 16}, {0, 4, 16},
+    {8, 8, 16}, {10, 8, 16}, {12, 8, 16}, {14, 8, 16}, {16, 8, 16}, {16, 8, 14}, {16, 8, 12}, {16, 8, 10},
+    {16, 8, 8}, {16, 10, 8}, {16, 12, 8}, {16, 14, 8}, {16, 16, 8}, {14, 16, 8}, {12, 16, 8}, {10, 16, 8},
+    {8, 16, 8}, {8, 16, 10}, {8, 16, 12}, {8, 16, 14}, {8, 16, 16}, {8, 14, 16}, {8, 12, 16}, {8, 10, 16},
+    {11, 11, 16}, {12, 11, 16}, {13, 11, 16}, {15, 11, 16}, {16, 11, 16}, {16, 11, 15}, {16, 11, 13}, {16, 11, 12},
+    {16, 11, 11}, {16, 12, 11}, {16, 13, 11}, {16, 15, 11}, {16, 16, 11}, {15, 16, 11}, {13, 16, 11}, {12, 16, 11},
+    {11, 16, 11}, {11, 16, 12}, {11, 16, 13}, {11, 16, 15}, {11, 16, 16}, {11, 15, 16}, {11, 13, 16}, {11, 12, 16},
+    {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0},
+};
+
+// Screen colours the game draws glyph values 1..10 in (value 0 is clear).
+const uint8_t kFontColours[10] = {18, 21, 25, 27, 0, 0, 0, 0, 0, 0};
+
+uint8_t expand6(uint8_t v) { return static_cast<uint8_t>((v << 2) | (v >> 4)); }
+
+void put16(std::vector<uint8_t>& b, uint32_t v) {
+    b.push_back(v & 0xFF);
+    b.push_back((v >> 8) & 0xFF);
+}
+void put32(std::vector<uint8_t>& b, uint32_t v) {
+    put16(b, v & 0xFFFF);
+    put16(b, v >> 16);
+}
+
+void write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out) fail(path, "cannot write");
+}
+
+// Palette entries 1..4 show the greys the game draws those values in, so an
+// image viewer shows the sheet as it looks on screen; the rest is the VGA
+// default palette.
+void write_bmp(const std::string& path, const Sheet& s) {
+    uint32_t image = static_cast<uint32_t>(kSheetWidth * s.height);
+    std::vector<uint8_t> b;
+    b.push_back('B');
+    b.push_back('M');
+    put32(b, kHeaderBytes + image);
+    put32(b, 0);
+    put32(b, kHeaderBytes);
+    put32(b, 40);
+    put32(b, kSheetWidth);
+    put32(b, static_cast<uint32_t>(s.height));
+    put16(b, 1);  // planes
+    put16(b, 8);  // bits per pixel
+    put32(b, 0);  // no compression
+    put32(b, image);
+    put32(b, 2835);  // 72 dpi
+    put32(b, 2835);
+    put32(b, 256);
+    put32(b, 0);
+    for (int i = 0; i < 256; i++) {
+        int p = (i >= 1 && i <= 4) ? kFontColours[i - 1] : i;
+        b.push_back(expand6(kVgaPalette[p][2]));
+        b.push_back(expand6(kVgaPalette[p][1]));
+        b.push_back(expand6(kVgaPalette[p][0]));
+        b.push_back(0);
+    }
+    for (int y = s.height - 1; y >= 0; y--)
+        b.insert(b.end(), s.pixels.begin() + y * kSheetWidth, s.pixels.begin() + (y + 1) * kSheetWidth);
+    write_file(path, b);
+}
+
+void write_bmx(const std::string& path, const Sheet& s) {
+    std::string t;
+    for (int c = 0; c < 256; c++)
+        t += std::to_string(s.metrics[3 * c]) + " " + std::to_string(s.metrics[3 * c + 1]) + " " +
+             std::to_string(s.metrics[3 * c + 2]) + "\n";
+    t += std::to_string(s.metrics[768]) + "\n";
+    t += std::to_string(static_cast<int8_t>(s.metrics[769])) + "\n";
+    write_file(path, std::vector<uint8_t>(t.begin(), t.end()));
+}
+
+// ---- preview ----------------------------------------------------------------
+
+struct Image {
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgb;
+};
+
+void fill(Image& im, int x0, int y0, int w, int h, const uint8_t* pal6) {
+    for (int y = y0; y < y0 + h && y < im.h; y++)
+        for (int x = x0; x < x0 + w && x < im.w; x++)
+            for (int k = 0; k < 3; k++) im.rgb[(y * im.w + x) * 3 + k] = expand6(pal6[k]);
+}
+
+int lenstr(const Sheet& s, const std::string& text) {
+    int n = 0;
+    for (unsigned char c : text) n += static_cast<int8_t>(s.metrics[769]) + s.metrics[3 * c + 2];
+    return n;
+}
+
+// A place to draw at: image pixel origin and magnification.
+struct Canvas {
+    Image* im;
+    int ox, oy, scale;
+};
+
+// Draws like the game: every non-zero glyph pixel in its screen colour.
+void draw_text(const Canvas& cv, const Sheet& s, int x, int y, const std::string& text) {
+    for (unsigned char c : text) {
+        int gx = s.metrics[3 * c], gy = s.metrics[3 * c + 1], w = s.metrics[3 * c + 2];
+        for (int dy = 0; dy < s.metrics[768]; dy++)
+            for (int dx = 0; dx < w; dx++) {
+                uint8_t v = s.pixels[(gy + dy) * kSheetWidth + gx + dx];
+                if (v == 0) continue;
+                fill(*cv.im, cv.ox + (x + dx) * cv.scale, cv.oy + (y + dy) * cv.scale, cv.scale, cv.scale,
+                     kVgaPalette[kFontColours[v - 1]]);
+            }
+        x += w + static_cast<int8_t>(s.metrics[769]);
+    }
+}
+
+const char* const kSamples[] = {
+    "ZINDRAKO",
+    "1. Start easy game, 16 problems",
+    "2. Start a bit hard game, 16 problems",
+    "3. Start very hard game, 16 problems",
+    "4. Start normal game, unlimited (3 wrong and you're out)",
+    "5. Start equations game, unlimited",
+    "6. Start hexadecimal game, 16 problems",
+    "8. View high scores",
+    "9. Exit game",
+    "0. Quick instructions",
+    "A. Hexadecimal multiplication table",
+    "Your task is simple: As fast as possible you must solve the mathematical",
+    "problems given to you. The faster the more the score.",
+    "Solve a problem in 0.5 seconds and you will get 858 points.",
+    "USING A CALCULATOR IS STRICTLY PROHIBITED! And you would never be a",
+    "great scorer on the easier levels anyway. This game is meant for",
+    "training your skull.",
+    "Hexadecimal multiplication table",
+    "Problem 16, hexadecimal, 16 problems:",
+    "Score: 16480      Wrong answers: 2   Difficulty: 14",
+    "Your score of -2147483648 was not even enough to enter the",
+    "list. Better game next time!",
+    "Congratulations, you have entered the hall of fame.",
+    "Your score is 2147483647 and your place is 200.",
+    "High scores for Equations, unlimited problems",
+    "x\xfd - 3x + 2 = 0     7 * 8 = 56     E1 + 1F = 100     -12 / 4 = -3",
+    "1lI| 0OoQ 5S 8B 2Z 6b 9g rn m vy uv il1 ,.;:!? \xdb",
+    "The quick brown fox jumps over the lazy dog. 0123456789",
+    "THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG, #$%&@*+-/=<>",
+    "\xda\xc4\xc2\xc4\xbf \xc9\xcd\xcb\xcd\xbb \xd5\xcd\xd1\xcd\xb8 \xd6\xc4\xd2\xc4\xb7 \xb3 \xba "
+    "\xc3\xc5\xb4 \xcc\xce\xb9 \xc6\xd8\xb5 \xc7\xd7\xb6  \xb0\xb1\xb2\xdb\xdc\xdd\xde\xdf\xfe",
+    "\xc0\xc1\xd9 \xc8\xca\xbc \xd4\xcf\xbe \xd3\xd0\xbd  \x80\x81\x82\x83\x84\x85\x86\x87 "
+    "\x8e\x8f\x90\x92\x99\x9a\xa5  \xe0\xe1\xe2\xe3\xe4\xe5\xe6\xe7\xe8\xe9\xea\xeb \xf1\xf2\xf3\xf6\xf7\xf8\xfb\xfc\xfd",
+    "Gr\x94\xe1" "e, na\x8bve, caf\x82, se\xa4or, \xa8Qu\x82? \xadS\xa1! 3\xf8 \xae\xaf \x9b\x9c\x9d\x9f \xaa\xa6\xa7 \xab\xac\xed\xee\xef\xf0\xf4\xf5\xf9\xfa",
+};
+
+// One panel 320 wide: sample lines, a high score line, then all glyphs.
+void draw_panel(const Canvas& cv, const Sheet& s) {
+    int y = 0;
+    for (const char* t : kSamples) {
+        draw_text(cv, s, 0, y, t);
+        y += 10;
+    }
+    // A high score viewer line: rank and name, score ending at 210, date at 220.
+    draw_text(cv, s, 0, y, "200. Wolfgang Amadeus Mozart Senior X");
+    std::string score = "2147483647";
+    draw_text(cv, s, 210 - lenstr(s, score), y, score);
+    draw_text(cv, s, 220, y, "28. September 2001");
+    y += 10;
+    // The input field with its cursor.
+    draw_text(cv, s, 0, y, "Answer: 1234\xdb");
+    y += 10;
+    for (int row = 0; row < 7; row++) {
+        for (int col = 0; col < 32; col++)
+            draw_text(cv, s, col * 10, y, std::string(1, static_cast<char>(32 + row * 32 + col)));
+        y += 10;
+    }
+}
+
+int panel_rows() { return static_cast<int>(sizeof kSamples / sizeof kSamples[0]) + 2 + 7; }
+
+uint32_t crc32(const uint8_t* p, size_t n, uint32_t crc = 0) {
+    crc = ~crc;
+    for (size_t i = 0; i < n; i++) {
+        crc ^= p[i];
+        for (int k = 0; k < 8; k++) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    return ~crc;
+}
+
+void put32be(std::vector<uint8_t>& b, uint32_t v) {
+    for (int sh = 24; sh >= 0; sh -= 8) b.push_back((v >> sh) & 0xFF);
+}
+
+void chunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_t>& data) {
+    put32be(png, static_cast<uint32_t>(data.size()));
+    std::vector<uint8_t> body(type, type + 4);
+    body.insert(body.end(), data.begin(), data.end());
+    png.insert(png.end(), body.begin(), body.end());
+    put32be(png, crc32(body.data(), body.size()));
+}
+
+// PNG with zlib "stored" blocks: no compression, no library.
+void write_png(const std::string& path, const Image& im) {
+    std::vector<uint8_t> raw;
+    for (int y = 0; y < im.h; y++) {
+        raw.push_back(0);  // filter: none
+        raw.insert(raw.end(), im.rgb.begin() + y * im.w * 3, im.rgb.begin() + (y + 1) * im.w * 3);
+    }
+    std::vector<uint8_t> z = {0x78, 0x01};
+    for (size_t at = 0;;) {
+        size_t n = std::min<size_t>(65535, raw.size() - at);
+        bool last = at + n == raw.size();
+        z.push_back(last ? 1 : 0);
+        z.push_back(n & 0xFF);
+        z.push_back((n >> 8) & 0xFF);
+        z.push_back(~n & 0xFF);
+        z.push_back((~n >> 8) & 0xFF);
+        z.insert(z.end(), raw.begin() + at, raw.begin() + at + n);
+        at += n;
+        if (last) break;
+    }
+    uint32_t a = 1, b = 0;
+    for (uint8_t v : raw) {
+        a = (a + v) % 65521;
+        b = (b + a) % 65521;
+    }
+    put32be(z, (b << 16) | a);
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<uint8_t> ihdr;
+    put32be(ihdr, static_cast<uint32_t>(im.w));
+    put32be(ihdr, static_cast<uint32_t>(im.h));
+    ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});  // 8-bit RGB
+    chunk(png, "IHDR", ihdr);
+    chunk(png, "IDAT", z);
+    chunk(png, "IEND", {});
+    write_file(path, png);
+}
+
+// Top: the panel at 1x on black, on blue and on a very dark grey that shows
+// the dimmest shade. Below: the panel at 3x on black, then on blue.
+void write_preview(const std::string& path, const Sheet& s) {
+    int ph = panel_rows() * 10;
+    Image im;
+    im.w = 960;
+    im.h = 7 * ph;
+    im.rgb.assign(static_cast<size_t>(im.w) * im.h * 3, 0);
+    const uint8_t grey[3] = {12, 12, 12};
+    fill(im, 320, 0, 320, ph, kVgaPalette[1]);
+    fill(im, 640, 0, 320, ph, grey);
+    fill(im, 0, 4 * ph, 960, 3 * ph, kVgaPalette[1]);
+    draw_panel({&im, 0, 0, 1}, s);
+    draw_panel({&im, 320, 0, 1}, s);
+    draw_panel({&im, 640, 0, 1}, s);
+    draw_panel({&im, 0, ph, 3}, s);
+    draw_panel({&im, 0, 4 * ph, 3}, s);
+    write_png(path, im);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string preview;
+    for (size_t i = 0; i < args.size(); i++)
+        if (args[i] == "--preview") {
+            if (i + 1 >= args.size()) fail("mkfont", "--preview needs a file name");
+            preview = args[i + 1];
+            args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
+            break;
+        }
+    if (args.size() != 3) {
+        std::cerr << "usage: mkfont SOURCE.txt OUT.BMP OUT.BMX [--preview OUT.png]\n";
+        return 2;
+    }
+    Font font = read_font(args[0]);
+    Sheet sheet = pack(font, args[0]);
+    write_bmp(args[1], sheet);
+    write_bmx(args[2], sheet);
+    if (!preview.empty()) {
+        write_preview(preview, sheet);
+        std::cout << "widths (lenstr) of the sample lines:\n";
+        for (const char* t : kSamples) {
+            std::string shown = t;  // code page 437 letters as '?'
+            for (char& c : shown)
+                if (static_cast<unsigned char>(c) >= 128) c = '?';
+            std::cout << "  " << lenstr(sheet, t) << "  " << shown << "\n";
+        }
+    }
+    return 0;
+}
