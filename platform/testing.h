@@ -16,5 +16,9 @@ void pf_test_writefault(int32_t after);
 // unknown token.
 int pf_test_script(const char* script);
 
+// Replay backend: once the script is used up, every key wait gives this
+// character code instead of ending the program; -1 turns it off.
+void pf_test_endlesskey(int code);
+
 // Replay backend: the number of script tokens not yet used.
 int pf_test_scriptleft();

@@ -23,6 +23,7 @@ uint8_t mode = 3;
 std::vector<step> steps;
 size_t next = 0;
 int pending = -1;           // second code of an extended key
+int endless = -1;           // key given once the script is used up (tests)
 
 void (*ticker)() = nullptr;
 
@@ -130,6 +131,11 @@ int pf_test_script(const char* script)
     return 0;
 }
 
+void pf_test_endlesskey(int code)
+{
+    endless = code;
+}
+
 int pf_test_scriptleft()
 {
     return int(steps.size() - next);
@@ -176,6 +182,8 @@ uint8_t pf_readkey()
             return uint8_t(s.value);
         }
     }
+    if (endless >= 0)
+        return uint8_t(endless);
     std::fprintf(stderr, "replay: script ended\n");
     pf_quit(3);
 }
