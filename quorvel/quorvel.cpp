@@ -1,5 +1,6 @@
 // The main program: start-up, the menu loop, shutdown.
 #include "platform/platform.h"
+#include "quorvel/hiscore/hiscore.h"
 #include "quorvel/shell/shell.h"
 #include "units/vga/vga.h"
 
@@ -27,6 +28,7 @@ void Quorvel()
         pf_writeln("Font is depenetrated. Egglamer!!");
         pf_exit(1);
     }
+    loadhi();
     setgmode(19);
     setfontcol(0, 18);
     setfontcol(1, 21);

@@ -15,6 +15,9 @@ int32_t getscorehi(uint16_t mode, uint16_t place);
 uint8_t getcharhi(uint16_t mode, uint16_t place, uint16_t pos);
 void putcharhi(uint16_t mode, uint16_t place, uint16_t pos, uint16_t c);
 void savehi();
+// Gives the image back. The game never does (it holds the image to the
+// end); tests do, so that later tests start with all memory free.
+void freehi();
 
 // ---- viewer ----------------------------------------------------------------
 

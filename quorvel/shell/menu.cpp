@@ -1,4 +1,6 @@
+#include "quorvel/game/game.h"
 #include "quorvel/game/state.h"
+#include "quorvel/hiscore/hiscore.h"
 #include "quorvel/shell/shell.h"
 #include "units/vga/vga.h"
 
@@ -44,7 +46,16 @@ void menuloop()
             valg = 9;
         score = 0;
         switch (valg) {
-        default:  // 7, 9, and the screens not in this build
+        case 0: instruct(); break;
+        case 1: startgame1(); break;
+        case 2: startgame2(); break;
+        case 3: startgame3(); break;
+        case 4: startunlimited(); break;
+        case 5: startequ(); break;
+        case 6: starthex(); break;
+        case 8: viewhighscores(0, 0); break;
+        case 10: gangtable(); break;
+        default:  // 7 does nothing; 9 leaves
             break;
         }
     } while (valg != 9);

@@ -11,3 +11,5 @@ void newhandler();     // run once per tick
 void mainmenu();       // clears the screen and draws the menu
 void menuloop();       // until 9 or Esc
 void shutdown(int status);  // closes the font, stops the ticks, text mode, exit
+void instruct();       // the instructions screen, until a key
+void gangtable();      // the hexadecimal multiplication table, until a key

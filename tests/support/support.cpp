@@ -123,40 +123,45 @@ runresult replay(const std::string& dir, const std::string& script,
     return r;
 }
 
-picture readpng(const std::string& path)
+namespace {
+// Reads an 8-bit palette PNG from an open file; the caller closes it.
+picture readpngfile(FILE* f)
 {
     picture p;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return p;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
-        std::fclose(f);
         return picture{};
     }
     png_init_io(png, f);
     png_read_info(png, info);
-    if (png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE || png_get_bit_depth(png, info) != 8) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        std::fclose(f);
-        return p;
+    if (png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE && png_get_bit_depth(png, info) == 8) {
+        p.width = int(png_get_image_width(png, info));
+        p.height = int(png_get_image_height(png, info));
+        png_colorp pal = nullptr;
+        int npal = 0;
+        png_get_PLTE(png, info, &pal, &npal);
+        for (int i = 0; i < npal; i++) {
+            p.palette.push_back(pal[i].red);
+            p.palette.push_back(pal[i].green);
+            p.palette.push_back(pal[i].blue);
+        }
+        p.pixels.resize(size_t(p.width) * size_t(p.height));
+        for (int y = 0; y < p.height; y++)
+            png_read_row(png, p.pixels.data() + size_t(y) * size_t(p.width), nullptr);
     }
-    p.width = int(png_get_image_width(png, info));
-    p.height = int(png_get_image_height(png, info));
-    png_colorp pal = nullptr;
-    int npal = 0;
-    png_get_PLTE(png, info, &pal, &npal);
-    for (int i = 0; i < npal; i++) {
-        p.palette.push_back(pal[i].red);
-        p.palette.push_back(pal[i].green);
-        p.palette.push_back(pal[i].blue);
-    }
-    p.pixels.resize(size_t(p.width) * size_t(p.height));
-    for (int y = 0; y < p.height; y++)
-        png_read_row(png, p.pixels.data() + size_t(y) * size_t(p.width), nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
+    return p;
+}
+}
+
+picture readpng(const std::string& path)
+{
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return picture{};
+    picture p = readpngfile(f);
     std::fclose(f);
     return p;
 }

@@ -43,6 +43,12 @@ TEST(numtext, hexadecimalTextToNumber)
         {" ", -16},
         {"G", 16},
         {":", 3},
+        {"@", 9},
+        {"a", 42},
+        {"f", 47},
+        {"Z", 35},
+        {"-", -3},
+        {"FFFFFFFFF", -1},
     };
     for (auto& c : cases)
         EXPECT_EQ(hextotall(c.s), c.want) << c.s;

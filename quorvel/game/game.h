@@ -1,0 +1,65 @@
+// Game play: the six game modes and the procedure `problem`, which presents
+// one problem (generation and display, then the answer: timing, checking,
+// scoring and the move to the next problem).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// ---- constant tables -------------------------------------------------------
+
+extern const char regnestr[7];        // operator of kind k is regnestr[k], "+-*/"
+extern const int16_t difftable[15];   // addition and subtraction range by diff
+extern const int16_t difftable2[15];  // multiplication and division range by diff
+
+// The largest difficulty: the arithmetic kinds stop rising here; the
+// equations mode rises without limit but holds diff at its 16-bit top.
+const int16_t maxdiff = 14;
+const int16_t topdiff = 32767;
+
+// ---- values of the problem being presented -----------------------------------
+// Kinds 0-3: p1 op p2 = p3. Kind 4: p1 x + p2 = p4 x + p5, solution p3, q the
+// quotient tested while drawing. Kind 5: roots t1 and t2.
+
+extern int32_t p1, p2, p3, p4, p5;
+extern double t1, t2, q;
+
+// ---- problem -----------------------------------------------------------------
+
+void problem();      // makeproblem, showproblem, takeanswer
+
+void makeproblem();  // draws the numbers for regneart, diff and heks
+void showproblem();  // heading, problem line, status line, starts the clock, prompt
+void takeanswer();   // reads and times the answer, scores it, calls nextproblem
+void nextproblem();  // the next kind and difficulty, and prob + 1
+
+// The value of a typed decimal answer: an optional leading minus, digits and
+// at most one point have the value they write; any other text is 0.
+double answervalue(const std::string& svar);
+
+// Points of a right answer after `timer` ticks, already divided by 10.
+int32_t points(int32_t timer);
+
+// ---- game modes ----------------------------------------------------------------
+
+struct gamemode {
+    int16_t regneart;
+    int16_t diff;
+    uint8_t diff2;
+    int16_t heks;
+    const char* desc;
+    uint8_t table;   // score table given to enterhi
+    bool unlimited;  // ends at the third wrong answer, else after problem 16
+};
+
+extern const gamemode gamemodes[6];  // in the order of the menu keys 1 to 6
+
+void beginmode(const gamemode& m);  // clears the screen, sets the starting state
+void playmode(const gamemode& m);   // one whole game, score entry included
+
+void startgame1();
+void startgame2();
+void startgame3();
+void startunlimited();
+void startequ();
+void starthex();

@@ -1,0 +1,260 @@
+// The score image, its accessors, and loading and saving QUORVEL.HSC.
+#include "tests/quorvel/hiscore/hstest.h"
+
+#include <csignal>
+#include <cstdio>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+namespace {
+
+std::vector<uint8_t> pattern(size_t n)
+{
+    std::vector<uint8_t> v(n);
+    uint32_t x = 12345;
+    for (uint8_t& b : v) {
+        x = x * 1103515245u + 12345u;
+        b = uint8_t(x >> 16);
+    }
+    return v;
+}
+
+// Runs `fn` in a child process (as the unprivileged user when the tests run
+// as root, if `drop`) and gives its exit status.
+template <class F> int inchild(bool drop, F fn)
+{
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (drop && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(99);
+        fn();
+        _exit(0);
+    }
+    int st = 0;
+    waitpid(pid, &st, 0);
+    return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+}
+
+const std::string hsc = "QUORVEL.HSC";
+
+}  // namespace
+
+using hiscore_store = hiscoredir;
+
+TEST_F(hiscore_store, scoresAreBigEndianSigned)
+{
+    loadhi();
+    struct {
+        uint8_t b[4];
+        int32_t want;
+    } cases[] = {
+        {{0x00, 0x00, 0x01, 0x00}, 256},
+        {{0xFF, 0xFF, 0xFF, 0xFF}, -1},
+        {{0x7F, 0xFF, 0xFF, 0xFF}, 2147483647},
+        {{0x80, 0x00, 0x00, 0x00}, -2147483647 - 1},
+        {{0x12, 0x34, 0x56, 0x78}, 0x12345678},
+    };
+    for (auto& c : cases) {
+        for (int k = 0; k < 4; k++)
+            hiwrite(uint16_t(hoff(2, 7, 32 + k)), c.b[k]);
+        EXPECT_EQ(getscorehi(2, 7), c.want);
+        EXPECT_EQ(getscorehi(2, 6), 0);
+        EXPECT_EQ(getscorehi(2, 8), 0);
+    }
+}
+
+TEST_F(hiscore_store, entryBytesLieAtTheirOffsets)
+{
+    loadhi();
+    putcharhi(3, 5, 0, 321);  // 0x141: only the low 8 bits are kept
+    EXPECT_EQ(getcharhi(3, 5, 0), 65);
+    EXPECT_EQ(hiread(uint16_t(3 * 8600 + 5 * 43)), 65);
+    EXPECT_EQ(hiread(uint16_t(3 * 8600 + 5 * 43 + 1)), 0);
+
+    putcharhi(6, 199, 42, 0x1FE);  // the very last byte of the image
+    EXPECT_EQ(hiread(60199), 0xFE);
+    putcharhi(0, 0, 0, 7);
+    EXPECT_EQ(hiread(0), 7);
+    hiwrite(8600 + 43 + 2, 99);
+    EXPECT_EQ(getcharhi(1, 1, 2), 99);
+
+    std::vector<uint8_t> img = heldimage();
+    int nonzero = 0;
+    for (uint8_t b : img)
+        nonzero += b != 0;
+    EXPECT_EQ(nonzero, 4);
+}
+
+TEST_F(hiscore_store, noFileGivesEmptyTablesAndTheFirstSaveMakesIt)
+{
+    loadhi();
+    EXPECT_EQ(heldimage(), std::vector<uint8_t>(hsize, 0));
+    EXPECT_FALSE(exists(hsc));
+    putcharhi(4, 10, 0, 'Q');
+    savehi();
+    std::vector<uint8_t> want(hsize, 0);
+    want[hoff(4, 10)] = 'Q';
+    EXPECT_EQ(readfile(hsc), want);
+    EXPECT_EQ(listdir(dir), (std::vector<std::string>{"QUORFONT.BMP", "QUORFONT.BMX", hsc}));
+}
+
+TEST_F(hiscore_store, loadingAgainStartsFromEmptyTables)
+{
+    loadhi();
+    hiwrite(500, 1);
+    loadhi();
+    EXPECT_EQ(hiread(500), 0);
+}
+
+TEST_F(hiscore_store, fullFileComesBackByteForByte)
+{
+    std::vector<uint8_t> bytes = pattern(hsize);
+    writefile(hsc, bytes);
+    loadhi();
+    EXPECT_EQ(heldimage(), bytes);
+    savehi();
+    EXPECT_EQ(readfile(hsc), bytes);
+    EXPECT_EQ(listdir(dir).size(), 3u);
+}
+
+TEST_F(hiscore_store, longerFileIsCutToTheImageOnTheNextSave)
+{
+    std::vector<uint8_t> bytes = pattern(hsize + 100);
+    writefile(hsc, bytes);
+    loadhi();
+    bytes.resize(hsize);
+    EXPECT_EQ(heldimage(), bytes);
+    savehi();
+    EXPECT_EQ(readfile(hsc), bytes);
+}
+
+TEST(hiscore_file, shortFileEndsStartUpWithStatus100)
+{
+    for (size_t n : {size_t(0), size_t(1), size_t(hsize - 1)}) {
+        std::string dir = gamedir();
+        std::vector<uint8_t> bytes = pattern(n);
+        writefile(dir + "/" + hsc, bytes);
+        runresult r = replay(dir, "Esc");
+        EXPECT_EQ(r.status, 100) << n;
+        EXPECT_EQ(r.out, "QUORVEL.HSC is shorter than 60200 bytes or could not be read\n") << n;
+        EXPECT_EQ(readfile(dir + "/" + hsc), bytes) << n;
+    }
+}
+
+TEST(hiscore_file, fullFileStartsNormally)
+{
+    std::string dir = gamedir();
+    writefile(dir + "/" + hsc, pattern(hsize));
+    runresult r = replay(dir, "Esc");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+}
+
+TEST_F(hiscore_store, readOnlyFileCountsAsAbsentAndIsNeverChanged)
+{
+    std::vector<uint8_t> bytes = pattern(hsize);
+    writefile(hsc, bytes);
+    ASSERT_EQ(chmod(hsc.c_str(), 0444), 0);
+    loadhi();
+    EXPECT_EQ(heldimage(), std::vector<uint8_t>(hsize, 0));
+    putcharhi(0, 0, 0, 'Z');
+    savehi();
+    EXPECT_EQ(getcharhi(0, 0, 0), 'Z');  // the change lasts in memory
+    EXPECT_EQ(readfile(hsc), bytes);
+    struct stat st;
+    ASSERT_EQ(stat(hsc.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    EXPECT_EQ(listdir(dir).size(), 3u);
+}
+
+TEST_F(hiscore_store, failedWriteKeepsTheOldFile)
+{
+    std::vector<uint8_t> bytes = pattern(hsize);
+    writefile(hsc, bytes);
+    loadhi();
+    putcharhi(5, 100, 3, 'x');
+    for (int32_t after : {0, 1000, hsize - 1}) {
+        pf_test_writefault(after);
+        savehi();
+        EXPECT_EQ(readfile(hsc), bytes) << after;
+        EXPECT_EQ(listdir(dir).size(), 3u) << after;  // no temporary left behind
+    }
+    savehi();  // the fault has passed: now it is written
+    bytes[hoff(5, 100, 3)] = 'x';
+    EXPECT_EQ(readfile(hsc), bytes);
+}
+
+TEST_F(hiscore_store, fullDiskKeepsTheOldFile)
+{
+    std::vector<uint8_t> bytes = pattern(hsize);
+    writefile(hsc, bytes);
+    // Files may grow to 30000 bytes only: the write stops halfway, as on a
+    // full disk.
+    int st = inchild(false, [] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lim{30000, 30000};
+        setrlimit(RLIMIT_FSIZE, &lim);
+        loadhi();
+        hiwrite(7, 7);
+        savehi();
+        _exit(getcharhi(0, 0, 7) == 7 ? 0 : 1);
+    });
+    EXPECT_EQ(st, 0);
+    EXPECT_EQ(readfile(hsc), bytes);
+    EXPECT_EQ(listdir(dir).size(), 3u);
+}
+
+TEST_F(hiscore_store, directoryWithoutRoomForFilesMakesSavingDoNothing)
+{
+    // A directory that has been removed while the program runs in it.
+    std::string gone = scratchdir();
+    ASSERT_EQ(chdir(gone.c_str()), 0);
+    ASSERT_EQ(rmdir(gone.c_str()), 0);
+    loadhi();
+    hiwrite(0, 1);
+    savehi();
+    EXPECT_EQ(hiread(0), 1);
+    EXPECT_FALSE(exists(gone));
+
+    // A directory the program may not write into.
+    std::string locked = scratchdir();
+    ASSERT_EQ(chmod(locked.c_str(), 0555), 0);
+    int status = inchild(true, [&] {
+        if (chdir(locked.c_str()) != 0)
+            _exit(98);
+        loadhi();
+        hiwrite(0, 1);
+        savehi();
+        _exit(0);
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(listdir(locked).empty());
+}
+
+TEST_F(hiscore_store, tooLittleMemoryEndsWithStatusOne)
+{
+    // What the rest of the program holds (the font) besides the image.
+    loadhi();
+    pf_test_memlimit(1 << 30);
+    const int32_t others = (1 << 30) - pf_maxavail() - hsize;
+
+    std::string out = dir + "/.out";
+    for (int32_t limit : {0, others + hsize - 1}) {
+        int status = inchild(false, [&] {
+            std::freopen(out.c_str(), "w", stdout);
+            pf_test_memlimit(limit);
+            loadhi();
+            _exit(50);
+        });
+        EXPECT_EQ(status, 1) << limit;
+        std::vector<uint8_t> said = readfile(out);
+        EXPECT_EQ(std::string(said.begin(), said.end()), "Not enough memory for my proooof hisystem!!\n");
+    }
+    pf_test_memlimit(others + hsize);  // exactly enough
+    loadhi();
+    EXPECT_EQ(pf_maxavail(), 0);
+    hiwrite(60199, 1);
+    EXPECT_EQ(getcharhi(6, 199, 42), 1);
+}
