@@ -31,6 +31,12 @@ int sdl_keybytes(SDL_Scancode key, uint16_t mod, uint8_t out[2]);
 // True for the keys that toggle fullscreen: Alt+Enter, Alt+keypad Enter, F11.
 bool sdl_fullscreenkey(SDL_Scancode key, uint16_t mod);
 
+// ---- ticks.cpp -------------------------------------------------------------
+
+// Nanoseconds from the start of the tick source to tick k, exact to the
+// nanosecond below, for any k up to centuries of ticks.
+int64_t sdl_tickns(int64_t k);
+
 // ---- window.cpp ------------------------------------------------------------
 
 // The open window and its renderer; null while no window is open.

@@ -1,0 +1,387 @@
+// The window backend under SDL's offscreen video driver: key events are
+// pushed into SDL's queue and read back through pf_readkey, the picture is
+// read back from the renderer, and the tick thread is counted.
+#include "platform/common/internal.h"
+#include "platform/platform.h"
+#include "platform/sdl/sdl.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace {
+// The last key of every case: a character no case expects, so reading up to
+// it shows everything the case's events gave, and that they gave nothing
+// more.
+const char* const sentinel = "`";
+
+// A dropped sentinel would leave pf_readkey waiting for ever; this ends the
+// run instead.
+Uint32 watchdog(Uint32, void*)
+{
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    SDL_PushEvent(&e);
+    return 0;
+}
+
+void hung(int status)
+{
+    std::fprintf(stderr, "pf_readkey waited for ever (quit %d)\n", status);
+    std::_Exit(90);
+}
+
+class Backend : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        ASSERT_EQ(pf_setmode(19), nullptr);
+        ASSERT_NE(sdl_window(), nullptr);
+        pf_setquit(hung);
+        timer = SDL_AddTimer(20000, watchdog, nullptr);
+    }
+    void TearDown() override
+    {
+        SDL_RemoveTimer(timer);
+        pf_setquit(nullptr);
+        pf_setmode(3);
+    }
+    SDL_TimerID timer = 0;
+};
+
+void pushkey(SDL_Scancode key, uint16_t mod, uint8_t repeat = 0)
+{
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.windowID = SDL_GetWindowID(sdl_window());
+    e.key.state = SDL_PRESSED;
+    e.key.repeat = repeat;
+    e.key.keysym.scancode = key;
+    e.key.keysym.sym = SDL_GetKeyFromScancode(key);
+    e.key.keysym.mod = mod;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+}
+
+void pushtext(const char* utf8)
+{
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    e.text.windowID = SDL_GetWindowID(sdl_window());
+    std::strncpy(e.text.text, utf8, sizeof e.text.text - 1);
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+}
+
+// Everything pf_readkey gives before the sentinel.
+std::vector<int> readtosentinel()
+{
+    pushtext(sentinel);
+    std::vector<int> got;
+    for (;;) {
+        const uint8_t b = pf_readkey();
+        if (b == uint8_t(sentinel[0]))
+            return got;
+        got.push_back(b);
+    }
+}
+
+// One event of a case: a key-down when text is null, else a text input.
+struct event {
+    SDL_Scancode key;
+    uint16_t mod;
+    const char* text;
+};
+
+event key(SDL_Scancode k, uint16_t mod = KMOD_NONE)
+{
+    return {k, mod, nullptr};
+}
+
+event text(const char* t)
+{
+    return {SDL_SCANCODE_UNKNOWN, 0, t};
+}
+
+struct keycase {
+    const char* what;
+    std::vector<event> events;
+    std::vector<int> bytes;
+};
+
+TEST_F(Backend, KeysGiveCharactersAndScanCodes)
+{
+    const keycase cases[] = {
+        // Characters come from text input, in code page 437.
+        {"letters", {text("a"), text("Z")}, {'a', 'Z'}},
+        {"digits and signs", {text("7"), text("+"), text(" ")}, {'7', '+', ' '}},
+        {"the key-down of a character key gives nothing",
+         {key(SDL_SCANCODE_A), text("a"), key(SDL_SCANCODE_1, KMOD_LSHIFT), text("!")}, {'a', '!'}},
+        {"e acute", {text("\xC3\xA9")}, {130}},
+        {"superscript two", {text("\xC2\xB2")}, {253}},
+        {"full block", {text("\xE2\x96\x88")}, {219}},
+        {"no-break space", {text("\xC2\xA0")}, {255}},
+        {"a character the code page lacks is dropped", {text("\xE2\x82\xAC")}, {}},
+        {"a text of several characters, in order",
+         {text("a\xC3\xA9\xE2\x82\xAC" "b\xC3\x9F")}, {'a', 130, 'b', 225}},
+        {"malformed bytes are skipped",
+         {text("\xFF" "a\xC0\xA1" "b\xED\xA0\x80" "c\xE2\x96")}, {'a', 'b', 'c'}},
+        {"glyphs of control codes are not control keys", {text("\xE2\x98\xBA\xE2\x8C\x82")}, {}},
+        // Control characters come from the key-down.
+        {"Enter", {key(SDL_SCANCODE_RETURN)}, {13}},
+        {"keypad Enter", {key(SDL_SCANCODE_KP_ENTER, KMOD_NUM)}, {13}},
+        {"Backspace", {key(SDL_SCANCODE_BACKSPACE)}, {8}},
+        {"Esc", {key(SDL_SCANCODE_ESCAPE)}, {27}},
+        {"Tab", {key(SDL_SCANCODE_TAB)}, {9}},
+        // Keys without a character: 0, then the scan code.
+        {"arrows",
+         {key(SDL_SCANCODE_UP), key(SDL_SCANCODE_DOWN), key(SDL_SCANCODE_LEFT), key(SDL_SCANCODE_RIGHT)},
+         {0, 72, 0, 80, 0, 75, 0, 77}},
+        {"Home End PgUp PgDn",
+         {key(SDL_SCANCODE_HOME), key(SDL_SCANCODE_END), key(SDL_SCANCODE_PAGEUP), key(SDL_SCANCODE_PAGEDOWN)},
+         {0, 71, 0, 79, 0, 73, 0, 81}},
+        {"Ins Del", {key(SDL_SCANCODE_INSERT), key(SDL_SCANCODE_DELETE)}, {0, 82, 0, 83}},
+        {"F1 F10", {key(SDL_SCANCODE_F1), key(SDL_SCANCODE_F10)}, {0, 59, 0, 68}},
+        {"Shift and Num Lock leave the cursor keys alone",
+         {key(SDL_SCANCODE_UP, KMOD_LSHIFT), key(SDL_SCANCODE_DELETE, KMOD_NUM)}, {0, 72, 0, 83}},
+        // The keypad with Num Lock off is a second set of cursor keys.
+        {"keypad arrows",
+         {key(SDL_SCANCODE_KP_8), key(SDL_SCANCODE_KP_2), key(SDL_SCANCODE_KP_4), key(SDL_SCANCODE_KP_6)},
+         {0, 72, 0, 80, 0, 75, 0, 77}},
+        {"keypad Home End PgUp PgDn",
+         {key(SDL_SCANCODE_KP_7), key(SDL_SCANCODE_KP_1), key(SDL_SCANCODE_KP_9), key(SDL_SCANCODE_KP_3)},
+         {0, 71, 0, 79, 0, 73, 0, 81}},
+        {"keypad Ins Del 5",
+         {key(SDL_SCANCODE_KP_0), key(SDL_SCANCODE_KP_PERIOD), key(SDL_SCANCODE_KP_5, KMOD_LSHIFT)},
+         {0, 82, 0, 83, 0, 76}},
+        // With Num Lock on only the text counts.
+        {"keypad digit with Num Lock", {key(SDL_SCANCODE_KP_8, KMOD_NUM), text("8")}, {'8'}},
+        {"keypad point with Num Lock", {key(SDL_SCANCODE_KP_PERIOD, KMOD_NUM), text(",")}, {','}},
+        {"keypad 5 with Num Lock", {key(SDL_SCANCODE_KP_5, KMOD_NUM | KMOD_LSHIFT), text("5")}, {'5'}},
+        // Keys with Ctrl that give no text are not the game's.
+        {"Ctrl+letter", {key(SDL_SCANCODE_C, KMOD_LCTRL)}, {}},
+        {"modifier keys alone", {key(SDL_SCANCODE_LSHIFT), key(SDL_SCANCODE_RALT), key(SDL_SCANCODE_NUMLOCKCLEAR)}, {}},
+    };
+    for (const keycase& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const event& e : c.events) {
+            if (e.text)
+                pushtext(e.text);
+            else if (e.key != SDL_SCANCODE_UNKNOWN)
+                pushkey(e.key, e.mod);
+        }
+        EXPECT_EQ(readtosentinel(), c.bytes);
+    }
+}
+
+TEST_F(Backend, HeldKeysRepeatAndKeyUpsGiveNothing)
+{
+    pushkey(SDL_SCANCODE_DOWN, KMOD_NONE);
+    pushkey(SDL_SCANCODE_DOWN, KMOD_NONE, 1);
+    pushkey(SDL_SCANCODE_BACKSPACE, KMOD_NONE, 1);
+    SDL_Event up{};
+    up.type = SDL_KEYUP;
+    up.key.windowID = SDL_GetWindowID(sdl_window());
+    up.key.keysym.scancode = SDL_SCANCODE_DOWN;
+    SDL_PushEvent(&up);
+    EXPECT_EQ(readtosentinel(), (std::vector<int>{0, 80, 0, 80, 8}));
+}
+
+TEST_F(Backend, FullscreenHotkeysToggleAndNeverReachTheGame)
+{
+    struct hotkey {
+        const char* what;
+        SDL_Scancode key;
+        uint16_t mod;
+    };
+    const hotkey keys[] = {
+        {"Alt+Enter", SDL_SCANCODE_RETURN, KMOD_LALT},
+        {"AltGr+Enter", SDL_SCANCODE_RETURN, KMOD_RALT},
+        {"Alt+keypad Enter", SDL_SCANCODE_KP_ENTER, KMOD_LALT | KMOD_NUM},
+        {"F11", SDL_SCANCODE_F11, KMOD_NONE},
+    };
+    const Uint32 desktop = SDL_WINDOW_FULLSCREEN_DESKTOP;
+    for (const hotkey& k : keys) {
+        SCOPED_TRACE(k.what);
+        pushkey(k.key, k.mod);
+        EXPECT_EQ(readtosentinel(), std::vector<int>{});
+        EXPECT_EQ(SDL_GetWindowFlags(sdl_window()) & desktop, desktop);
+        // Held down, the keys leave the window as it is.
+        pushkey(k.key, k.mod, 1);
+        EXPECT_EQ(readtosentinel(), std::vector<int>{});
+        EXPECT_EQ(SDL_GetWindowFlags(sdl_window()) & desktop, desktop);
+        pushkey(k.key, k.mod);
+        EXPECT_EQ(readtosentinel(), std::vector<int>{});
+        EXPECT_EQ(SDL_GetWindowFlags(sdl_window()) & SDL_WINDOW_FULLSCREEN, 0u);
+    }
+}
+
+void quitprocedure(int status)
+{
+    pf_setmode(3);
+    std::fprintf(stderr, "quit procedure: status %d, window %s\n", status,
+                 sdl_window() ? "open" : "closed");
+    pf_exit(status);
+}
+
+TEST_F(Backend, ClosingTheWindowEndsThroughTheQuitProcedure)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            pf_setquit(quitprocedure);
+            SDL_Event e{};
+            e.type = SDL_QUIT;
+            SDL_PushEvent(&e);
+            pf_readkey();
+            std::fprintf(stderr, "pf_readkey returned\n");
+            std::_Exit(91);
+        },
+        testing::ExitedWithCode(0), "quit procedure: status 0, window closed");
+    EXPECT_EXIT(
+        {
+            pf_setquit(quitprocedure);
+            SDL_Event e{};
+            e.type = SDL_WINDOWEVENT;
+            e.window.event = SDL_WINDOWEVENT_CLOSE;
+            e.window.windowID = SDL_GetWindowID(sdl_window());
+            SDL_PushEvent(&e);
+            pf_readkey();
+            std::fprintf(stderr, "pf_readkey returned\n");
+            std::_Exit(91);
+        },
+        testing::ExitedWithCode(0), "quit procedure: status 0, window closed");
+}
+
+TEST_F(Backend, ModesClearTheScreenAndCloseHarmlessly)
+{
+    std::memset(pf_screen(), 77, 64000);
+    EXPECT_EQ(pf_setmode(3), nullptr);
+    EXPECT_EQ(sdl_window(), nullptr);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+    EXPECT_EQ(pf_setmode(3), nullptr);
+    EXPECT_EQ(pf_setmode(19), nullptr);
+    EXPECT_EQ(pf_setmode(19), nullptr);  // already open: cleared again
+    ASSERT_NE(sdl_window(), nullptr);
+    int w, h;
+    SDL_GetWindowSize(sdl_window(), &w, &h);
+    EXPECT_EQ(w, 960);
+    EXPECT_EQ(h, 720);
+    const char* title = SDL_GetWindowTitle(sdl_window());
+    EXPECT_STREQ(title, "ZINDRAKO");
+    std::vector<uint8_t> zero(64000, 0);
+    EXPECT_EQ(std::memcmp(pf_screen(), zero.data(), 64000), 0);
+}
+
+uint32_t vgacolour(uint8_t index)
+{
+    uint32_t c = 0;
+    for (int k = 0; k < 3; k++) {
+        const uint32_t v = pf_vgapal[index][k];
+        c = c << 8 | (v << 2 | v >> 4);
+    }
+    return c;
+}
+
+TEST_F(Backend, PresentsThePaletteColoursAt4By3InAnyWindow)
+{
+    // Neighbouring pixels differ, and no pixel of the picture is black, so
+    // the bars are told from the picture.
+    uint8_t* s = pf_screen();
+    for (int y = 0; y < 200; y++)
+        for (int x = 0; x < 320; x++)
+            s[y * 320 + x] = uint8_t(32 + (x * 7 + y * 13) % 216);
+    struct size {
+        int w, h;     // window
+        SDL_Rect at;  // where the picture must be
+    };
+    const size sizes[] = {
+        {960, 720, {0, 0, 960, 720}},
+        {1000, 600, {100, 0, 800, 600}},
+        {600, 1000, {0, 275, 600, 450}},
+        {320, 200, {27, 0, 266, 200}},
+    };
+    for (const size& z : sizes) {
+        SCOPED_TRACE(testing::Message() << z.w << "x" << z.h);
+        SDL_SetWindowSize(sdl_window(), z.w, z.h);
+        readtosentinel();  // presents
+        int w, h;
+        ASSERT_EQ(SDL_GetRendererOutputSize(sdl_renderer(), &w, &h), 0);
+        ASSERT_EQ(w, z.w);
+        ASSERT_EQ(h, z.h);
+        std::vector<uint32_t> px(size_t(w) * h);
+        ASSERT_EQ(SDL_RenderReadPixels(sdl_renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4), 0);
+        auto at = [&](int x, int y) { return px[size_t(y) * w + x] & 0xFFFFFF; };
+        int wrong = 0;
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++) {
+                const bool inside = x >= z.at.x && x < z.at.x + z.at.w && y >= z.at.y && y < z.at.y + z.at.h;
+                if (!inside) {
+                    wrong += at(x, y) != 0;
+                    continue;
+                }
+                // The middle of each scaled pixel shows that pixel's colour;
+                // at the seams nearest scaling may round either way.
+                const double fx = (x - z.at.x + 0.5) * 320.0 / z.at.w, fy = (y - z.at.y + 0.5) * 200.0 / z.at.h;
+                const int sx = int(fx), sy = int(fy);
+                const double ex = fx - sx, ey = fy - sy;
+                const double mx = 160.0 / z.at.w, my = 100.0 / z.at.h;  // half an output pixel
+                if (ex < mx || ex > 1 - mx || ey < my || ey > 1 - my) {
+                    wrong += at(x, y) == 0;
+                    continue;
+                }
+                wrong += at(x, y) != vgacolour(s[sy * 320 + sx]);
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+TEST(TickOffsets, AreExactAndDoNotOverflow)
+{
+    EXPECT_EQ(sdl_tickns(0), 0);
+    EXPECT_EQ(sdl_tickns(1), 54925401);       // 65536/1193182 s
+    EXPECT_EQ(sdl_tickns(18), 988657220);
+    EXPECT_EQ(sdl_tickns(596591), 32768'000'000'000);
+    EXPECT_EQ(sdl_tickns(596592), 32768'054'925'401);
+    // A day and a year of ticks, where k * 65536e9 would long have left 64
+    // bits (the exact quotients, worked out with unbounded integers).
+    EXPECT_EQ(sdl_tickns(1573040), 86399'853'031'641);
+    EXPECT_EQ(sdl_tickns(574552288), 31'557'514'902'477'576);
+}
+
+std::atomic<int> ticks{0};
+
+void count()
+{
+    ticks.fetch_add(1);
+}
+
+TEST(Ticks, CountRealTimeAndStop)
+{
+    using steady = std::chrono::steady_clock;
+    const double period = 65536.0 / 1193182.0;
+    ticks = 0;
+    const steady::time_point start = steady::now();
+    pf_tickstart(count);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const int seen = ticks.load();
+    const double elapsed = std::chrono::duration<double>(steady::now() - start).count();
+    pf_tickstop();
+    const int stopped = ticks.load();
+    EXPECT_NEAR(seen, elapsed / period, 1.0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_EQ(ticks.load(), stopped);
+    pf_tickstop();  // harmless when stopped
+
+    // And they start again after a stop.
+    pf_tickstart(count);
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    pf_tickstop();
+    EXPECT_GE(ticks.load() - stopped, 1);
+}
+}

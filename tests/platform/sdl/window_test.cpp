@@ -1,0 +1,339 @@
+// The game in a real window: bin/quorvel under Xvfb, looked at through the X
+// server and driven with xdotool, against the replay program's picture of
+// the same menu. Skips where Xvfb or xdotool is not installed.
+#include "platform/platform.h"
+#include "tests/support/support.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+using namespace std::chrono_literals;
+
+const std::string bindir = QUORVEL_BIN_DIR;
+
+bool onpath(const char* tool)
+{
+    const char* path = std::getenv("PATH");
+    std::string p = path ? path : "";
+    size_t at = 0;
+    while (at <= p.size()) {
+        size_t end = p.find(':', at);
+        if (end == std::string::npos)
+            end = p.size();
+        std::string dir = p.substr(at, end - at);
+        if (!dir.empty() && access((dir + "/" + tool).c_str(), X_OK) == 0)
+            return true;
+        at = end + 1;
+    }
+    return false;
+}
+
+// The environment of this process changed by `set`: NAME=VALUE replaces or
+// adds a variable, a bare NAME removes it.
+std::vector<std::string> environment(const std::vector<std::string>& set)
+{
+    std::vector<std::string> env;
+    for (char** e = environ; *e; e++) {
+        std::string s = *e;
+        bool replaced = false;
+        for (const std::string& v : set)
+            replaced |= s.substr(0, s.find('=')) == v.substr(0, v.find('='));
+        if (!replaced)
+            env.push_back(s);
+    }
+    for (const std::string& v : set)
+        if (v.find('=') != std::string::npos)
+            env.push_back(v);
+    return env;
+}
+
+// Starts argv[0] in dir with standard output and error to files there.
+pid_t spawn(std::vector<std::string> argv, const std::string& dir, std::vector<std::string> env)
+{
+    std::vector<char*> cargv, cenv;
+    for (std::string& a : argv)
+        cargv.push_back(a.data());
+    cargv.push_back(nullptr);
+    for (std::string& e : env)
+        cenv.push_back(e.data());
+    cenv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addchdir_np(&fa, dir.c_str());
+    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 1, ".stdout", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&fa, 2, ".stderr", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, cargv[0], &fa, nullptr, cargv.data(), cenv.data()) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&fa);
+    return pid;
+}
+
+// Waits for a child and reaps it: its exit status (128 + signal when it was
+// killed), or -1 when it is still running after `limit`. The pid is set to -1
+// once reaped, so that it is never waited for or signalled again.
+int waitfor(pid_t& pid, std::chrono::milliseconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (pid > 0) {
+        int st = 0;
+        const pid_t r = waitpid(pid, &st, WNOHANG);
+        if (r == pid) {
+            pid = -1;
+            return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+        }
+        if (r < 0 || std::chrono::steady_clock::now() > end)
+            break;
+        std::this_thread::sleep_for(5ms);
+    }
+    return -1;
+}
+
+std::string text(const std::string& path)
+{
+    std::vector<uint8_t> b = readfile(path);
+    return std::string(b.begin(), b.end());
+}
+
+class Window : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!onpath("Xvfb") || !onpath("xdotool"))
+            GTEST_SKIP() << "needs Xvfb and xdotool";
+        dir = gamedir();
+        ASSERT_TRUE(exists(dir + "/QUORFONT.BMP") && exists(dir + "/QUORFONT.BMX"));
+
+        // Xvfb picks a free display and tells it when it is ready.
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+        xvfb = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
+                      "-nolisten", "tcp"},
+                     dir, environment({}));
+        close(fds[1]);
+        ASSERT_GT(xvfb, 0);
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        char ch;
+        while (poll(&p, 1, 10000) == 1 && read(fds[0], &ch, 1) == 1 && ch != '\n')
+            number += ch;
+        close(fds[0]);
+        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+        display = ":" + number;
+        x = XOpenDisplay(display.c_str());
+        ASSERT_NE(x, nullptr);
+    }
+
+    void TearDown() override
+    {
+        if (game > 0 && waitfor(game, 0ms) < 0) {
+            kill(game, SIGKILL);
+            waitfor(game, 5000ms);
+        }
+        if (x)
+            XCloseDisplay(x);
+        if (xvfb > 0) {
+            kill(xvfb, SIGTERM);
+            if (waitfor(xvfb, 5000ms) < 0) {
+                kill(xvfb, SIGKILL);
+                waitfor(xvfb, 5000ms);
+            }
+        }
+        if (!dir.empty() && !HasFailure())
+            std::filesystem::remove_all(dir);
+    }
+
+    std::string xdotool(const std::string& args)
+    {
+        std::string cmd = "DISPLAY=" + display + " xdotool " + args + " 2>/dev/null";
+        FILE* f = popen(cmd.c_str(), "r");
+        if (!f)
+            return "";
+        std::string out;
+        char buf[256];
+        while (std::fgets(buf, sizeof buf, f))
+            out += buf;
+        pclose(f);
+        while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
+            out.pop_back();
+        return out;
+    }
+
+    // Starts the game and waits for its window.
+    ::Window startgame()
+    {
+        game = spawn({bindir + "/quorvel"}, dir, environment({"DISPLAY=" + display, "SDL_VIDEODRIVER=x11"}));
+        if (game <= 0)
+            return 0;
+        const auto end = std::chrono::steady_clock::now() + 10s;
+        while (std::chrono::steady_clock::now() < end && waitfor(game, 0ms) < 0) {
+            const std::string id = xdotool("search --onlyvisible --name '^ZINDRAKO$'");
+            if (!id.empty())
+                return ::Window(std::strtoul(id.c_str(), nullptr, 10));
+            std::this_thread::sleep_for(20ms);
+        }
+        return 0;
+    }
+
+    // The window's picture, one sample from the middle of each of the
+    // 320x200 pixels of the game, as 0xRRGGBB.
+    std::vector<uint32_t> picture(::Window w)
+    {
+        XImage* im = XGetImage(x, w, 0, 0, 960, 720, AllPlanes, ZPixmap);
+        if (!im)
+            return {};
+        auto channel = [](unsigned long v, unsigned long mask) {
+            int shift = 0;
+            while (mask && !(mask & 1)) {
+                mask >>= 1;
+                shift++;
+            }
+            return uint32_t(((v >> shift) & mask) * 255 / (mask ? mask : 1));
+        };
+        std::vector<uint32_t> out(64000);
+        for (int y = 0; y < 200; y++)
+            for (int x0 = 0; x0 < 320; x0++) {
+                const unsigned long v = XGetPixel(im, x0 * 3 + 1, int((y + 0.5) * 3.6));
+                out[size_t(y) * 320 + x0] = channel(v, im->red_mask) << 16 | channel(v, im->green_mask) << 8 |
+                                            channel(v, im->blue_mask);
+            }
+        XDestroyImage(im);
+        return out;
+    }
+
+    std::string dir, display;
+    pid_t xvfb = -1, game = -1;
+    Display* x = nullptr;
+};
+
+// The replay program's picture of the menu, in the colours the VGA shows.
+std::vector<uint32_t> replaymenu(const std::string& dir)
+{
+    const runresult r = replay(dir, "shot:menu Esc");
+    if (r.status != 0)
+        return {};
+    const ::picture shot = readpng(dir + "/menu.png");
+    if (shot.width != 320 || shot.height != 200)
+        return {};
+    std::vector<uint32_t> out(64000);
+    for (size_t i = 0; i < out.size(); i++) {
+        const uint8_t* c = pf_vgapal[shot.pixels[i]];
+        for (int k = 0; k < 3; k++)
+            out[i] = out[i] << 8 | uint32_t(c[k] << 2 | c[k] >> 4);
+    }
+    return out;
+}
+
+int differences(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
+{
+    if (a.size() != b.size())
+        return -1;
+    int n = 0;
+    for (size_t i = 0; i < a.size(); i++)
+        n += a[i] != b[i];
+    return n;
+}
+
+TEST_F(Window, ShowsTheMenuAndEndsOnNine)
+{
+    const std::vector<uint32_t> want = replaymenu(dir);
+    ASSERT_EQ(want.size(), 64000u) << "quorvel-replay gave no menu picture";
+
+    const ::Window w = startgame();
+    ASSERT_NE(w, 0u) << "no window; the game said: " << text(dir + "/.stdout") << text(dir + "/.stderr");
+    EXPECT_EQ(xdotool("getwindowname " + std::to_string(w)), "ZINDRAKO");
+    XWindowAttributes a;
+    ASSERT_NE(XGetWindowAttributes(x, w, &a), 0);
+    EXPECT_EQ(a.width, 960);
+    EXPECT_EQ(a.height, 720);
+
+    // The window may show before the first picture is in it.
+    int differ = -1;
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (differ != 0 && std::chrono::steady_clock::now() < end) {
+        differ = differences(picture(w), want);
+        if (differ != 0)
+            std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_EQ(differ, 0) << "pixels that differ from the replay's menu";
+
+    xdotool("windowfocus " + std::to_string(w));
+    xdotool("key 9");
+    EXPECT_EQ(waitfor(game, 10000ms), 0);
+}
+
+TEST_F(Window, EndsOnEscape)
+{
+    const ::Window w = startgame();
+    ASSERT_NE(w, 0u) << "no window; the game said: " << text(dir + "/.stdout") << text(dir + "/.stderr");
+    xdotool("windowfocus " + std::to_string(w));
+    xdotool("key Escape");
+    EXPECT_EQ(waitfor(game, 10000ms), 0);
+}
+
+TEST_F(Window, ClosingTheWindowEndsWithStatusZero)
+{
+    const ::Window w = startgame();
+    ASSERT_NE(w, 0u) << "no window; the game said: " << text(dir + "/.stdout") << text(dir + "/.stderr");
+    // What a window manager sends when the player closes the window.
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = long(XInternAtom(x, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    ASSERT_NE(XSendEvent(x, w, False, NoEventMask, &e), 0);
+    XFlush(x);
+    EXPECT_EQ(waitfor(game, 10000ms), 0);
+    EXPECT_EQ(text(dir + "/.stdout"), "");
+}
+
+TEST(NoDisplay, SaysWhyInOneLineAndEndsWithStatusOne)
+{
+    // Asked for X11 by name, and left to SDL's own choice, which must not
+    // settle for a window nobody sees.
+    const std::vector<std::string> cases[] = {
+        {"DISPLAY=", "SDL_VIDEODRIVER=x11"},
+        {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
+    };
+    for (const std::vector<std::string>& env : cases) {
+        SCOPED_TRACE(env.back());
+        const std::string dir = gamedir();
+        pid_t game = spawn({bindir + "/quorvel"}, dir, environment(env));
+        ASSERT_GT(game, 0);
+        const int status = waitfor(game, 10000ms);
+        if (status < 0 && game > 0) {
+            kill(game, SIGKILL);
+            waitfor(game, 5000ms);
+        }
+        EXPECT_EQ(status, 1);
+        const std::string out = text(dir + "/.stdout");
+        const std::string prefix = "Cannot open a window: ";
+        EXPECT_EQ(out.compare(0, prefix.size(), prefix), 0) << out;
+        EXPECT_GT(out.size(), prefix.size() + 1) << "the cause is named";
+        EXPECT_EQ(out.find('\n'), out.size() - 1) << "one line: " << out;
+        std::filesystem::remove_all(dir);
+    }
+}
+}
