@@ -4,12 +4,36 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <ftw.h>
 #include <png.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 extern char** environ;
+
+namespace {
+// Scratch directories are removed when the test program ends, by the
+// process that made them (not by a death test's child), unless
+// QUORVEL_KEEP_SCRATCH is set.
+std::vector<std::string>* made = nullptr;
+pid_t maker = 0;
+
+int removeentry(const char* path, const struct stat*, int, struct FTW*)
+{
+    return ::remove(path);
+}
+
+void removescratch()
+{
+    if (getpid() != maker || std::getenv("QUORVEL_KEEP_SCRATCH"))
+        return;
+    if (chdir("/") != 0)
+        return;
+    for (const std::string& dir : *made)
+        nftw(dir.c_str(), removeentry, 16, FTW_DEPTH | FTW_PHYS);
+}
+}
 
 std::string scratchdir()
 {
@@ -21,6 +45,12 @@ std::string scratchdir()
         std::perror("mkdtemp");
         std::abort();
     }
+    if (!made) {
+        made = new std::vector<std::string>;
+        maker = getpid();
+        std::atexit(removescratch);
+    }
+    made->push_back(buf.data());
     return buf.data();
 }
 
