@@ -33,6 +33,11 @@ struct picture {
     std::vector<uint8_t> palette; // 3 bytes an entry
 };
 
+// The state start-up leaves the screen in: the game's font pair from the
+// current directory in slot 0, mode 19, the four font colours. False when
+// the font does not load.
+bool usegamefont();
+
 // Reads an 8-bit palette PNG; empty picture if it cannot.
 picture readpng(const std::string& path);
 

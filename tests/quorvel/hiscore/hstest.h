@@ -66,11 +66,7 @@ protected:
         dir = gamedir();
         ASSERT_EQ(chdir(dir.c_str()), 0);
         setdate("2001-03-05");
-        ASSERT_EQ(initfont("QUORFONT", 0), 0);
-        setfontcol(0, 18);
-        setfontcol(1, 21);
-        setfontcol(2, 25);
-        setfontcol(3, 27);
+        ASSERT_TRUE(usegamefont());
     }
 
     void TearDown() override

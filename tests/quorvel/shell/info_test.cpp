@@ -39,13 +39,7 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(chdir(gamedir().c_str()), 0);
-        cleanupvga();
-        ASSERT_EQ(initfont("QUORFONT", 0), 0);
-        setgmode(19);
-        setfontcol(0, 18);
-        setfontcol(1, 21);
-        setfontcol(2, 25);
-        setfontcol(3, 27);
+        ASSERT_TRUE(usegamefont());
     }
     void TearDown() override { closefont(0); }
 };
