@@ -13,3 +13,13 @@ ctest --test-dir build --output-on-failure -j"$jobs"
 cmake -S . -B build-asan -DQUORVEL_TESTS=ON -DQUORVEL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build build-asan -j"$jobs"
 ctest --test-dir build-asan --output-on-failure -j"$jobs"
+
+# The tick source and the game's tick handler under the thread sanitizer.
+cmake -S . -B build-tsan -DQUORVEL_TESTS=ON -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_CXX_FLAGS="-fsanitize=thread -O1" -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread >/dev/null
+cmake --build build-tsan -j"$jobs" --target platform_sdl_test tickrace_test
+TSAN_OPTIONS=halt_on_error=1 build-tsan/bin/platform_sdl_test
+TSAN_OPTIONS=halt_on_error=1 build-tsan/bin/tickrace_test
+
+# The fuzz targets: their seed corpora, then half a minute each.
+sh fuzz/run.sh 30

@@ -20,5 +20,10 @@ int pf_test_script(const char* script);
 // character code instead of ending the program; -1 turns it off.
 void pf_test_endlesskey(int code);
 
+// Replay backend: once the script is used up, the key waits give these n
+// character codes in turn, over and over (before any endless key); n = 0
+// turns it off. A cycle such as Enter, Esc ends every screen of the game.
+void pf_test_endlesscycle(const uint8_t* codes, int n);
+
 // Replay backend: the number of script tokens not yet used.
 int pf_test_scriptleft();

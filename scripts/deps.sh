@@ -7,7 +7,7 @@ set -eu
 
 need="cmake g++ make pkg-config libsdl2-dev libpng-dev"
 if [ "${1:-}" = "--test" ]; then
-    need="$need libgtest-dev xvfb xdotool x11-utils imagemagick desktop-file-utils groff-base"
+    need="$need libgtest-dev libbenchmark-dev xvfb xdotool x11-utils imagemagick desktop-file-utils groff-base clang libclang-rt-14-dev"
 fi
 
 missing=""

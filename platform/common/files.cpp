@@ -66,14 +66,18 @@ void pf_test_writefault(int32_t after)
 
 int pf_open(const char* name, int how)
 {
+    // Opened without waiting, so that a FIFO or a device under the name
+    // cannot hold the program up; only a regular file is kept, and read as
+    // usual.
     int fd;
     do
-        fd = ::open(name, (how == pf_readwrite ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+        fd = ::open(name, (how == pf_readwrite ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NONBLOCK);
     while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return -1;
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (how == pf_readwrite && readonly(st))) {
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (how == pf_readwrite && readonly(st)) ||
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
         ::close(fd);
         return -1;
     }

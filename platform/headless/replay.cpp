@@ -24,6 +24,8 @@ std::vector<step> steps;
 size_t next = 0;
 int pending = -1;           // second code of an extended key
 int endless = -1;           // key given once the script is used up (tests)
+std::string cycle;          // keys given in turn once the script is used up (tests)
+size_t cycleat = 0;
 
 void (*ticker)() = nullptr;
 
@@ -136,6 +138,12 @@ void pf_test_endlesskey(int code)
     endless = code;
 }
 
+void pf_test_endlesscycle(const uint8_t* codes, int n)
+{
+    cycle.assign(reinterpret_cast<const char*>(codes), n > 0 ? size_t(n) : 0);
+    cycleat = 0;
+}
+
 int pf_test_scriptleft()
 {
     return int(steps.size() - next);
@@ -181,6 +189,11 @@ uint8_t pf_readkey()
             }
             return uint8_t(s.value);
         }
+    }
+    if (!cycle.empty()) {
+        uint8_t code = uint8_t(cycle[cycleat]);
+        cycleat = (cycleat + 1) % cycle.size();
+        return code;
     }
     if (endless >= 0)
         return uint8_t(endless);

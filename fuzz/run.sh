@@ -1,0 +1,53 @@
+#!/bin/sh
+# Builds the fuzz targets (clang with libFuzzer), replays their seed corpora
+# and then fuzzes every target at once for SECONDS (default 30), each in a
+# fresh working corpus. Findings are kept in build-fuzz/findings/. Skips
+# when clang or its libFuzzer runtime is missing.
+#   fuzz/run.sh [SECONDS]
+set -eu
+cd "$(dirname "$0")/.."
+secs=${1:-30}
+top=$(pwd)
+
+probe=$(mktemp -d)
+trap 'rm -rf "$probe"' EXIT
+printf 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }\n' >"$probe/p.cpp"
+if ! command -v clang++ >/dev/null 2>&1 || ! clang++ -fsanitize=fuzzer "$probe/p.cpp" -o "$probe/p" 2>/dev/null; then
+    echo "fuzz: clang with libFuzzer is not available; skipped" >&2
+    exit 0
+fi
+
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DQUORVEL_FUZZ=ON -DQUORVEL_TESTS=OFF >/dev/null
+cmake --build build-fuzz -j"$(nproc)" --target fuzz_font fuzz_hiscore fuzz_keys
+
+mkdir -p build-fuzz/findings
+status=0
+for t in font hiscore keys; do
+    build-fuzz/bin/fuzz_$t -runs=0 "$top/fuzz/corpus/$t" >"$probe/$t.replay" 2>&1 ||
+        { cat "$probe/$t.replay"; echo "fuzz: $t: a seed fails" >&2; status=1; }
+done
+[ $status = 0 ] || exit $status
+
+pids=""
+for t in font hiscore keys; do
+    case $t in
+        font) len=20000 ;;
+        hiscore) len=61000 ;;
+        keys) len=4096 ;;
+    esac
+    mkdir -p "$probe/corpus-$t"
+    build-fuzz/bin/fuzz_$t -max_total_time="$secs" -max_len=$len -timeout=20 -rss_limit_mb=2048 \
+        -artifact_prefix="$top/build-fuzz/findings/$t-" "$probe/corpus-$t" "$top/fuzz/corpus/$t" \
+        >"$probe/$t.log" 2>&1 &
+    pids="$pids $!:$t"
+done
+for p in $pids; do
+    if wait "${p%%:*}"; then
+        echo "fuzz: ${p#*:}: $(grep -E 'DONE|^Done' "$probe/${p#*:}.log" | tr '\n\t' '  ')"
+    else
+        tail -n 40 "$probe/${p#*:}.log"
+        echo "fuzz: ${p#*:} found a fault; see build-fuzz/findings/" >&2
+        status=1
+    fi
+done
+exit $status

@@ -1,0 +1,319 @@
+// Disk faults met by the whole program: a full disk, a directory or file it
+// may not write, a directory where the score file should be, and links
+// planted at its temporary names. In each the game plays on as if nothing
+// happened, says nothing, and loses nothing that was on the disk.
+#include "tests/reliability/reliability.h"
+#include "tests/support/support.h"
+
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace {
+const uint32_t seed = 3;
+const std::vector<std::string> args = {"--seed", "3", "--date", "2001-03-05"};
+
+int nowait(int, int)
+{
+    return 0;
+}
+
+// One easy game, every answer right: its score qualifies in any table that
+// is not full of better ones, and the viewer it opens is photographed.
+const std::string& onegame()
+{
+    static const std::string script = rightgames(seed, 1, nowait, true);
+    return script;
+}
+
+// A score file with a few good players in table 0 and one in table 4.
+std::vector<uint8_t> oldfile()
+{
+    std::vector<uint8_t> img(hsize, 0);
+    for (int p = 0; p < 5; p++) {
+        size_t o = size_t(p * 43);
+        std::string name = "old player " + std::to_string(p);
+        std::copy(name.begin(), name.end(), img.begin() + long(o));
+        uint32_t s = uint32_t(90000 - 1000 * p);
+        img[o + 32] = uint8_t(s >> 24), img[o + 33] = uint8_t(s >> 16), img[o + 34] = uint8_t(s >> 8),
+        img[o + 35] = uint8_t(s);
+        img[o + 36] = '0', img[o + 37] = '1', img[o + 38] = 2, img[o + 39] = '1', img[o + 40] = '9',
+        img[o + 41] = '9', img[o + 42] = '9';
+    }
+    img[4 * 8600] = 'Q';
+    return img;
+}
+
+struct played {
+    int status;
+    std::string out;
+    std::vector<uint8_t> viewer;  // the viewer's screen after the save
+};
+
+played play(const std::string& dir, const std::function<void()>& prepare = {})
+{
+    std::string shots = scratchdir();
+    chmod(shots.c_str(), 0777);
+    std::vector<std::string> a = args;
+    a.insert(a.end(), {"--shots", shots});
+    childresult r = runreplay(dir, onegame(), a, prepare);
+    return {r.status, r.out, readfile(shots + "/viewer0.png")};
+}
+
+// What the game shows and saves on a sound disk, starting with `file`
+// (none when empty).
+struct reference {
+    played game;
+    std::vector<uint8_t> saved;
+};
+reference sound(const std::vector<uint8_t>& file)
+{
+    std::string dir = gamedir();
+    if (!file.empty())
+        writefile(dir + "/QUORVEL.HSC", file);
+    reference r{play(dir), readfile(dir + "/QUORVEL.HSC")};
+    EXPECT_EQ(r.game.status, 0) << r.game.out;
+    EXPECT_FALSE(r.game.viewer.empty());
+    return r;
+}
+
+const std::vector<std::string> fontsonly = {"QUORFONT.BMP", "QUORFONT.BMX"};
+const std::vector<std::string> withscores = {"QUORFONT.BMP", "QUORFONT.BMX", "QUORVEL.HSC"};
+
+// A tmpfs of `kb` KB mounted on a new directory, unmounted at the end;
+// mounted is false where the machine does not allow it.
+struct tmpfs {
+    std::string dir = scratchdir();
+    bool mounted;
+    explicit tmpfs(int kb)
+    {
+        mounted = mount("tmpfs", dir.c_str(), "tmpfs", 0, ("size=" + std::to_string(kb) + "k").c_str()) == 0;
+    }
+    ~tmpfs()
+    {
+        if (mounted)
+            umount2(dir.c_str(), MNT_DETACH);
+    }
+};
+
+void copyfonts(const std::string& to)
+{
+    std::string from = gamedir();
+    for (const char* f : {"QUORFONT.BMP", "QUORFONT.BMX"})
+        writefile(to + "/" + f, readfile(from + "/" + f));
+}
+
+uint64_t freebytes(const std::string& dir)
+{
+    struct statvfs v;
+    return statvfs(dir.c_str(), &v) == 0 ? uint64_t(v.f_bavail) * v.f_frsize : 0;
+}
+
+// Files may not grow past 30000 bytes, as if the disk filled up there.
+void smallfiles()
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit lim{30000, 30000};
+    setrlimit(RLIMIT_FSIZE, &lim);
+}
+}
+
+TEST(disk, fullDiskKeepsTheOldFileAndTheGameGoesOn)
+{
+    const std::vector<uint8_t> old = oldfile();
+    const reference withold = sound(old), without = sound({});
+
+    // A disk with room for the fonts and the old file but not for a second
+    // copy of it; another with room for the fonts only.
+    {
+        tmpfs disk(80);
+        if (disk.mounted) {
+            copyfonts(disk.dir);
+            writefile(disk.dir + "/QUORVEL.HSC", old);
+            ASSERT_LT(freebytes(disk.dir), uint64_t(hsize));
+            played p = play(disk.dir);
+            EXPECT_EQ(p.status, 0);
+            EXPECT_EQ(p.out, "");
+            EXPECT_EQ(p.viewer, withold.game.viewer) << "the new entry is shown all the same";
+            EXPECT_EQ(readfile(disk.dir + "/QUORVEL.HSC"), old);
+            EXPECT_EQ(names(disk.dir), withscores);
+        } else {
+            std::printf("no tmpfs can be mounted here: the full tmpfs is not tried\n");
+        }
+    }
+    {
+        tmpfs disk(20);
+        if (disk.mounted) {
+            copyfonts(disk.dir);
+            ASSERT_LT(freebytes(disk.dir), uint64_t(hsize));
+            played p = play(disk.dir);
+            EXPECT_EQ(p.status, 0);
+            EXPECT_EQ(p.viewer, without.game.viewer);
+            EXPECT_EQ(names(disk.dir), fontsonly);
+        }
+    }
+
+    // The same through a file size limit, which any machine allows.
+    std::string dir = gamedir();
+    writefile(dir + "/QUORVEL.HSC", old);
+    played p = play(dir, smallfiles);
+    EXPECT_EQ(p.status, 0);
+    EXPECT_EQ(p.out, "");
+    EXPECT_EQ(p.viewer, withold.game.viewer);
+    EXPECT_EQ(readfile(dir + "/QUORVEL.HSC"), old);
+    EXPECT_EQ(names(dir), withscores);
+
+    // Once there is room again, the next game saves.
+    p = play(dir);
+    EXPECT_EQ(p.status, 0);
+    EXPECT_EQ(readfile(dir + "/QUORVEL.HSC"), withold.saved);
+}
+
+TEST(disk, readOnlyDirectoryMakesSavingDoNothing)
+{
+    const std::vector<uint8_t> old = oldfile();
+    int tried = 0;
+
+    // The program without root's rights, in a directory it may not write;
+    // the score file itself is writable, so it is loaded.
+    {
+        std::string dir = gamedir();
+        writefile(dir + "/QUORVEL.HSC", old);
+        chmod((dir + "/QUORVEL.HSC").c_str(), 0666);
+        chmod((dir + "/QUORFONT.BMP").c_str(), 0644);
+        chmod((dir + "/QUORFONT.BMX").c_str(), 0644);
+        chmod(dir.c_str(), 0555);
+        played p = play(dir, [] {
+            // Not tried where that user may not run the program at all.
+            if (setgid(65534) != 0 || setuid(65534) != 0 || access(QUORVEL_BIN_DIR "/quorvel-replay", X_OK) != 0)
+                _exit(125);
+        });
+        if (p.status != 125 && geteuid() == 0) {
+            tried++;
+            EXPECT_EQ(p.status, 0) << p.out;
+            EXPECT_EQ(p.out, "");
+            EXPECT_EQ(p.viewer, sound(old).game.viewer);
+            EXPECT_EQ(readfile(dir + "/QUORVEL.HSC"), old);
+            EXPECT_EQ(names(dir), withscores);
+        }
+        chmod(dir.c_str(), 0755);
+    }
+
+    // A read-only mount, which stops root too: nothing on it can be opened
+    // for writing, so the score file counts as absent.
+    {
+        std::string dir = gamedir(), view = scratchdir();
+        writefile(dir + "/QUORVEL.HSC", old);
+        if (mount(dir.c_str(), view.c_str(), nullptr, MS_BIND, nullptr) == 0) {
+            if (mount(nullptr, view.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0) {
+                tried++;
+                played p = play(view);
+                EXPECT_EQ(p.status, 0) << p.out;
+                EXPECT_EQ(p.out, "");
+                EXPECT_EQ(p.viewer, sound({}).game.viewer);
+                EXPECT_EQ(readfile(dir + "/QUORVEL.HSC"), old);
+                EXPECT_EQ(names(dir), withscores);
+            }
+            umount2(view.c_str(), MNT_DETACH);
+        }
+    }
+    if (tried == 0)
+        GTEST_SKIP() << "neither another user nor a read-only mount is available here";
+}
+
+TEST(disk, readOnlyFileAndDirectoryCountAsAbsentAndStay)
+{
+    const std::vector<uint8_t> old = oldfile();
+    const reference fresh = sound({});
+
+    // A file without write permission: even root leaves it alone.
+    std::string dir = gamedir(), hsc = dir + "/QUORVEL.HSC";
+    writefile(hsc, old);
+    chmod(hsc.c_str(), 0444);
+    played p = play(dir);
+    EXPECT_EQ(p.status, 0);
+    EXPECT_EQ(p.out, "");
+    EXPECT_EQ(p.viewer, fresh.game.viewer) << "the tables start empty";
+    EXPECT_EQ(readfile(hsc), old);
+    struct stat st;
+    ASSERT_EQ(stat(hsc.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    EXPECT_EQ(names(dir), withscores);
+
+    // A directory of that name, with something in it.
+    dir = gamedir(), hsc = dir + "/QUORVEL.HSC";
+    ASSERT_EQ(mkdir(hsc.c_str(), 0755), 0);
+    writefile(hsc + "/inside", old);
+    p = play(dir);
+    EXPECT_EQ(p.status, 0);
+    EXPECT_EQ(p.out, "");
+    EXPECT_EQ(p.viewer, fresh.game.viewer);
+    EXPECT_EQ(names(hsc), std::vector<std::string>{"inside"});
+    EXPECT_EQ(readfile(hsc + "/inside"), old);
+    EXPECT_EQ(names(dir), withscores);
+}
+
+TEST(disk, linksAtTheTemporaryNamesAreNeverFollowed)
+{
+    const std::vector<uint8_t> old = oldfile();
+    const reference good = sound(old);
+    std::string dir = gamedir(), elsewhere = scratchdir();
+    std::string victim = elsewhere + "/victim", nowhere = elsewhere + "/nowhere";
+    writefile(dir + "/QUORVEL.HSC", old);
+    writefile(victim, std::string("not a score file"));
+
+    // The temporary names carry the process number: the links are made by
+    // the child itself, just before it becomes the game. The first names
+    // point at a file elsewhere, the next at a name that does not exist.
+    played p = play(dir, [&] {
+        const std::string base = "QUORVEL.HSC.tmp" + std::to_string(getpid()) + "-";
+        for (int n = 0; n < 4; n++)
+            if (symlink((n < 2 ? victim : nowhere).c_str(), (base + std::to_string(n)).c_str()) != 0)
+                _exit(126);
+    });
+    EXPECT_EQ(p.status, 0);
+    EXPECT_EQ(p.out, "");
+    EXPECT_EQ(p.viewer, good.game.viewer);
+    EXPECT_EQ(readfile(dir + "/QUORVEL.HSC"), good.saved) << "saved under the next free name";
+    EXPECT_EQ(readfile(victim), std::vector<uint8_t>({'n', 'o', 't', ' ', 'a', ' ', 's', 'c', 'o', 'r', 'e', ' ',
+                                                      'f', 'i', 'l', 'e'}));
+    EXPECT_FALSE(exists(nowhere));
+    int links = 0;
+    for (const std::string& name : names(dir)) {
+        struct stat st;
+        if (name.rfind("QUORVEL.HSC.tmp", 0) == 0 && lstat((dir + "/" + name).c_str(), &st) == 0)
+            links += S_ISLNK(st.st_mode);
+    }
+    EXPECT_EQ(links, 4) << "the links are left as they were";
+    EXPECT_EQ(names(dir).size(), 7u);
+}
+
+TEST(disk, fifosInPlaceOfTheGameFilesDoNotHoldItUp)
+{
+    // Opening a FIFO waits for a writer that never comes: a font file of
+    // that kind must fail to load, a score file count as absent.
+    const reference fresh = sound({});
+    for (const char* name : {"QUORFONT.BMP", "QUORFONT.BMX", "QUORVEL.HSC"}) {
+        std::string dir = gamedir(), path = dir + "/" + name;
+        unlink(path.c_str());
+        ASSERT_EQ(mkfifo(path.c_str(), 0666), 0);
+        std::string shots = scratchdir();
+        std::vector<std::string> a = args;
+        a.insert(a.end(), {"--shots", shots});
+        childresult r = runreplay(dir, onegame(), a, {}, 10000);
+        struct stat st;
+        EXPECT_TRUE(stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) << name;
+        if (std::string(name) == "QUORVEL.HSC") {
+            EXPECT_EQ(r.status, 0) << name;
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(readfile(shots + "/viewer0.png"), fresh.game.viewer);
+        } else {
+            EXPECT_EQ(r.status, 1) << name << (r.status == -1 ? ": hung" : "");
+            EXPECT_EQ(r.out, "Font is depenetrated. Egglamer!!\n") << name;
+        }
+    }
+}
