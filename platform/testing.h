@@ -16,14 +16,14 @@ void pf_test_writefault(int32_t after);
 // unknown token.
 int pf_test_script(const char* script);
 
-// Replay backend: once the script is used up, every key wait gives this
-// character code instead of ending the program; -1 turns it off.
-void pf_test_endlesskey(int code);
-
 // Replay backend: once the script is used up, the key waits give these n
-// character codes in turn, over and over (before any endless key); n = 0
-// turns it off. A cycle such as Enter, Esc ends every screen of the game.
+// character codes in turn, over and over, instead of ending the program;
+// n = 0 turns it off. A cycle such as Enter, Esc ends every screen of the
+// game.
 void pf_test_endlesscycle(const uint8_t* codes, int n);
+
+// The same with one code; -1 turns it off.
+void pf_test_endlesskey(int code);
 
 // Replay backend: the number of script tokens not yet used.
 int pf_test_scriptleft();

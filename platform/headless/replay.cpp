@@ -23,7 +23,6 @@ uint8_t mode = 3;
 std::vector<step> steps;
 size_t next = 0;
 int pending = -1;           // second code of an extended key
-int endless = -1;           // key given once the script is used up (tests)
 std::string cycle;          // keys given in turn once the script is used up (tests)
 size_t cycleat = 0;
 
@@ -135,7 +134,8 @@ int pf_test_script(const char* script)
 
 void pf_test_endlesskey(int code)
 {
-    endless = code;
+    const uint8_t c = uint8_t(code);
+    pf_test_endlesscycle(&c, code >= 0 ? 1 : 0);
 }
 
 void pf_test_endlesscycle(const uint8_t* codes, int n)
@@ -195,8 +195,6 @@ uint8_t pf_readkey()
         cycleat = (cycleat + 1) % cycle.size();
         return code;
     }
-    if (endless >= 0)
-        return uint8_t(endless);
     std::fprintf(stderr, "replay: script ended\n");
     pf_quit(3);
 }
