@@ -134,8 +134,8 @@ int pf_test_script(const char* script)
 
 void pf_test_endlesskey(int code)
 {
-    const uint8_t c = uint8_t(code);
-    pf_test_endlesscycle(&c, code >= 0 ? 1 : 0);
+    cycle.assign(code >= 0 ? 1 : 0, char(code));
+    cycleat = 0;
 }
 
 void pf_test_endlesscycle(const uint8_t* codes, int n)
