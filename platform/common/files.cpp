@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,6 +48,42 @@ bool writeall(int fd, const uint8_t* p, int32_t n)
 bool readonly(const struct stat& st)
 {
     return (st.st_mode & 0222) == 0;
+}
+
+std::string baseof(const std::string& path)
+{
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A temporary file of a save that was killed before its rename stays
+// behind. It is harmless, but litter: once a save of ours has succeeded,
+// the temporary files of the same target left by processes that no longer
+// exist are removed. A name that does not parse, or whose process lives,
+// is left alone.
+void removestale(const std::string& dir, const std::string& base)
+{
+    DIR* d = opendir(dir.c_str());
+    if (!d)
+        return;
+    const std::string prefix = base + ".tmp";
+    while (dirent* e = readdir(d)) {
+        const char* n = e->d_name;
+        if (std::strncmp(n, prefix.c_str(), prefix.size()) != 0)
+            continue;
+        const char* p = n + prefix.size();
+        char* end = nullptr;
+        long pid = std::strtol(p, &end, 10);
+        if (end == p || *end != '-' || pid <= 0 || pid == long(getpid()))
+            continue;
+        const char* q = end + 1;
+        std::strtol(q, &end, 10);
+        if (end == q || *end != 0)
+            continue;
+        if (kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+            unlinkat(dirfd(d), n, 0);
+    }
+    closedir(d);
 }
 
 std::string dirof(const std::string& path)
@@ -171,5 +209,6 @@ int pf_replacefile(const char* name, const void* buf, int32_t n)
         fsync(dfd);
         ::close(dfd);
     }
+    removestale(dirof(target), baseof(target));
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -96,6 +97,24 @@ TEST_F(replacing, replacesWhatALinkPointsTo)
     ASSERT_EQ(lstat("F.DAT", &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     EXPECT_EQ(readfile(real), newbytes);
+}
+
+TEST_F(replacing, removesTemporaryFilesOfDeadProcessesOnly)
+{
+    pid_t dead = fork();
+    if (dead == 0)
+        _exit(0);
+    waitpid(dead, nullptr, 0);
+    const std::string stale = "F.DAT.tmp" + std::to_string(dead) + "-3";
+    const std::string live = "F.DAT.tmp1-0";  // init never goes away
+    const std::vector<std::string> keep = {live, "F.DAT.tmp", "F.DAT.tmpx-1", "G.DAT.tmp" + std::to_string(dead) + "-0"};
+    writefile(stale, oldbytes);
+    for (const std::string& k : keep)
+        writefile(k, oldbytes);
+    ASSERT_EQ(pf_replacefile("F.DAT", newbytes.data(), int32_t(newbytes.size())), 0);
+    EXPECT_FALSE(exists(stale));
+    for (const std::string& k : keep)
+        EXPECT_TRUE(exists(k)) << k;
 }
 
 TEST(reading, openSizeAndRead)
