@@ -6,7 +6,12 @@
 // waiting at a menu sleeps in SDL_WaitEvent and costs nothing.
 //
 // QUORVEL_TRACE=1 writes the wall-clock time of every key event taken and
-// every picture presented to stderr, for measuring start-up and latency.
+// every picture presented to stderr, for measuring start-up and latency:
+// "queued" when SDL takes a key-down from the window system (an event watch,
+// finer than SDL's millisecond event timestamps), "key" when the backend
+// handles a key event, and for each picture "converted" (palette lookup into
+// the texture), "copied" (black bars and the scaled copy) and "present WxH"
+// (the present call returned, at that output size).
 #include "platform/common/internal.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl.h"
@@ -47,21 +52,39 @@ uint8_t take()
     return b;
 }
 
-void trace(const char* what)
+void trace(const char* what, int w = 0, int h = 0)
 {
     if (!tracing)
         return;
     timespec t;
     clock_gettime(CLOCK_REALTIME, &t);
-    std::fprintf(stderr, "quorvel-trace %lld.%06ld %s\n", static_cast<long long>(t.tv_sec),
-                 t.tv_nsec / 1000, what);
+    if (w > 0)
+        std::fprintf(stderr, "quorvel-trace %lld.%06ld %s %dx%d\n", static_cast<long long>(t.tv_sec),
+                     t.tv_nsec / 1000, what, w, h);
+    else
+        std::fprintf(stderr, "quorvel-trace %lld.%06ld %s\n", static_cast<long long>(t.tv_sec),
+                     t.tv_nsec / 1000, what);
 }
 
+// Runs inside SDL's event pump as each event is queued.
+int tracequeued(void*, SDL_Event* e)
+{
+    if (e->type == SDL_KEYDOWN)
+        trace("queued");
+    return 1;
+}
+
+// Every pixel is opaque, so the texture is copied plainly, not blended (SDL's
+// default for a format with alpha), and it is in the window's own format
+// where that is 32-bit RGB (ARGB8888 is the same apart from the alpha byte):
+// the software renderer's scaled copy then converts no pixel and is a plain
+// nearest-pixel stretch.
 bool maketexture()
 {
-    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                320, 200);
-    return texture != nullptr;
+    const Uint32 format = SDL_GetWindowPixelFormat(window) == SDL_PIXELFORMAT_RGB888 ? SDL_PIXELFORMAT_RGB888
+                                                                                    : SDL_PIXELFORMAT_ARGB8888;
+    texture = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, 320, 200);
+    return texture != nullptr && SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE) == 0;
 }
 
 void present()
@@ -79,16 +102,36 @@ void present()
         }
         SDL_UnlockTexture(texture);
     }
+    trace("converted");
     int w, h;
     if (SDL_GetRendererOutputSize(renderer, &w, &h) != 0)
         return;
     const SDL_Rect to = sdl_picture(w, h);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    if (texture)
+    if (texture) {
+        // The picture covers all but the black bars beside it or above and
+        // below it, so only those are filled.
+        SDL_Rect bars[2];
+        int n = 0;
+        if (to.w < w) {
+            bars[n++] = SDL_Rect{0, 0, to.x, h};
+            bars[n++] = SDL_Rect{to.x + to.w, 0, w - to.x - to.w, h};
+        } else if (to.h < h) {
+            bars[n++] = SDL_Rect{0, 0, w, to.y};
+            bars[n++] = SDL_Rect{0, to.y + to.h, w, h - to.y - to.h};
+        }
+        if (n > 0)
+            SDL_RenderFillRects(renderer, bars, n);
         SDL_RenderCopy(renderer, texture, nullptr, &to);
+    } else {
+        SDL_RenderClear(renderer);
+    }
+    if (tracing) {
+        SDL_RenderFlush(renderer);  // a batching renderer would copy only in the present
+        trace("copied");
+    }
     SDL_RenderPresent(renderer);
-    trace("present");
+    trace("present", w, h);
 }
 
 void togglefullscreen()
@@ -181,6 +224,8 @@ const char* openwindow()
         SDL_Quit();
         return why.c_str();
     }
+    if (tracing)
+        SDL_AddEventWatch(tracequeued, nullptr);
     // With no display SDL 2.26 falls back to its offscreen driver: a window
     // nobody sees, waiting for keys nobody can press. Those drivers serve
     // only when asked for by name.

@@ -1,0 +1,77 @@
+#include "bench/bench.h"
+#include "platform/platform.h"
+#include "quorvel/hiscore/hiscore.h"
+#include "units/vga/vga.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <unistd.h>
+
+void loadgamefont()
+{
+    static bool done = false;
+    if (chdir(QUORVEL_BIN_DIR) != 0)
+        std::abort();
+    if (done)
+        return;
+    if (initfont("QUORFONT", 0) != 0)
+        std::abort();
+    setgmode(19);
+    setfontcol(0, 18);
+    setfontcol(1, 21);
+    setfontcol(2, 25);
+    setfontcol(3, 27);
+    done = true;
+}
+
+namespace {
+std::string scratch;
+
+void removescratch()
+{
+    if (!scratch.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(scratch, ec);
+    }
+}
+}
+
+const std::string& scratchdir()
+{
+    if (scratch.empty()) {
+        char path[] = "/tmp/quorvel-bench-XXXXXX";
+        if (!mkdtemp(path))
+            std::abort();
+        scratch = path;
+        std::atexit(removescratch);
+    }
+    return scratch;
+}
+
+void fullscores()
+{
+    loadgamefont();
+    if (chdir(scratchdir().c_str()) != 0)
+        std::abort();
+    std::remove("QUORVEL.HSC");
+    loadhi();
+    // Names of the full 32 bytes, nine-digit scores and September: the
+    // longest line the viewer draws.
+    const char* name = "Wilhelmina Mozambique-Wolfgangsd";
+    for (uint16_t mode = 0; mode < 7; mode++)
+        for (uint16_t place = 0; place < 200; place++) {
+            for (uint16_t k = 0; k < 32; k++)
+                putcharhi(mode, place, k, uint8_t(name[(k + place) % 32]));
+            const uint32_t s = 999999999u - place * 4711u;
+            for (uint16_t k = 0; k < 4; k++)
+                putcharhi(mode, place, uint16_t(32 + k), uint8_t(s >> (24 - 8 * k)));
+            putcharhi(mode, place, 36, '2');
+            putcharhi(mode, place, 37, '8');
+            putcharhi(mode, place, 38, 9);
+            const char* year = "2001";
+            for (uint16_t k = 0; k < 4; k++)
+                putcharhi(mode, place, uint16_t(39 + k), uint8_t(year[k]));
+        }
+}
