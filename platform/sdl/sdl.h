@@ -39,7 +39,9 @@ int64_t sdl_tickns(int64_t k);
 
 // ---- window.cpp ------------------------------------------------------------
 
-// The open window and its renderer; null while no window is open.
+// The open window, null while no window is open, and its renderer, null
+// also while the backend draws into the window surface itself (unless the
+// environment names a render driver or asks for framebuffer acceleration).
 SDL_Window* sdl_window();
 SDL_Renderer* sdl_renderer();
 

@@ -10,8 +10,17 @@
 // "queued" when SDL takes a key-down from the window system (an event watch,
 // finer than SDL's millisecond event timestamps), "key" when the backend
 // handles a key event, and for each picture "converted" (palette lookup into
-// the texture), "copied" (black bars and the scaled copy) and "present WxH"
-// (the present call returned, at that output size).
+// the window's pixel format), "copied" (black bars and the scaled copy) and
+// "present WxH" (the present call returned, at that output size).
+//
+// Two ways to the window. Normally the backend draws into the window surface
+// itself (what SDL's software renderer draws into as well): palette lookup,
+// then a nearest-pixel stretch that builds each distinct output row once and
+// copies it for the rows repeating it, the bars filled, and
+// SDL_UpdateWindowSurface to present. When the environment names a render
+// driver (SDL_RENDER_DRIVER) or asks for framebuffer acceleration, or the
+// window surface is not 32 bits a pixel, SDL's renderer does the stretch
+// from a 320x200 streaming texture instead, as it is told.
 #include "platform/common/internal.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl.h"
@@ -21,14 +30,28 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 uint8_t screen[64000];
 
 SDL_Window* window = nullptr;
-SDL_Renderer* renderer = nullptr;
+SDL_Renderer* renderer = nullptr;  // null when drawing into the window surface
 SDL_Texture* texture = nullptr;
 uint32_t argb[256];  // the palette as ARGB8888
+
+// The window surface path: the palette in the surface's pixel format, the
+// screen converted through it, and for the picture's current width the
+// source column of each output column.
+uint32_t mapped[256];
+uint32_t converted[64000];
+uint32_t mappedformat = SDL_PIXELFORMAT_UNKNOWN;
+std::vector<int> columns;
+std::vector<uint32_t> rowbuffer;  // one output row of the picture
 
 // Bytes taken from events but not yet handed to the game.
 uint8_t pending[64];
@@ -87,10 +110,107 @@ bool maketexture()
     return texture != nullptr && SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE) == 0;
 }
 
+// The source pixel of output pixel i of n along a side of `source` pixels:
+// SDL's own nearest stretch (SDL_SoftStretch, which the software renderer's
+// scaled copy uses), a 16.16 fixed-point step of source/n sampled at the
+// middle of the step, so both paths present the same pixels.
+int nearest(int i, int n, int source)
+{
+    const uint32_t step = (uint32_t(source) << 16) / uint32_t(n);
+    return int((step / 2 + uint32_t(i) * step) >> 16);
+}
+
+void fill(SDL_Surface* s, int x, int y, int w, int h)
+{
+    if (w <= 0 || h <= 0)
+        return;
+    const SDL_Rect r{x, y, w, h};
+    SDL_FillRect(s, &r, SDL_MapRGB(s->format, 0, 0, 0));
+}
+
+// Stores n pixels to `to`. The picture is written once and next read by the
+// window system, so where the processor has them the stores bypass the
+// cache: they neither fetch the lines they overwrite nor push out the cache.
+void putrow(uint32_t* to, const uint32_t* from, int n)
+{
+#if defined(__SSE2__)
+    while (n > 0 && (reinterpret_cast<uintptr_t>(to) & 15) != 0) {
+        *to++ = *from++;
+        n--;
+    }
+    for (; n >= 4; n -= 4, to += 4, from += 4)
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
+#endif
+    std::memcpy(to, from, size_t(n) * 4);
+}
+
+void presentsurface()
+{
+    SDL_Surface* s = SDL_GetWindowSurface(window);  // made again by SDL after a size change
+    if (!s || s->format->BytesPerPixel != 4)
+        return;
+    if (s->format->format != mappedformat) {
+        for (int i = 0; i < 256; i++)
+            mapped[i] = SDL_MapRGB(s->format, uint8_t(argb[i] >> 16), uint8_t(argb[i] >> 8), uint8_t(argb[i]));
+        mappedformat = s->format->format;
+    }
+    for (int i = 0; i < 64000; i++)
+        converted[i] = mapped[screen[i]];
+    trace("converted");
+    const int w = s->w, h = s->h;
+    const SDL_Rect to = sdl_picture(w, h);
+    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0)
+        return;
+    // The picture covers all but the black bars beside it or above and
+    // below it, so only those are filled.
+    if (to.w < w) {
+        fill(s, 0, 0, to.x, h);
+        fill(s, to.x + to.w, 0, w - to.x - to.w, h);
+    } else if (to.h < h) {
+        fill(s, 0, 0, w, to.y);
+        fill(s, 0, to.y + to.h, w, h - to.y - to.h);
+    }
+    if (to.w > 0 && to.h > 0) {
+        if (columns.size() != size_t(to.w)) {
+            columns.resize(size_t(to.w));
+            rowbuffer.resize(size_t(to.w));
+            for (int x = 0; x < to.w; x++)
+                columns[size_t(x)] = nearest(x, to.w, 320);
+        }
+        // Each distinct row is built once, and stored to every output row
+        // that shows it.
+        uint8_t* const first = static_cast<uint8_t*>(s->pixels) + to.y * s->pitch + to.x * 4;
+        uint32_t* const row = rowbuffer.data();
+        int built = -1;  // the source row in the row buffer
+        for (int y = 0; y < to.h; y++) {
+            const int sy = nearest(y, to.h, 200);
+            if (sy != built) {
+                const uint32_t* const src = converted + sy * 320;
+                for (int x = 0; x < to.w; x++)
+                    row[x] = src[columns[size_t(x)]];
+                built = sy;
+            }
+            putrow(reinterpret_cast<uint32_t*>(first + y * s->pitch), row, to.w);
+        }
+#if defined(__SSE2__)
+        _mm_sfence();  // the stores that bypassed the cache are in memory
+#endif
+    }
+    if (SDL_MUSTLOCK(s))
+        SDL_UnlockSurface(s);
+    trace("copied");
+    SDL_UpdateWindowSurface(window);
+    trace("present", w, h);
+}
+
 void present()
 {
-    if (!renderer)
+    if (!window)
         return;
+    if (!renderer) {
+        presentsurface();
+        return;
+    }
     void* pixels;
     int pitch;
     if (texture && SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
@@ -203,6 +323,9 @@ void closewindow()
     texture = nullptr;
     renderer = nullptr;
     window = nullptr;
+    mappedformat = SDL_PIXELFORMAT_UNKNOWN;
+    columns.clear();
+    rowbuffer.clear();
     head = count = 0;
     SDL_Quit();
 }
@@ -210,12 +333,12 @@ void closewindow()
 const char* openwindow()
 {
     static std::string why;
-    // The software renderer into the window system's own framebuffer: the
-    // picture changes only between keys, and scaling 320x200 by nearest pixels
-    // takes the CPU about a millisecond, while the accelerated path brings a
-    // GL driver (a hundred megabytes, dozens of threads on a machine without a
-    // GPU). SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION in the
-    // environment take precedence over these.
+    // The window system's own framebuffer, drawn by the CPU: the picture
+    // changes only between keys, and scaling 320x200 by nearest pixels takes
+    // the CPU a fraction of a millisecond, while the accelerated path brings
+    // a GL driver (a hundred megabytes, dozens of threads on a machine
+    // without a GPU). SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION in
+    // the environment take precedence over these.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
@@ -244,11 +367,27 @@ const char* openwindow()
         closewindow();
         return why.c_str();
     }
-    renderer = SDL_CreateRenderer(window, -1, 0);
-    if (!renderer || !maketexture()) {
-        why = std::string("Cannot draw in the window: ") + SDL_GetError();
-        closewindow();
-        return why.c_str();
+    // SDL's renderer when the environment chooses one (a GPU's renderer
+    // scales on the GPU, and SDL_RENDER_DRIVER=software gives SDL's own
+    // stretch to compare with) or when the window surface is not 32 bits a
+    // pixel; else the window surface, drawn here. Each present takes the
+    // surface's own size, which is in real pixels: the surface exists where
+    // the video driver has a framebuffer of its own (X11, whose windows SDL
+    // 2.26 never scales, so SDL_WINDOW_ALLOW_HIGHDPI changes nothing there;
+    // the offscreen and KMS drivers). Where it has none (Wayland, with
+    // acceleration off) no surface is made and SDL's renderer serves, as
+    // before, in the drawable's pixels.
+    const char* driverasked = std::getenv("SDL_RENDER_DRIVER");
+    const bool userenderer = (driverasked && *driverasked) ||
+                             SDL_GetHintBoolean(SDL_HINT_FRAMEBUFFER_ACCELERATION, SDL_FALSE);
+    SDL_Surface* surface = userenderer ? nullptr : SDL_GetWindowSurface(window);
+    if (!surface || surface->format->BytesPerPixel != 4) {
+        renderer = SDL_CreateRenderer(window, -1, 0);
+        if (!renderer || !maketexture()) {
+            why = std::string("Cannot draw in the window: ") + SDL_GetError();
+            closewindow();
+            return why.c_str();
+        }
     }
     for (int i = 0; i < 256; i++) {
         uint32_t c = 0xFF000000u;

@@ -1,6 +1,7 @@
 // The window backend under SDL's offscreen video driver: key events are
 // pushed into SDL's queue and read back through pf_readkey, the picture is
-// read back from the renderer, and the tick thread is counted.
+// read back from the window surface (or the renderer, where one draws), and
+// the tick thread is counted.
 #include "platform/common/internal.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl.h"
@@ -288,6 +289,90 @@ uint32_t vgacolour(uint8_t index)
     return c;
 }
 
+// The picture last presented, as ARGB8888, and its size: from the renderer
+// when one draws, else from the window surface the backend draws into.
+std::vector<uint32_t> presented(int& w, int& h)
+{
+    w = h = 0;
+    std::vector<uint32_t> px;
+    if (sdl_renderer()) {
+        if (SDL_GetRendererOutputSize(sdl_renderer(), &w, &h) != 0)
+            return {};
+        px.resize(size_t(w) * h);
+        if (SDL_RenderReadPixels(sdl_renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4) != 0)
+            return {};
+        return px;
+    }
+    SDL_Surface* s = SDL_GetWindowSurface(sdl_window());
+    if (!s)
+        return {};
+    w = s->w;
+    h = s->h;
+    px.resize(size_t(w) * h);
+    if (SDL_ConvertPixels(w, h, s->format->format, s->pixels, s->pitch, SDL_PIXELFORMAT_ARGB8888, px.data(),
+                          w * 4) != 0)
+        return {};
+    return px;
+}
+
+// A picture whose neighbouring pixels all differ, with black in it too.
+void pattern()
+{
+    uint8_t* s = pf_screen();
+    for (int y = 0; y < 200; y++)
+        for (int x = 0; x < 320; x++)
+            s[y * 320 + x] = uint8_t(x * 7 + y * 13 + (x ^ y));
+}
+
+// Output sizes of every shape: 4:3, wide, tall, odd, smaller than the
+// screen, and a few pixels.
+const int outputs[][2] = {{960, 720}, {1000, 600}, {600, 1000}, {1280, 1024}, {641, 479}, {320, 200},
+                          {1920, 1080}, {1919, 1081}, {333, 777}, {321, 241}, {319, 199}, {5, 3}, {1, 1}};
+
+// Presents the screen at each output size and gives the pictures.
+std::vector<std::vector<uint32_t>> presentatsizes()
+{
+    std::vector<std::vector<uint32_t>> got;
+    for (const auto& z : outputs) {
+        SDL_SetWindowSize(sdl_window(), z[0], z[1]);
+        readtosentinel();  // presents
+        int w, h;
+        got.push_back(presented(w, h));
+        if (w != z[0] || h != z[1])
+            got.back().clear();
+    }
+    return got;
+}
+
+TEST_F(Backend, DrawsTheSamePixelsAsSDLsOwnStretch)
+{
+    // The window surface, drawn by the backend.
+    ASSERT_EQ(sdl_renderer(), nullptr) << "the window surface is drawn without a renderer";
+    pattern();
+    const std::vector<std::vector<uint32_t>> own = presentatsizes();
+    // SDL's software renderer, asked for by name.
+    SDL_RemoveTimer(timer);
+    pf_setmode(3);
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    const char* why = pf_setmode(19);
+    unsetenv("SDL_RENDER_DRIVER");
+    ASSERT_EQ(why, nullptr);
+    timer = SDL_AddTimer(20000, watchdog, nullptr);
+    ASSERT_NE(sdl_renderer(), nullptr) << "a render driver named in the environment is used";
+    pattern();
+    const std::vector<std::vector<uint32_t>> sdls = presentatsizes();
+    ASSERT_EQ(own.size(), sdls.size());
+    for (size_t i = 0; i < own.size(); i++) {
+        SCOPED_TRACE(testing::Message() << outputs[i][0] << "x" << outputs[i][1]);
+        ASSERT_EQ(own[i].size(), size_t(outputs[i][0]) * outputs[i][1]);
+        ASSERT_EQ(sdls[i].size(), own[i].size());
+        int differ = 0;
+        for (size_t k = 0; k < own[i].size(); k++)
+            differ += (own[i][k] & 0xFFFFFF) != (sdls[i][k] & 0xFFFFFF);
+        EXPECT_EQ(differ, 0);
+    }
+}
+
 TEST_F(Backend, PresentsThePaletteColoursAt4By3InAnyWindow)
 {
     // Neighbouring pixels differ, and no pixel of the picture is black, so
@@ -311,11 +396,10 @@ TEST_F(Backend, PresentsThePaletteColoursAt4By3InAnyWindow)
         SDL_SetWindowSize(sdl_window(), z.w, z.h);
         readtosentinel();  // presents
         int w, h;
-        ASSERT_EQ(SDL_GetRendererOutputSize(sdl_renderer(), &w, &h), 0);
+        const std::vector<uint32_t> px = presented(w, h);
         ASSERT_EQ(w, z.w);
         ASSERT_EQ(h, z.h);
-        std::vector<uint32_t> px(size_t(w) * h);
-        ASSERT_EQ(SDL_RenderReadPixels(sdl_renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4), 0);
+        ASSERT_EQ(px.size(), size_t(w) * h);
         auto at = [&](int x, int y) { return px[size_t(y) * w + x] & 0xFFFFFF; };
         int wrong = 0;
         for (int y = 0; y < h; y++)
@@ -338,6 +422,60 @@ TEST_F(Backend, PresentsThePaletteColoursAt4By3InAnyWindow)
                 wrong += at(x, y) != vgacolour(s[sy * 320 + sx]);
             }
         EXPECT_EQ(wrong, 0);
+    }
+}
+
+// SDL's nearest stretch along one side: a 16.16 fixed-point step of
+// source/n, each output pixel sampled at the middle of its step.
+int nearest(int i, int n, int source)
+{
+    const uint32_t step = (uint32_t(source) << 16) / uint32_t(n);
+    return int((step / 2 + uint32_t(i) * step) >> 16);
+}
+
+// Every pixel of the output: black outside sdl_picture's rectangle, and
+// inside it the colour of the source pixel the nearest stretch gives.
+int wrongpixels(const std::vector<uint32_t>& px, int w, int h)
+{
+    const SDL_Rect at = sdl_picture(w, h);
+    const uint8_t* s = pf_screen();
+    int wrong = 0;
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            const uint32_t got = px[size_t(y) * w + x] & 0xFFFFFF;
+            if (x < at.x || x >= at.x + at.w || y < at.y || y >= at.y + at.h)
+                wrong += got != 0;
+            else
+                wrong += got != vgacolour(s[nearest(y - at.y, at.h, 200) * 320 + nearest(x - at.x, at.w, 320)]);
+        }
+    return wrong;
+}
+
+TEST_F(Backend, EveryPixelIsTheNearestSourcePixelAtEverySize)
+{
+    pattern();
+    const std::vector<std::vector<uint32_t>> got = presentatsizes();
+    for (size_t i = 0; i < got.size(); i++) {
+        SCOPED_TRACE(testing::Message() << outputs[i][0] << "x" << outputs[i][1]);
+        ASSERT_EQ(got[i].size(), size_t(outputs[i][0]) * outputs[i][1]);
+        EXPECT_EQ(wrongpixels(got[i], outputs[i][0], outputs[i][1]), 0);
+    }
+    // In and out of fullscreen the surface changes size, and the picture
+    // follows; a changed screen shows at once.
+    for (int k = 0; k < 2; k++) {
+        SCOPED_TRACE(k == 0 ? "fullscreen" : "back from fullscreen");
+        pushkey(SDL_SCANCODE_F11, KMOD_NONE);
+        readtosentinel();
+        pf_screen()[k * 321] ^= 0x55;
+        readtosentinel();
+        int w, h;
+        const std::vector<uint32_t> px = presented(w, h);
+        int ww, wh;
+        SDL_GetWindowSizeInPixels(sdl_window(), &ww, &wh);
+        ASSERT_EQ(w, ww);
+        ASSERT_EQ(h, wh);
+        ASSERT_EQ(px.size(), size_t(w) * h);
+        EXPECT_EQ(wrongpixels(px, w, h), 0);
     }
 }
 
