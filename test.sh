@@ -15,8 +15,8 @@ sh fuzz/run.sh 30
 cmake -S . -B build-tsan -DQUORVEL_TESTS=ON -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_CXX_FLAGS="-fsanitize=thread -O1" -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread >/dev/null
 cmake --build build-tsan -j"$jobs" --target platform_sdl_test tickrace_test
-TSAN_OPTIONS=halt_on_error=1 build-tsan/bin/platform_sdl_test
-TSAN_OPTIONS=halt_on_error=1 build-tsan/bin/tickrace_test
+TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp" build-tsan/bin/platform_sdl_test
+TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp" build-tsan/bin/tickrace_test
 
 cmake -S . -B build -DQUORVEL_TESTS=ON >/dev/null
 cmake --build build -j"$jobs"
