@@ -1,5 +1,6 @@
 #include "tests/support/support.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -194,6 +195,27 @@ picture readpng(const std::string& path)
     picture p = readpngfile(f);
     std::fclose(f);
     return p;
+}
+
+extent inked(const picture& p)
+{
+    extent e;
+    for (int y = 0; y < p.height; y++)
+        for (int x = 0; x < p.width; x++)
+            if (at(p, x, y) != 0) {
+                e.top = std::min(e.top, y);
+                e.bottom = std::max(e.bottom, y);
+                e.left = std::min(e.left, x);
+            }
+    return e;
+}
+
+bool greysonly(const picture& p)
+{
+    for (uint8_t c : p.pixels)
+        if (!(c == 0 || c == 18 || c == 21 || c == 25 || c == 27))
+            return false;
+    return true;
 }
 
 std::string golden(const std::string& name, const picture& shot)

@@ -46,6 +46,15 @@ picture readpng(const std::string& path);
 // instead. Returns an empty string when they agree, else what differs.
 std::string golden(const std::string& name, const picture& shot);
 
+// The rows and columns that hold anything but palette index 0.
+struct extent {
+    int top = 200, bottom = -1, left = 320;
+};
+extent inked(const picture& p);
+
+// True when every pixel is 0 or one of the font's greys 18, 21, 25, 27.
+bool greysonly(const picture& p);
+
 // The palette index at (x, y).
 inline uint8_t at(const picture& p, int x, int y)
 {

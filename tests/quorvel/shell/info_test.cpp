@@ -24,14 +24,6 @@ std::vector<picture> shots(const std::string& script, const std::vector<std::str
     return out;
 }
 
-bool greysonly(const picture& p)
-{
-    for (uint8_t c : p.pixels)
-        if (!(c == 0 || c == 18 || c == 21 || c == 25 || c == 27))
-            return false;
-    return true;
-}
-
 // The real font loaded in this process, with the game's colours, to draw
 // what a label should look like.
 class realfont : public testing::Test {
@@ -56,18 +48,11 @@ TEST(instruct, zeroShowsTheInstructionsUntilAnyKey)
     EXPECT_TRUE(greysonly(in));
     // Fourteen texts with four blank lines between them: the last line is
     // the one at row 160, the first starts at the top-left corner.
-    int top = 200, bottom = -1, left = 320;
-    for (int y = 0; y < 200; y++)
-        for (int x = 0; x < 320; x++)
-            if (at(in, x, y) != 0) {
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-                left = std::min(left, x);
-            }
-    EXPECT_LT(top, 10);
-    EXPECT_EQ(left, 0);
-    EXPECT_GE(bottom, 160);
-    EXPECT_LT(bottom, 170);
+    const extent ink = inked(in);
+    EXPECT_LT(ink.top, 10);
+    EXPECT_EQ(ink.left, 0);
+    EXPECT_GE(ink.bottom, 160);
+    EXPECT_LT(ink.bottom, 170);
     for (int x = 0; x < 320; x++)
         for (int y : {10, 11, 40, 41, 130, 131})  // the blank lines' upper rows
             ASSERT_EQ(at(in, x, y), 0) << x << "," << y;

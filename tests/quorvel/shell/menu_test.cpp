@@ -47,22 +47,12 @@ TEST(menu, screenIsTheMenuAndStaysSoAfterIgnoredKeys)
     EXPECT_EQ(readpng(dir + "/seven.png").pixels, menu.pixels);
     EXPECT_EQ(readpng(dir + "/ignored.png").pixels, menu.pixels);
     // The title stands at the top left; the last line is the one at row 120.
-    int top = 200, bottom = -1, left = 320;
-    for (int y = 0; y < 200; y++)
-        for (int x = 0; x < 320; x++)
-            if (at(menu, x, y) != 0) {
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-                left = std::min(left, x);
-            }
-    EXPECT_LT(top, 10);
-    EXPECT_EQ(left, 0);
-    EXPECT_GE(bottom, 120);
-    EXPECT_LT(bottom, 130);
-    for (int i = 0; i < 64000; i++) {
-        uint8_t c = menu.pixels[size_t(i)];
-        ASSERT_TRUE(c == 0 || c == 18 || c == 21 || c == 25 || c == 27) << "colour " << int(c);
-    }
+    const extent ink = inked(menu);
+    EXPECT_LT(ink.top, 10);
+    EXPECT_EQ(ink.left, 0);
+    EXPECT_GE(ink.bottom, 120);
+    EXPECT_LT(ink.bottom, 130);
+    EXPECT_TRUE(greysonly(menu));
 }
 
 TEST(ticks, handlerCountsDownAndCountsArrivalsAtZero)
