@@ -19,9 +19,7 @@ std::string alltext;  // every character code once, and two line breaks
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz_enterdir(false);
-    cleanupvga();
-    setgmode(19);
-    FUZZ_GAMECOLOURS();
+    fuzz_screen(false);
     for (int c = 1; c < 256; c++)
         alltext += char(c);
     alltext += "\r\r";

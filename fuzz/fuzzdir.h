@@ -3,6 +3,9 @@
 // holding the game's font pair when the target needs it.
 #pragma once
 
+#include "platform/testing.h"
+#include "units/vga/vga.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -74,14 +77,27 @@ inline void fuzz_enterdir(bool font)
     }
 }
 
-// The game's four font colours, as start-up sets them.
-#define FUZZ_GAMECOLOURS() \
-    do { \
-        setfontcol(0, 18); \
-        setfontcol(1, 21); \
-        setfontcol(2, 25); \
-        setfontcol(3, 27); \
-    } while (0)
+// The screen as start-up leaves it: mode 19 and the game's four font
+// colours; with `font`, the game's font pair loaded into slot 0.
+inline void fuzz_screen(bool font)
+{
+    cleanupvga();
+    if (font && initfont("QUORFONT", 0) != 0)
+        fuzz_die("QUORFONT");
+    setgmode(19);
+    setfontcol(0, 18);
+    setfontcol(1, 21);
+    setfontcol(2, 25);
+    setfontcol(3, 27);
+}
+
+// Once a target's keys run out, every key wait gives Enter and Esc in
+// turn, which ends every screen of the game.
+inline void fuzz_endkeys()
+{
+    static const uint8_t enderesc[2] = {13, 27};
+    pf_test_endlesscycle(enderesc, 2);
+}
 
 // Every failure the targets check for themselves ends the run as a crash.
 #define FUZZ_CHECK(cond) \

@@ -20,7 +20,6 @@
 namespace {
 const size_t hsize = 60200;
 std::string viewkeys;  // every line of every table, then all the table keys
-const uint8_t enderesc[2] = {13, 27};
 
 int32_t scoreat(const uint8_t* img, int mode, int place)
 {
@@ -46,12 +45,8 @@ void held(uint8_t* img)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz_enterdir(true);
-    cleanupvga();
-    if (initfont("QUORFONT", 0) != 0)
-        fuzz_die("QUORFONT");
-    setgmode(19);
-    FUZZ_GAMECOLOURS();
-    pf_test_endlesscycle(enderesc, 2);
+    fuzz_screen(true);
+    fuzz_endkeys();
     for (int t = 0; t < 7; t++) {
         viewkeys += "Home ";
         for (int k = 0; k < 13; k++)

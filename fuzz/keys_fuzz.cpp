@@ -19,20 +19,12 @@
 
 #include <string>
 
-namespace {
-const uint8_t enderesc[2] = {13, 27};
-}
-
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz_enterdir(true);
-    cleanupvga();
-    if (initfont("QUORFONT", 0) != 0)
-        fuzz_die("QUORFONT");
-    setgmode(19);
-    FUZZ_GAMECOLOURS();
+    fuzz_screen(true);
     pf_tickstart(newhandler);
-    pf_test_endlesscycle(enderesc, 2);
+    fuzz_endkeys();
     return 0;
 }
 
