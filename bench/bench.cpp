@@ -36,7 +36,7 @@ void removescratch()
         std::filesystem::remove_all(scratch, ec);
     }
 }
-}
+}  // namespace
 
 const std::string& scratchdir()
 {

@@ -59,4 +59,4 @@ void hiscore_savehiWithoutFsync(benchmark::State& st)
     loadgamefont();
 }
 BENCHMARK(hiscore_savehiWithoutFsync)->UseRealTime();
-}
+}  // namespace

@@ -9,10 +9,7 @@
 #include <vector>
 
 namespace {
-[[gnu::noinline]] void floor_clear(uint8_t* buf, uint8_t v)
-{
-    std::memset(buf, v, 64000);
-}
+[[gnu::noinline]] void floor_clear(uint8_t* buf, uint8_t v) { std::memset(buf, v, 64000); }
 
 [[gnu::noinline]] void floor_convert(const uint32_t* lut, const uint8_t* src, uint32_t* dst)
 {
@@ -50,6 +47,6 @@ void floor_paletteconversion(benchmark::State& st)
     }
 }
 BENCHMARK(floor_paletteconversion);
-}
+}  // namespace
 
 BENCHMARK_MAIN();

@@ -116,4 +116,4 @@ BENCHMARK_CAPTURE(screen_problem, division, 3, 14, 0);
 BENCHMARK_CAPTURE(screen_problem, linear, 4, 30, 0);
 BENCHMARK_CAPTURE(screen_problem, quadratic, 5, 30, 0);
 BENCHMARK_CAPTURE(screen_problem, hexadecimal, 2, 14, 1);
-}
+}  // namespace

@@ -28,11 +28,8 @@ void handler()
     calls.store(k + 1, std::memory_order_release);
 }
 
-double us(steady::duration d)
-{
-    return std::chrono::duration<double, std::micro>(d).count();
-}
-}
+double us(steady::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -51,8 +48,8 @@ int main(int argc, char** argv)
             floor.push_back(us(steady::now() - due));
         }
         std::sort(floor.begin(), floor.end());
-        std::printf("floor, sleep_until an absolute deadline: lateness median %.1f us, worst %.1f us\n",
-                    floor[10], floor[19]);
+        std::printf("floor, sleep_until an absolute deadline: lateness median %.1f us, worst %.1f us\n", floor[10],
+                    floor[19]);
     }
 
     const steady::time_point before = steady::now();
@@ -96,7 +93,6 @@ int main(int argc, char** argv)
                 m, early, m, lately, lately - early, seconds);
     std::printf("lateness: least %.1f us, median %.1f us, p99 %.1f us, worst %.1f us\n", sortedlate[0],
                 sortedlate[n / 2], sortedlate[std::min(n - 1, n * 99 / 100)], sortedlate[n - 1]);
-    std::printf("gap between handler calls: min %.1f us, max %.1f us\n", sortedgaps.front(),
-                sortedgaps.back());
+    std::printf("gap between handler calls: min %.1f us, max %.1f us\n", sortedgaps.front(), sortedgaps.back());
     return 0;
 }

@@ -43,10 +43,7 @@ inline void fuzz_writefile(const char* name, const uint8_t* data, size_t n)
 
 inline std::string fuzz_dir;
 
-inline int fuzz_removeentry(const char* path, const struct stat*, int, struct FTW*)
-{
-    return ::remove(path);
-}
+inline int fuzz_removeentry(const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }
 
 // The scratch directory goes when the fuzzer ends normally.
 inline void fuzz_removedir()
@@ -100,10 +97,10 @@ inline void fuzz_endkeys()
 }
 
 // Every failure the targets check for themselves ends the run as a crash.
-#define FUZZ_CHECK(cond) \
-    do { \
-        if (!(cond)) { \
-            std::fprintf(stderr, "check failed: %s (%s:%d)\n", #cond, __FILE__, __LINE__); \
-            std::abort(); \
-        } \
+#define FUZZ_CHECK(cond)                                                                                               \
+    do {                                                                                                               \
+        if (!(cond)) {                                                                                                 \
+            std::fprintf(stderr, "check failed: %s (%s:%d)\n", #cond, __FILE__, __LINE__);                             \
+            std::abort();                                                                                              \
+        }                                                                                                              \
     } while (0)

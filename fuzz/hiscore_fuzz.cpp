@@ -40,7 +40,7 @@ void held(uint8_t* img)
     for (size_t k = 0; k < hsize; k++)
         img[k] = hiread(uint16_t(k));
 }
-}
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

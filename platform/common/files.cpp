@@ -45,10 +45,7 @@ bool writeall(int fd, const uint8_t* p, int32_t n)
 
 // A file without any write permission is read-only to the program, also
 // when it runs with the rights to write it anyway.
-bool readonly(const struct stat& st)
-{
-    return (st.st_mode & 0222) == 0;
-}
+bool readonly(const struct stat& st) { return (st.st_mode & 0222) == 0; }
 
 std::string baseof(const std::string& path)
 {
@@ -95,12 +92,9 @@ std::string dirof(const std::string& path)
         return "/";
     return path.substr(0, slash);
 }
-}
+}  // namespace
 
-void pf_test_writefault(int32_t after)
-{
-    writefault = after;
-}
+void pf_test_writefault(int32_t after) { writefault = after; }
 
 int pf_open(const char* name, int how)
 {
@@ -150,10 +144,7 @@ int32_t pf_readblock(int f, void* buf, int32_t n)
     return done;
 }
 
-int pf_close(int f)
-{
-    return ::close(f) == 0 ? 0 : -1;
-}
+int pf_close(int f) { return ::close(f) == 0 ? 0 : -1; }
 
 int pf_replacefile(const char* name, const void* buf, int32_t n)
 {

@@ -3,24 +3,21 @@
 #include "platform/platform.h"
 #include "platform/testing.h"
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 
 namespace {
-int32_t limit = -1;     // bytes the program may hold at once; -1 no limit
-int64_t held = 0;       // bytes held now
+int32_t limit = -1;  // bytes the program may hold at once; -1 no limit
+int64_t held = 0;    // bytes held now
 const int32_t ceiling = 0x7fffffff;
 
 struct alignas(std::max_align_t) head {
     int64_t size;
 };
-}
+}  // namespace
 
-void pf_test_memlimit(int32_t bytes)
-{
-    limit = bytes;
-}
+void pf_test_memlimit(int32_t bytes) { limit = bytes; }
 
 int32_t pf_maxavail()
 {

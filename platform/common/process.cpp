@@ -8,10 +8,7 @@ namespace {
 void (*quitproc)(int) = nullptr;
 }
 
-void pf_setquit(void (*quit)(int status))
-{
-    quitproc = quit;
-}
+void pf_setquit(void (*quit)(int status)) { quitproc = quit; }
 
 void pf_quit(int status)
 {

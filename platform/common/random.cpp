@@ -14,7 +14,7 @@ uint32_t next()
     uint32_t rot = uint32_t(old >> 59);
     return (xorshifted >> rot) | (xorshifted << ((32 - rot) & 31));
 }
-}
+}  // namespace
 
 void pf_randomize(uint32_t seed)
 {

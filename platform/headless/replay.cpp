@@ -22,8 +22,8 @@ uint8_t mode = 3;
 
 std::vector<step> steps;
 size_t next = 0;
-int pending = -1;           // second code of an extended key
-std::string cycle;          // keys given in turn once the script is used up (tests)
+int pending = -1;   // second code of an extended key
+std::string cycle;  // keys given in turn once the script is used up (tests)
 size_t cycleat = 0;
 
 void (*ticker)() = nullptr;
@@ -36,8 +36,9 @@ std::string shotdir = ".";
 
 [[noreturn]] void usage(const char* why)
 {
-    std::fprintf(stderr, "quorvel-replay: %s\n"
-                         "usage: quorvel-replay [--seed N] [--date YYYY-MM-DD] [--shots DIR] [SCRIPT]\n",
+    std::fprintf(stderr,
+                 "quorvel-replay: %s\n"
+                 "usage: quorvel-replay [--seed N] [--date YYYY-MM-DD] [--shots DIR] [SCRIPT]\n",
                  why);
     pf_exit(2);
 }
@@ -70,7 +71,7 @@ bool loadscript(const std::string& text)
     pending = -1;
     return true;
 }
-}
+}  // namespace
 
 void pf_init(int argc, char** argv)
 {
@@ -144,10 +145,7 @@ void pf_test_endlesscycle(const uint8_t* codes, int n)
     cycleat = 0;
 }
 
-int pf_test_scriptleft()
-{
-    return int(steps.size() - next);
-}
+int pf_test_scriptleft() { return int(steps.size() - next); }
 
 const char* pf_setmode(uint8_t m)
 {
@@ -157,10 +155,7 @@ const char* pf_setmode(uint8_t m)
     return nullptr;
 }
 
-uint8_t* pf_screen()
-{
-    return screen;
-}
+uint8_t* pf_screen() { return screen; }
 
 uint8_t pf_readkey()
 {
@@ -199,22 +194,13 @@ uint8_t pf_readkey()
     pf_quit(3);
 }
 
-void pf_tickstart(void (*handler)())
-{
-    ticker = handler;
-}
+void pf_tickstart(void (*handler)()) { ticker = handler; }
 
-void pf_tickstop()
-{
-    ticker = nullptr;
-}
+void pf_tickstop() { ticker = nullptr; }
 
 // The replay's clock stands still at the seed, so the program's own seeding
 // from the time of day takes the seed given.
-uint32_t pf_timeofday()
-{
-    return seed;
-}
+uint32_t pf_timeofday() { return seed; }
 
 void pf_today(int16_t* year, uint8_t* month, uint8_t* day)
 {

@@ -15,13 +15,11 @@ struct namedkey {
 
 // getkey codes: below 256 a character, 256 + scan code for an extended key.
 const namedkey keynames[] = {
-    {"Enter", 13}, {"Esc", 27}, {"Backspace", 8}, {"Tab", 9}, {"Space", 32},
-    {"Up", 256 + 72}, {"Down", 256 + 80}, {"Left", 256 + 75}, {"Right", 256 + 77},
-    {"Home", 256 + 71}, {"End", 256 + 79}, {"PgUp", 256 + 73}, {"PgDn", 256 + 81},
-    {"Ins", 256 + 82}, {"Del", 256 + 83},
-    {"F1", 256 + 59}, {"F2", 256 + 60}, {"F3", 256 + 61}, {"F4", 256 + 62},
-    {"F5", 256 + 63}, {"F6", 256 + 64}, {"F7", 256 + 65}, {"F8", 256 + 66},
-    {"F9", 256 + 67}, {"F10", 256 + 68},
+    {"Enter", 13},     {"Esc", 27},        {"Backspace", 8},   {"Tab", 9},          {"Space", 32},
+    {"Up", 256 + 72},  {"Down", 256 + 80}, {"Left", 256 + 75}, {"Right", 256 + 77}, {"Home", 256 + 71},
+    {"End", 256 + 79}, {"PgUp", 256 + 73}, {"PgDn", 256 + 81}, {"Ins", 256 + 82},   {"Del", 256 + 83},
+    {"F1", 256 + 59},  {"F2", 256 + 60},   {"F3", 256 + 61},   {"F4", 256 + 62},    {"F5", 256 + 63},
+    {"F6", 256 + 64},  {"F7", 256 + 65},   {"F8", 256 + 66},   {"F9", 256 + 67},    {"F10", 256 + 68},
 };
 
 // A whole decimal number within 0..limit.
@@ -73,10 +71,9 @@ bool word(const std::string& w, std::vector<step>& steps)
     }
     return false;
 }
-}
+}  // namespace
 
-bool parsescript(const std::string& text, std::vector<step>& steps,
-                 std::string& badtoken, int& badline)
+bool parsescript(const std::string& text, std::vector<step>& steps, std::string& badtoken, int& badline)
 {
     size_t i = 0;
     int line = 1;

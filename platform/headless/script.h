@@ -15,5 +15,4 @@ struct step {
 
 // Parses a script into steps. On an unknown token returns false with the
 // token and its line number.
-bool parsescript(const std::string& text, std::vector<step>& steps,
-                 std::string& badtoken, int& badline);
+bool parsescript(const std::string& text, std::vector<step>& steps, std::string& badtoken, int& badline);

@@ -17,8 +17,8 @@ int writeshot(const char* path, const uint8_t* screen)
         return -1;
     }
     png_init_io(png, f);
-    png_set_IHDR(png, info, 320, 200, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, 320, 200, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_color pal[256];
     for (int i = 0; i < 256; i++) {
         pal[i].red = png_byte((pf_vgapal[i][0] << 2) | (pf_vgapal[i][0] >> 4));

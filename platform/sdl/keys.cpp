@@ -95,25 +95,21 @@ struct scankey {
 };
 
 const scankey navkeys[] = {
-    {SDL_SCANCODE_UP, 72}, {SDL_SCANCODE_DOWN, 80}, {SDL_SCANCODE_LEFT, 75},
-    {SDL_SCANCODE_RIGHT, 77}, {SDL_SCANCODE_HOME, 71}, {SDL_SCANCODE_END, 79},
-    {SDL_SCANCODE_PAGEUP, 73}, {SDL_SCANCODE_PAGEDOWN, 81}, {SDL_SCANCODE_INSERT, 82},
-    {SDL_SCANCODE_DELETE, 83},
-    {SDL_SCANCODE_F1, 59}, {SDL_SCANCODE_F2, 60}, {SDL_SCANCODE_F3, 61},
-    {SDL_SCANCODE_F4, 62}, {SDL_SCANCODE_F5, 63}, {SDL_SCANCODE_F6, 64},
-    {SDL_SCANCODE_F7, 65}, {SDL_SCANCODE_F8, 66}, {SDL_SCANCODE_F9, 67},
-    {SDL_SCANCODE_F10, 68},
+    {SDL_SCANCODE_UP, 72},     {SDL_SCANCODE_DOWN, 80},   {SDL_SCANCODE_LEFT, 75},   {SDL_SCANCODE_RIGHT, 77},
+    {SDL_SCANCODE_HOME, 71},   {SDL_SCANCODE_END, 79},    {SDL_SCANCODE_PAGEUP, 73}, {SDL_SCANCODE_PAGEDOWN, 81},
+    {SDL_SCANCODE_INSERT, 82}, {SDL_SCANCODE_DELETE, 83}, {SDL_SCANCODE_F1, 59},     {SDL_SCANCODE_F2, 60},
+    {SDL_SCANCODE_F3, 61},     {SDL_SCANCODE_F4, 62},     {SDL_SCANCODE_F5, 63},     {SDL_SCANCODE_F6, 64},
+    {SDL_SCANCODE_F7, 65},     {SDL_SCANCODE_F8, 66},     {SDL_SCANCODE_F9, 67},     {SDL_SCANCODE_F10, 68},
 };
 
 // The keypad with Num Lock off is a second set of cursor keys; with Num Lock
 // on its digits and point arrive as text.
 const scankey padkeys[] = {
-    {SDL_SCANCODE_KP_8, 72}, {SDL_SCANCODE_KP_2, 80}, {SDL_SCANCODE_KP_4, 75},
-    {SDL_SCANCODE_KP_6, 77}, {SDL_SCANCODE_KP_7, 71}, {SDL_SCANCODE_KP_1, 79},
-    {SDL_SCANCODE_KP_9, 73}, {SDL_SCANCODE_KP_3, 81}, {SDL_SCANCODE_KP_0, 82},
-    {SDL_SCANCODE_KP_PERIOD, 83}, {SDL_SCANCODE_KP_5, 76},
+    {SDL_SCANCODE_KP_8, 72}, {SDL_SCANCODE_KP_2, 80},      {SDL_SCANCODE_KP_4, 75}, {SDL_SCANCODE_KP_6, 77},
+    {SDL_SCANCODE_KP_7, 71}, {SDL_SCANCODE_KP_1, 79},      {SDL_SCANCODE_KP_9, 73}, {SDL_SCANCODE_KP_3, 81},
+    {SDL_SCANCODE_KP_0, 82}, {SDL_SCANCODE_KP_PERIOD, 83}, {SDL_SCANCODE_KP_5, 76},
 };
-}
+}  // namespace
 
 void sdl_textbytes(const char* utf8, void (*put)(uint8_t))
 {
@@ -132,20 +128,11 @@ int sdl_keybytes(SDL_Scancode key, uint16_t mod, uint8_t out[2])
 {
     switch (key) {
     case SDL_SCANCODE_RETURN:
-    case SDL_SCANCODE_KP_ENTER:
-        out[0] = 13;
-        return 1;
-    case SDL_SCANCODE_BACKSPACE:
-        out[0] = 8;
-        return 1;
-    case SDL_SCANCODE_ESCAPE:
-        out[0] = 27;
-        return 1;
-    case SDL_SCANCODE_TAB:
-        out[0] = 9;
-        return 1;
-    default:
-        break;
+    case SDL_SCANCODE_KP_ENTER: out[0] = 13; return 1;
+    case SDL_SCANCODE_BACKSPACE: out[0] = 8; return 1;
+    case SDL_SCANCODE_ESCAPE: out[0] = 27; return 1;
+    case SDL_SCANCODE_TAB: out[0] = 9; return 1;
+    default: break;
     }
     for (const scankey& k : navkeys)
         if (k.key == key) {

@@ -43,15 +43,14 @@ void run(void (*handler)())
         hold.lock();
     }
 }
-}
+}  // namespace
 
 // 596591 ticks are exactly 32768 s; the rest is split so that no product
 // leaves 64 bits.
 int64_t sdl_tickns(int64_t k)
 {
     const int64_t whole = k / 596591, part = (k % 596591) * 32768;
-    return whole * 32768'000'000'000 + part / 596591 * 1'000'000'000 +
-           part % 596591 * 1'000'000'000 / 596591;
+    return whole * 32768'000'000'000 + part / 596591 * 1'000'000'000 + part % 596591 * 1'000'000'000 / 596591;
 }
 
 void pf_tickstart(void (*handler)())

@@ -82,11 +82,10 @@ void trace(const char* what, int w = 0, int h = 0)
     timespec t;
     clock_gettime(CLOCK_REALTIME, &t);
     if (w > 0)
-        std::fprintf(stderr, "quorvel-trace %lld.%06ld %s %dx%d\n", static_cast<long long>(t.tv_sec),
-                     t.tv_nsec / 1000, what, w, h);
+        std::fprintf(stderr, "quorvel-trace %lld.%06ld %s %dx%d\n", static_cast<long long>(t.tv_sec), t.tv_nsec / 1000,
+                     what, w, h);
     else
-        std::fprintf(stderr, "quorvel-trace %lld.%06ld %s\n", static_cast<long long>(t.tv_sec),
-                     t.tv_nsec / 1000, what);
+        std::fprintf(stderr, "quorvel-trace %lld.%06ld %s\n", static_cast<long long>(t.tv_sec), t.tv_nsec / 1000, what);
 }
 
 // Runs inside SDL's event pump as each event is queued.
@@ -104,8 +103,8 @@ int tracequeued(void*, SDL_Event* e)
 // nearest-pixel stretch.
 bool maketexture()
 {
-    const Uint32 format = SDL_GetWindowPixelFormat(window) == SDL_PIXELFORMAT_RGB888 ? SDL_PIXELFORMAT_RGB888
-                                                                                    : SDL_PIXELFORMAT_ARGB8888;
+    const Uint32 format =
+        SDL_GetWindowPixelFormat(window) == SDL_PIXELFORMAT_RGB888 ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888;
     texture = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, 320, 200);
     return texture != nullptr && SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE) == 0;
 }
@@ -264,19 +263,14 @@ void togglefullscreen()
 void handle(const SDL_Event& e)
 {
     switch (e.type) {
-    case SDL_QUIT:
-        pf_quit(0);
+    case SDL_QUIT: pf_quit(0);
     case SDL_WINDOWEVENT:
         switch (e.window.event) {
-        case SDL_WINDOWEVENT_CLOSE:
-            pf_quit(0);
+        case SDL_WINDOWEVENT_CLOSE: pf_quit(0);
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_RESTORED:
-            present();
-            break;
-        default:
-            break;
+        case SDL_WINDOWEVENT_RESTORED: present(); break;
+        default: break;
         }
         break;
     case SDL_RENDER_DEVICE_RESET:
@@ -285,9 +279,7 @@ void handle(const SDL_Event& e)
         maketexture();
         present();
         break;
-    case SDL_RENDER_TARGETS_RESET:
-        present();
-        break;
+    case SDL_RENDER_TARGETS_RESET: present(); break;
     case SDL_KEYDOWN: {
         trace("key");
         const SDL_Scancode key = e.key.keysym.scancode;
@@ -307,8 +299,7 @@ void handle(const SDL_Event& e)
         trace("key");
         sdl_textbytes(e.text.text, put);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -378,8 +369,8 @@ const char* openwindow()
     // acceleration off) no surface is made and SDL's renderer serves, as
     // before, in the drawable's pixels.
     const char* driverasked = std::getenv("SDL_RENDER_DRIVER");
-    const bool userenderer = (driverasked && *driverasked) ||
-                             SDL_GetHintBoolean(SDL_HINT_FRAMEBUFFER_ACCELERATION, SDL_FALSE);
+    const bool userenderer =
+        (driverasked && *driverasked) || SDL_GetHintBoolean(SDL_HINT_FRAMEBUFFER_ACCELERATION, SDL_FALSE);
     SDL_Surface* surface = userenderer ? nullptr : SDL_GetWindowSurface(window);
     if (!surface || surface->format->BytesPerPixel != 4) {
         renderer = SDL_CreateRenderer(window, -1, 0);
@@ -400,15 +391,12 @@ const char* openwindow()
     SDL_StartTextInput();
     return nullptr;
 }
-}
+}  // namespace
 
 // In the sanitizer build: the D-Bus library SDL uses for input methods keeps
 // a buffer to the end of the process, which is its own affair.
 #if defined(__SANITIZE_ADDRESS__)
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libdbus-1.so\n";
-}
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
 #endif
 
 void pf_init(int, char**)
@@ -418,15 +406,9 @@ void pf_init(int, char**)
     trace("start");
 }
 
-SDL_Window* sdl_window()
-{
-    return window;
-}
+SDL_Window* sdl_window() { return window; }
 
-SDL_Renderer* sdl_renderer()
-{
-    return renderer;
-}
+SDL_Renderer* sdl_renderer() { return renderer; }
 
 SDL_Rect sdl_picture(int w, int h)
 {
@@ -454,10 +436,7 @@ const char* pf_setmode(uint8_t mode)
     return nullptr;
 }
 
-uint8_t* pf_screen()
-{
-    return screen;
-}
+uint8_t* pf_screen() { return screen; }
 
 uint8_t pf_readkey()
 {

@@ -26,7 +26,7 @@ extern double t1, t2, q;
 
 // ---- problem -----------------------------------------------------------------
 
-void problem();      // makeproblem, showproblem, takeanswer
+void problem();  // makeproblem, showproblem, takeanswer
 
 void makeproblem();  // draws the numbers for regneart, diff and heks
 void showproblem();  // heading, problem line, status line, starts the clock, prompt

@@ -7,12 +7,9 @@
 
 const gamemode gamemodes[6] = {
     // regneart diff diff2 heks desc                        table unlimited
-    {0, 0, 0, 0, "easy level", 0, false},
-    {0, 5, 0, 0, "a bit hard level", 1, false},
-    {0, 10, 0, 0, "very hard level", 2, false},
-    {0, 0, 1, 0, "normal, unlimited", 3, true},
-    {4, 0, 0, 0, "equations, unlimited", 4, true},
-    {0, 4, 0, 1, "hexadecimal, 16 problems", 5, false},
+    {0, 0, 0, 0, "easy level", 0, false},          {0, 5, 0, 0, "a bit hard level", 1, false},
+    {0, 10, 0, 0, "very hard level", 2, false},    {0, 0, 1, 0, "normal, unlimited", 3, true},
+    {4, 0, 0, 0, "equations, unlimited", 4, true}, {0, 4, 0, 1, "hexadecimal, 16 problems", 5, false},
 };
 
 void beginmode(const gamemode& m)

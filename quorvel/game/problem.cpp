@@ -20,24 +20,15 @@ namespace {
 const int32_t budget = 300;  // ticks of the answer clock
 
 // One draw from 0 to n - 1.
-int32_t R(int32_t n)
-{
-    return int32_t(pf_random(uint32_t(n)));
-}
+int32_t R(int32_t n) { return int32_t(pf_random(uint32_t(n))); }
 
 // diff as an index of the range tables. The game never leaves 0 to 14 in
 // the arithmetic kinds; a state set from outside cannot reach past them.
-int16_t lev()
-{
-    return diff < 0 ? int16_t(0) : diff > maxdiff ? maxdiff : diff;
-}
+int16_t lev() { return diff < 0 ? int16_t(0) : diff > maxdiff ? maxdiff : diff; }
 
 // The range of the equation kinds, 4 diff + 2, worked out in 32 bits so
 // that no difficulty up to 32767 overflows it; never below 2.
-int32_t equrange()
-{
-    return 4 * int32_t(diff < 0 ? 0 : diff) + 2;
-}
+int32_t equrange() { return 4 * int32_t(diff < 0 ? 0 : diff) + 2; }
 
 }  // namespace
 
@@ -90,8 +81,7 @@ void makeproblem()
         t2 = double(R(n)) / 2 + 1;
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -116,8 +106,7 @@ void showproblem()
     gprintf(linje);
 
     box(0, 90, 319, 99, 0);
-    gprintf("\r\r\rScore: " + ltos(score) + "      Wrong answers: " + ltos(miss) +
-            "   Difficulty: " + ltos(diff));
+    gprintf("\r\r\rScore: " + ltos(score) + "      Wrong answers: " + ltos(miss) + "   Difficulty: " + ltos(diff));
 
     setkoord(100, 60);
     teller = budget;
@@ -133,7 +122,7 @@ double answervalue(const std::string& svar)
     if (k < svar.size() && svar[k] == '-')
         k++;
     if (k == svar.size())
-        return 0;  // nothing after the sign
+        return 0;     // nothing after the sign
     int16_t dum = 0;  // position of the first fault, if any
     int dots = 0;
     for (size_t j = k; j < svar.size() && dum == 0; j++) {

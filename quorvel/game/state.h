@@ -18,5 +18,5 @@ extern int32_t timer;     // ticks taken by the last answer, 0 to 300
 
 // Shared with the tick handler, which runs on its own: every read and write
 // of these is indivisible.
-extern std::atomic<int32_t> teller;   // tick countdown
-extern std::atomic<uint8_t> negative; // times teller reached 0
+extern std::atomic<int32_t> teller;    // tick countdown
+extern std::atomic<uint8_t> negative;  // times teller reached 0

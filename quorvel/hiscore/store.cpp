@@ -6,7 +6,7 @@
 namespace {
 
 const char* const hifile = "QUORVEL.HSC";
-const int32_t hisize = 60200;  // 7 x 200 x 43
+const int32_t hisize = 60200;     // 7 x 200 x 43
 const uint16_t tablesize = 8600;  // 200 x 43
 const uint16_t entrysize = 43;
 
@@ -56,15 +56,9 @@ void freehi()
     hiscore = nullptr;
 }
 
-uint8_t hiread(uint16_t pos)
-{
-    return hiscore[pos];
-}
+uint8_t hiread(uint16_t pos) { return hiscore[pos]; }
 
-void hiwrite(uint16_t pos, uint8_t b)
-{
-    hiscore[pos] = b;
-}
+void hiwrite(uint16_t pos, uint8_t b) { hiscore[pos] = b; }
 
 int32_t getscorehi(uint16_t mode, uint16_t place)
 {
@@ -74,10 +68,7 @@ int32_t getscorehi(uint16_t mode, uint16_t place)
     return int32_t(v);
 }
 
-uint8_t getcharhi(uint16_t mode, uint16_t place, uint16_t pos)
-{
-    return hiread(offset(mode, place, pos));
-}
+uint8_t getcharhi(uint16_t mode, uint16_t place, uint16_t pos) { return hiread(offset(mode, place, pos)); }
 
 void putcharhi(uint16_t mode, uint16_t place, uint16_t pos, uint16_t c)
 {
@@ -87,7 +78,4 @@ void putcharhi(uint16_t mode, uint16_t place, uint16_t pos, uint16_t c)
 // The old file stays whole until the new one is complete on the disk; when
 // the new one cannot be written (no permission, full disk) the old one is
 // kept and nothing is said.
-void savehi()
-{
-    pf_replacefile(hifile, hiscore, hisize);
-}
+void savehi() { pf_replacefile(hifile, hiscore, hisize); }

@@ -21,8 +21,8 @@ const char* const lev[7] = {
 };
 
 const char* const month[12] = {
-    "January", "February", "March", "April", "May", "June",
-    "July", "August", "September", "October", "November", "December",
+    "January", "February", "March",     "April",   "May",      "June",
+    "July",    "August",   "September", "October", "November", "December",
 };
 
 const uint8_t lastlinje = 184;  // 200 - 16: the last top line with a full page
@@ -125,12 +125,8 @@ void viewhighscores(int16_t modue, int16_t i)
             mode = mode == 0 ? 6 : uint8_t(mode - 1);
             linje = 0;
             break;
-        case key_home:
-            linje = 0;
-            break;
-        case key_end:
-            linje = lastlinje;
-            break;
+        case key_home: linje = 0; break;
+        case key_end: linje = lastlinje; break;
         case key_up:
             if (linje > 0)
                 linje--;
@@ -139,12 +135,8 @@ void viewhighscores(int16_t modue, int16_t i)
             if (linje < lastlinje)
                 linje++;
             break;
-        case key_pgup:
-            linje = linje < 15 ? 0 : uint8_t(linje - 15);
-            break;
-        case key_pgdn:
-            linje = linje > lastlinje - 15 ? lastlinje : uint8_t(linje + 15);
-            break;
+        case key_pgup: linje = linje < 15 ? 0 : uint8_t(linje - 15); break;
+        case key_pgdn: linje = linje > lastlinje - 15 ? lastlinje : uint8_t(linje + 15); break;
         default:  // Esc ends the loop; any other key only redraws
             break;
         }

@@ -24,11 +24,8 @@ void mainmenu()
 }
 
 namespace {
-bool accepted(int16_t k)
-{
-    return (k >= 48 && k <= 58) || k == 65 || k == 97 || k == 27;
-}
-}
+bool accepted(int16_t k) { return (k >= 48 && k <= 58) || k == 65 || k == 97 || k == 27; }
+}  // namespace
 
 void menuloop()
 {

@@ -6,10 +6,10 @@
 extern int16_t tast;  // the key code last read by the menu loop
 extern uint8_t valg;  // the menu choice: 0 to 10, 9 leaves
 
-void Quorvel();        // the main program
-void newhandler();     // run once per tick
-void mainmenu();       // clears the screen and draws the menu
-void menuloop();       // until 9 or Esc
+void Quorvel();             // the main program
+void newhandler();          // run once per tick
+void mainmenu();            // clears the screen and draws the menu
+void menuloop();            // until 9 or Esc
 void shutdown(int status);  // closes the font, stops the ticks, text mode, exit
-void instruct();       // the instructions screen, until a key
-void gangtable();      // the hexadecimal multiplication table, until a key
+void instruct();            // the instructions screen, until a key
+void gangtable();           // the hexadecimal multiplication table, until a key

@@ -14,7 +14,8 @@
 
 namespace {
 
-std::vector<uint8_t> slurp(const std::string& path) {
+std::vector<uint8_t> slurp(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -24,7 +25,8 @@ uint32_t le32(const std::vector<uint8_t>& b, size_t at) { return le16(b, at) | (
 
 // The numbers of a BMX file as the loader sees them: maximal runs of '-' and
 // digits, everything else separates.
-std::vector<long> bmx_numbers(const std::vector<uint8_t>& text) {
+std::vector<long> bmx_numbers(const std::vector<uint8_t>& text)
+{
     std::vector<long> out;
     std::string run;
     for (size_t i = 0; i <= text.size(); i++) {
@@ -49,21 +51,26 @@ struct Font {
     uint8_t pixel(int x, int y) const { return bmp[886 + W * (H - y) + x]; }
     int width(unsigned char c) const { return m[3 * c + 2]; }
     int spacing() const { return static_cast<int8_t>(m[769]); }
-    int lenstr(const std::string& s) const {
+    int lenstr(const std::string& s) const
+    {
         int n = 0;
-        for (unsigned char c : s) n += spacing() + width(c);
+        for (unsigned char c : s)
+            n += spacing() + width(c);
         return n;
     }
     // A glyph as text: its width, then its pixel values row by row.
-    std::string glyph(unsigned char c) const {
+    std::string glyph(unsigned char c) const
+    {
         std::string g = std::to_string(width(c)) + ":";
         for (int dy = 0; dy < m[768]; dy++)
-            for (int dx = 0; dx < width(c); dx++) g += static_cast<char>('0' + pixel(m[3 * c] + dx, m[3 * c + 1] + dy));
+            for (int dx = 0; dx < width(c); dx++)
+                g += static_cast<char>('0' + pixel(m[3 * c] + dx, m[3 * c + 1] + dy));
         return g;
     }
 };
 
-const Font& font() {
+const Font& font()
+{
     static Font f = [] {
         Font f;
         f.bmp = slurp(std::string(QUORFONT_DIR) + "/QUORFONT.BMP");
@@ -72,14 +79,16 @@ const Font& font() {
             f.W = f.bmp[18] + 256 * f.bmp[19];
             f.H = f.bmp[22] + 256 * f.bmp[23];
         }
-        for (size_t i = 0; i < 770 && i < f.numbers.size(); i++) f.m[i] = static_cast<uint8_t>(f.numbers[i] & 0xFF);
+        for (size_t i = 0; i < 770 && i < f.numbers.size(); i++)
+            f.m[i] = static_cast<uint8_t>(f.numbers[i] & 0xFF);
         return f;
     }();
     return f;
 }
 
 // The sheet and metrics are only worth inspecting once the containers are sound.
-void require_sound_files() {
+void require_sound_files()
+{
     const Font& f = font();
     ASSERT_GE(f.bmp.size(), 1078u + 192u) << "QUORFONT.BMP missing or truncated";
     ASSERT_EQ(f.numbers.size(), 770u);
@@ -87,7 +96,8 @@ void require_sound_files() {
     ASSERT_EQ(f.bmp.size(), 1078u + 192u * f.H);
 }
 
-TEST(FontBmp, IsAStandardUncompressed8BitBitmap) {
+TEST(FontBmp, IsAStandardUncompressed8BitBitmap)
+{
     const Font& f = font();
     ASSERT_GE(f.bmp.size(), 1078u);
     EXPECT_EQ(f.bmp[0], 'B');
@@ -97,10 +107,10 @@ TEST(FontBmp, IsAStandardUncompressed8BitBitmap) {
     EXPECT_EQ(le32(f.bmp, 14), 40u);    // BITMAPINFOHEADER
     EXPECT_EQ(le32(f.bmp, 18), 192u);   // width
     int32_t height = static_cast<int32_t>(le32(f.bmp, 22));
-    EXPECT_GT(height, 0);  // positive: bottom row first
-    EXPECT_EQ(le16(f.bmp, 26), 1u);     // planes
-    EXPECT_EQ(le16(f.bmp, 28), 8u);     // bits per pixel
-    EXPECT_EQ(le32(f.bmp, 30), 0u);     // BI_RGB
+    EXPECT_GT(height, 0);            // positive: bottom row first
+    EXPECT_EQ(le16(f.bmp, 26), 1u);  // planes
+    EXPECT_EQ(le16(f.bmp, 28), 8u);  // bits per pixel
+    EXPECT_EQ(le32(f.bmp, 30), 0u);  // BI_RGB
     uint32_t colours = le32(f.bmp, 46);
     EXPECT_TRUE(colours == 0 || colours == 256);
     // 192 bytes per row needs no padding, so the rows fill the rest exactly.
@@ -108,7 +118,8 @@ TEST(FontBmp, IsAStandardUncompressed8BitBitmap) {
     EXPECT_LE(f.bmp.size(), 64000u);
 }
 
-TEST(FontBmp, PaletteShowsGlyphValuesAsRisingGreys) {
+TEST(FontBmp, PaletteShowsGlyphValuesAsRisingGreys)
+{
     const Font& f = font();
     ASSERT_GE(f.bmp.size(), 1078u);
     auto entry = [&](int i) { return &f.bmp[54 + 4 * i]; };  // B, G, R, 0
@@ -121,9 +132,11 @@ TEST(FontBmp, PaletteShowsGlyphValuesAsRisingGreys) {
     }
 }
 
-TEST(FontMetrics, LineHeightSpacingAndGlyphPlacement) {
+TEST(FontMetrics, LineHeightSpacingAndGlyphPlacement)
+{
     require_sound_files();
-    if (HasFatalFailure()) return;
+    if (HasFatalFailure())
+        return;
     const Font& f = font();
     EXPECT_EQ(f.numbers[768], 10);
     EXPECT_GE(f.numbers[769], -128);
@@ -132,7 +145,8 @@ TEST(FontMetrics, LineHeightSpacingAndGlyphPlacement) {
         ASSERT_GE(f.numbers[i], 0) << "metric " << i;
         ASSERT_LE(f.numbers[i], 255) << "metric " << i;
     }
-    for (int c = 0; c < 32; c++) EXPECT_EQ(f.width(c), 0) << "code " << c;
+    for (int c = 0; c < 32; c++)
+        EXPECT_EQ(f.width(c), 0) << "code " << c;
     for (int c = 32; c < 256; c++) {
         EXPECT_GT(f.width(c), 0) << "code " << c;
         EXPECT_LE(f.m[3 * c] + f.width(c), f.W) << "code " << c;
@@ -140,23 +154,30 @@ TEST(FontMetrics, LineHeightSpacingAndGlyphPlacement) {
     }
 }
 
-TEST(FontSheet, HoldsOnlyTheFourGreyValues) {
+TEST(FontSheet, HoldsOnlyTheFourGreyValues)
+{
     require_sound_files();
-    if (HasFatalFailure()) return;
+    if (HasFatalFailure())
+        return;
     const Font& f = font();
     for (int y = 0; y < f.H; y++)
-        for (int x = 0; x < f.W; x++) ASSERT_LE(f.pixel(x, y), 4) << "sheet pixel " << x << "," << y;
+        for (int x = 0; x < f.W; x++)
+            ASSERT_LE(f.pixel(x, y), 4) << "sheet pixel " << x << "," << y;
 }
 
-TEST(FontSheet, EveryVisibleCharacterHasABrightDistinctGlyph) {
+TEST(FontSheet, EveryVisibleCharacterHasABrightDistinctGlyph)
+{
     require_sound_files();
-    if (HasFatalFailure()) return;
+    if (HasFatalFailure())
+        return;
     const Font& f = font();
     for (int c = 33; c < 256; c++) {
-        if (c == 255) continue;  // no-break space
+        if (c == 255)
+            continue;  // no-break space
         EXPECT_NE(f.glyph(c).find('4'), std::string::npos) << "code " << c << " has no bright pixel";
     }
-    for (int c : {32, 255}) EXPECT_EQ(f.glyph(c).find_first_not_of('0', f.glyph(c).find(':') + 1), std::string::npos);
+    for (int c : {32, 255})
+        EXPECT_EQ(f.glyph(c).find_first_not_of('0', f.glyph(c).find(':') + 1), std::string::npos);
     // A glyph equal to another one is a copy-and-paste slip; only the two
     // spaces may look alike.
     for (int a = 32; a < 256; a++)
@@ -166,9 +187,11 @@ TEST(FontSheet, EveryVisibleCharacterHasABrightDistinctGlyph) {
             }
 }
 
-TEST(FontSheet, PlainTextKeepsTheTopRowClearAndTheCursorIsSolid) {
+TEST(FontSheet, PlainTextKeepsTheTopRowClearAndTheCursorIsSolid)
+{
     require_sound_files();
-    if (HasFatalFailure()) return;
+    if (HasFatalFailure())
+        return;
     const Font& f = font();
     // Row 0 is the air between text lines 10 pixels apart.
     for (int c = 32; c < 127; c++)
@@ -178,16 +201,19 @@ TEST(FontSheet, PlainTextKeepsTheTopRowClearAndTheCursorIsSolid) {
     int full_rows = 0;
     for (int dy = 0; dy < 10; dy++) {
         bool full = true;
-        for (int dx = 0; dx < f.width(219); dx++) full = full && f.pixel(f.m[3 * 219] + dx, f.m[3 * 219 + 1] + dy) != 0;
+        for (int dx = 0; dx < f.width(219); dx++)
+            full = full && f.pixel(f.m[3 * 219] + dx, f.m[3 * 219 + 1] + dy) != 0;
         full_rows += full;
     }
     EXPECT_GE(full_rows, 8);
     EXPECT_GE(f.width(219), 3);
 }
 
-TEST(FontFit, TheGamesTextsFitOneScreenLine) {
+TEST(FontFit, TheGamesTextsFitOneScreenLine)
+{
     require_sound_files();
-    if (HasFatalFailure()) return;
+    if (HasFatalFailure())
+        return;
     const Font& f = font();
     const char* const lines[] = {
         "Your task is simple: As fast as possible you must solve the mathematical",
@@ -217,7 +243,8 @@ TEST(FontFit, TheGamesTextsFitOneScreenLine) {
         "High scores for Equations, unlimited problems",
         "x\xfd - 3x + 2 = 0",
     };
-    for (const char* line : lines) EXPECT_LE(f.lenstr(line), 319) << line;
+    for (const char* line : lines)
+        EXPECT_LE(f.lenstr(line), 319) << line;
     // The longest line needs the narrow letters: a font of plain 5-pixel
     // advances would not fit it.
     EXPECT_LT(f.lenstr(lines[0]), 72 * 5);
@@ -232,8 +259,10 @@ TEST(FontFit, TheGamesTextsFitOneScreenLine) {
     EXPECT_LE(f.lenstr(rank_name) + f.lenstr(" "), 210 - f.lenstr("-2147483648"));
 
     // Hex table labels up to 3 characters right-aligned in 15-pixel cells.
-    for (const char* label : {"100", "E1", "FF", "C4", "A8", "B0", "D2"}) EXPECT_LE(f.lenstr(label), 15) << label;
-    for (char c : std::string("0123456789ABCDEF")) EXPECT_LE(f.width(static_cast<unsigned char>(c)), 4) << c;
+    for (const char* label : {"100", "E1", "FF", "C4", "A8", "B0", "D2"})
+        EXPECT_LE(f.lenstr(label), 15) << label;
+    for (char c : std::string("0123456789ABCDEF"))
+        EXPECT_LE(f.width(static_cast<unsigned char>(c)), 4) << c;
 }
 
 }  // namespace

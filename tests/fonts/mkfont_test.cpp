@@ -24,25 +24,27 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-Lines read_lines(const std::string& path) {
+Lines read_lines(const std::string& path)
+{
     std::ifstream in(path);
     Lines out;
-    for (std::string l; std::getline(in, l);) out.push_back(l);
+    for (std::string l; std::getline(in, l);)
+        out.push_back(l);
     return out;
 }
 
 // Index of the header line "glyph CODE ..." in the source.
-size_t header_of(const Lines& src, int code) {
+size_t header_of(const Lines& src, int code)
+{
     std::string h = "glyph " + std::to_string(code) + " ";
     for (size_t i = 0; i < src.size(); i++)
-        if (src[i].rfind(h, 0) == 0) return i;
+        if (src[i].rfind(h, 0) == 0)
+            return i;
     ADD_FAILURE() << "no glyph " << code << " in the source";
     return 0;
 }
 
-bool is_pixel_row(const std::string& l) {
-    return !l.empty() && l.find_first_not_of(".1234") == std::string::npos;
-}
+bool is_pixel_row(const std::string& l) { return !l.empty() && l.find_first_not_of(".1234") == std::string::npos; }
 
 struct Outcome {
     int status = -1;
@@ -50,13 +52,15 @@ struct Outcome {
     bool wrote_bmp = false, wrote_bmx = false;
 };
 
-Outcome run_mkfont(const Lines& src, const std::string& tag) {
+Outcome run_mkfont(const Lines& src, const std::string& tag)
+{
     fs::path dir = fs::temp_directory_path() / ("mkfont_test_" + std::to_string(getpid()) + "_" + tag);
     fs::remove_all(dir);
     fs::create_directories(dir);
     {
         std::ofstream out(dir / "font.txt");
-        for (const std::string& l : src) out << l << "\n";
+        for (const std::string& l : src)
+            out << l << "\n";
     }
     std::string cmd = std::string("'") + MKFONT_PATH + "' '" + (dir / "font.txt").string() + "' '" +
                       (dir / "F.BMP").string() + "' '" + (dir / "F.BMX").string() + "' 2> '" +
@@ -72,7 +76,8 @@ Outcome run_mkfont(const Lines& src, const std::string& tag) {
     return r;
 }
 
-TEST(Mkfont, BuildsTheRealSource) {
+TEST(Mkfont, BuildsTheRealSource)
+{
     Outcome r = run_mkfont(read_lines(QUORFONT_SOURCE), "good");
     EXPECT_EQ(r.status, 0) << r.message;
     EXPECT_TRUE(r.wrote_bmp);
@@ -85,7 +90,8 @@ struct Damage {
     const char* expected;  // part of the message
 };
 
-TEST(Mkfont, RefusesDamagedSources) {
+TEST(Mkfont, RefusesDamagedSources)
+{
     const Lines good = read_lines(QUORFONT_SOURCE);
     ASSERT_GT(good.size(), 224u * 11);
     const Damage cases[] = {
@@ -107,19 +113,22 @@ TEST(Mkfont, RefusesDamagedSources) {
         {"no spacing",
          [](Lines& s) {
              for (auto& l : s)
-                 if (l.rfind("spacing", 0) == 0) l = "# " + l;
+                 if (l.rfind("spacing", 0) == 0)
+                     l = "# " + l;
          },
          "no spacing"},
         {"spacing out of range",
          [](Lines& s) {
              for (auto& l : s)
-                 if (l.rfind("spacing", 0) == 0) l = "spacing 200";
+                 if (l.rfind("spacing", 0) == 0)
+                     l = "spacing 200";
          },
          "spacing"},
         {"sheet too tall",  // every glyph 30 wide: 6 per shelf, 38 shelves
          [](Lines& s) {
              for (size_t i = 0; i < s.size(); i++)
-                 if (is_pixel_row(s[i])) s[i] += std::string(30 - s[i].size(), '.');
+                 if (is_pixel_row(s[i]))
+                     s[i] += std::string(30 - s[i].size(), '.');
          },
          "sheet rows"},
     };

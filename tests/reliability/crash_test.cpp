@@ -27,7 +27,7 @@ int killcount()
     const char* v = std::getenv("QUORVEL_KILLS");
     return v && std::atoi(v) > 0 ? std::atoi(v) : 40;
 }
-}
+}  // namespace
 
 TEST(crash, killedAnywhereTheFileIsAlwaysOneOfTheSavedOnes)
 {

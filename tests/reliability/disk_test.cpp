@@ -17,10 +17,7 @@ namespace {
 const uint32_t seed = 3;
 const std::vector<std::string> args = {"--seed", "3", "--date", "2001-03-05"};
 
-int nowait(int, int)
-{
-    return 0;
-}
+int nowait(int, int) { return 0; }
 
 // One easy game, every answer right: its score qualifies in any table that
 // is not full of better ones, and the viewer it opens is photographed.
@@ -40,9 +37,9 @@ std::vector<uint8_t> oldfile()
         std::copy(name.begin(), name.end(), img.begin() + long(o));
         uint32_t s = uint32_t(90000 - 1000 * p);
         img[o + 32] = uint8_t(s >> 24), img[o + 33] = uint8_t(s >> 16), img[o + 34] = uint8_t(s >> 8),
-        img[o + 35] = uint8_t(s);
-        img[o + 36] = '0', img[o + 37] = '1', img[o + 38] = 2, img[o + 39] = '1', img[o + 40] = '9',
-        img[o + 41] = '9', img[o + 42] = '9';
+                img[o + 35] = uint8_t(s);
+        img[o + 36] = '0', img[o + 37] = '1', img[o + 38] = 2, img[o + 39] = '1', img[o + 40] = '9', img[o + 41] = '9',
+                img[o + 42] = '9';
     }
     img[4 * 8600] = 'Q';
     return img;
@@ -120,7 +117,7 @@ void smallfiles()
     rlimit lim{30000, 30000};
     setrlimit(RLIMIT_FSIZE, &lim);
 }
-}
+}  // namespace
 
 TEST(disk, fullDiskKeepsTheOldFileAndTheGameGoesOn)
 {
@@ -279,8 +276,8 @@ TEST(disk, linksAtTheTemporaryNamesAreNeverFollowed)
     EXPECT_EQ(p.out, "");
     EXPECT_EQ(p.viewer, good.game.viewer);
     EXPECT_EQ(readfile(dir + "/QUORVEL.HSC"), good.saved) << "saved under the next free name";
-    EXPECT_EQ(readfile(victim), std::vector<uint8_t>({'n', 'o', 't', ' ', 'a', ' ', 's', 'c', 'o', 'r', 'e', ' ',
-                                                      'f', 'i', 'l', 'e'}));
+    EXPECT_EQ(readfile(victim),
+              std::vector<uint8_t>({'n', 'o', 't', ' ', 'a', ' ', 's', 'c', 'o', 'r', 'e', ' ', 'f', 'i', 'l', 'e'}));
     EXPECT_FALSE(exists(nowhere));
     int links = 0;
     for (const std::string& name : names(dir)) {

@@ -83,7 +83,7 @@ int32_t scoreof(const std::vector<uint8_t>& b, size_t entry)
     const uint8_t* e = b.data() + entry + 32;
     return int32_t(uint32_t(e[0]) << 24 | uint32_t(e[1]) << 16 | uint32_t(e[2]) << 8 | e[3]);
 }
-}
+}  // namespace
 
 std::string checkscores(const std::vector<uint8_t>& bytes)
 {

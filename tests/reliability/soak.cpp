@@ -40,15 +40,9 @@
 namespace {
 std::mt19937 rng;
 
-int pick(int lo, int hi)
-{
-    return std::uniform_int_distribution<int>(lo, hi)(rng);
-}
+int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
 
-bool chance(double p)
-{
-    return std::uniform_real_distribution<double>(0, 1)(rng) < p;
-}
+bool chance(double p) { return std::uniform_real_distribution<double>(0, 1)(rng) < p; }
 
 using tables = std::array<std::array<int32_t, 200>, 7>;
 
@@ -85,10 +79,7 @@ struct stream {
 
 enum { r_info, r_table, r_viewer, r_toolow, r_named, r_right, r_wrong, r_empty, r_game };  // + mode - 1
 
-bool menuaccepts(int k)
-{
-    return (k >= 48 && k <= 58) || k == 65 || k == 97 || k == 27;
-}
+bool menuaccepts(int k) { return (k >= 48 && k <= 58) || k == 65 || k == 97 || k == 27; }
 
 // A key the menu refuses.
 int menujunk()
@@ -112,8 +103,8 @@ int fieldjunk(int mode)
 
 void viewer(stream& s)
 {
-    const int keys[] = {key_up, key_down, key_pgup, key_pgdn, key_home, key_end, key_left, key_right, key_enter,
-                        '+', '-'};
+    const int keys[] = {key_up,   key_down,  key_pgup,  key_pgdn, key_home, key_end,
+                        key_left, key_right, key_enter, '+',      '-'};
     for (int n = pick(0, 40); n > 0; n--) {
         int k = chance(0.85) ? keys[pick(0, 10)] : pick(1, 511);
         s.key(k == key_esc || k == 256 ? key_enter : k);
@@ -251,7 +242,7 @@ std::vector<uint8_t> prepared()
     }
     return img;
 }
-}
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -306,8 +297,8 @@ int main(int argc, char** argv)
         std::string fault;
         const int want = quit ? 0 : 3;
         if (r.status != want)
-            fault = r.status == -1 ? "no end within 120 s" : "status " + std::to_string(r.status) + ", not " +
-                                                                 std::to_string(want);
+            fault = r.status == -1 ? "no end within 120 s"
+                                   : "status " + std::to_string(r.status) + ", not " + std::to_string(want);
         const bool hsc = exists(dir + "/QUORVEL.HSC");
         const std::vector<uint8_t> after = readfile(dir + "/QUORVEL.HSC");
         if (fault.empty() && hsc)
@@ -320,8 +311,7 @@ int main(int argc, char** argv)
             failures++;
             std::string keep = dir + "/failed-" + std::to_string(s) + ".script";
             writefile(keep, st.text);
-            std::fprintf(stderr, "seed %u: %s (script kept in %s)\n%s", s, fault.c_str(), keep.c_str(),
-                         r.out.c_str());
+            std::fprintf(stderr, "seed %u: %s (script kept in %s)\n%s", s, fault.c_str(), keep.c_str(), r.out.c_str());
             dir = gamedir();  // the next runs start elsewhere
             continue;
         }
@@ -331,10 +321,10 @@ int main(int argc, char** argv)
     const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("soak: %ld runs, %ld keys in %.1f s, %d failed\n", runs, total, secs, failures);
     std::printf("soak: games of modes 1-6: %ld %ld %ld %ld %ld %ld; answers right %ld, wrong %ld, empty %ld\n",
-                counted[r_game], counted[r_game + 1], counted[r_game + 2], counted[r_game + 3],
-                counted[r_game + 4], counted[r_game + 5], counted[r_right], counted[r_wrong], counted[r_empty]);
-    std::printf("soak: scores entered %ld, too low %ld; viewer %ld times, information screens %ld\n",
-                counted[r_named], counted[r_toolow], counted[r_viewer], counted[r_info]);
+                counted[r_game], counted[r_game + 1], counted[r_game + 2], counted[r_game + 3], counted[r_game + 4],
+                counted[r_game + 5], counted[r_right], counted[r_wrong], counted[r_empty]);
+    std::printf("soak: scores entered %ld, too low %ld; viewer %ld times, information screens %ld\n", counted[r_named],
+                counted[r_toolow], counted[r_viewer], counted[r_info]);
     for (int k = 0; k < 6; k++)
         if (runs >= 8 && counted[r_game + k] == 0) {
             std::printf("soak: mode %d was never played\n", k + 1);

@@ -23,7 +23,7 @@ template <class F> bool within(F done)
             std::this_thread::sleep_for(1ms);
     return true;
 }
-}
+}  // namespace
 
 TEST(tickrace, countdownRunsOutWhileTheProgramSetsAndReadsIt)
 {

@@ -20,10 +20,7 @@ namespace {
 std::vector<std::string>* made = nullptr;
 pid_t maker = 0;
 
-int removeentry(const char* path, const struct stat*, int, struct FTW*)
-{
-    return ::remove(path);
-}
+int removeentry(const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }
 
 void removescratch()
 {
@@ -34,7 +31,7 @@ void removescratch()
     for (const std::string& dir : *made)
         nftw(dir.c_str(), removeentry, 16, FTW_DEPTH | FTW_PHYS);
 }
-}
+}  // namespace
 
 std::string scratchdir()
 {
@@ -84,10 +81,7 @@ std::vector<uint8_t> readfile(const std::string& path)
     return out;
 }
 
-bool exists(const std::string& path)
-{
-    return access(path.c_str(), F_OK) == 0;
-}
+bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
 std::string gamedir()
 {
@@ -107,10 +101,9 @@ std::string drain(int fd)
         s.append(buf, size_t(n));
     return s;
 }
-}
+}  // namespace
 
-runresult replay(const std::string& dir, const std::string& script,
-                 const std::vector<std::string>& args)
+runresult replay(const std::string& dir, const std::string& script, const std::vector<std::string>& args)
 {
     std::string scriptpath = dir + "/.script";
     writefile(scriptpath, script);
@@ -185,7 +178,7 @@ picture readpngfile(FILE* f)
     png_destroy_read_struct(&png, &info, nullptr);
     return p;
 }
-}
+}  // namespace
 
 picture readpng(const std::string& path)
 {
@@ -258,7 +251,7 @@ std::string golden(const std::string& name, const picture& shot)
     if (differ == 0)
         return "";
     char buf[160];
-    std::snprintf(buf, sizeof buf, "%d pixels differ from %s, the first at (%d, %d)", differ, path.c_str(),
-                  firstx, firsty);
+    std::snprintf(buf, sizeof buf, "%d pixels differ from %s, the first at (%d, %d)", differ, path.c_str(), firstx,
+                  firsty);
     return buf;
 }

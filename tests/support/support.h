@@ -24,13 +24,12 @@ struct runresult {
 };
 
 // Runs bin/quorvel-replay in dir with the script on standard input.
-runresult replay(const std::string& dir, const std::string& script,
-                 const std::vector<std::string>& args = {});
+runresult replay(const std::string& dir, const std::string& script, const std::vector<std::string>& args = {});
 
 struct picture {
     int width = 0, height = 0;
-    std::vector<uint8_t> pixels;  // palette indexes, row-major
-    std::vector<uint8_t> palette; // 3 bytes an entry
+    std::vector<uint8_t> pixels;   // palette indexes, row-major
+    std::vector<uint8_t> palette;  // 3 bytes an entry
 };
 
 // The state start-up leaves the screen in: the game's font pair from the
@@ -56,7 +55,4 @@ extent inked(const picture& p);
 bool greysonly(const picture& p);
 
 // The palette index at (x, y).
-inline uint8_t at(const picture& p, int x, int y)
-{
-    return p.pixels[size_t(y) * size_t(p.width) + size_t(x)];
-}
+inline uint8_t at(const picture& p, int x, int y) { return p.pixels[size_t(y) * size_t(p.width) + size_t(x)]; }

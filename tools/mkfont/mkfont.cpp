@@ -47,42 +47,52 @@ struct Sheet {
     uint8_t metrics[770] = {};
 };
 
-[[noreturn]] void fail(const std::string& where, const std::string& what) {
+[[noreturn]] void fail(const std::string& where, const std::string& what)
+{
     std::cerr << "mkfont: " << where << ": " << what << "\n";
     std::exit(1);
 }
 
-std::string trim(const std::string& s) {
+std::string trim(const std::string& s)
+{
     size_t a = s.find_first_not_of(" \t\r");
-    if (a == std::string::npos) return "";
+    if (a == std::string::npos)
+        return "";
     size_t b = s.find_last_not_of(" \t\r");
     return s.substr(a, b - a + 1);
 }
 
 // Parses a whole decimal integer (optional leading '-'); false if s is not one.
-bool parse_int(const std::string& s, long& out) {
-    if (s.empty() || s.size() > 9) return false;
+bool parse_int(const std::string& s, long& out)
+{
+    if (s.empty() || s.size() > 9)
+        return false;
     size_t i = s[0] == '-' ? 1 : 0;
-    if (i == s.size()) return false;
+    if (i == s.size())
+        return false;
     for (size_t k = i; k < s.size(); k++)
-        if (s[k] < '0' || s[k] > '9') return false;
+        if (s[k] < '0' || s[k] > '9')
+            return false;
     out = std::strtol(s.c_str(), nullptr, 10);
     return true;
 }
 
-void finish_glyph(const std::string& file, int code, Glyph& g) {
+void finish_glyph(const std::string& file, int code, Glyph& g)
+{
     std::string where = file + ":" + std::to_string(g.line);
     if (static_cast<int>(g.rows.size()) != kLineHeight)
-        fail(where, "glyph " + std::to_string(code) + " has " + std::to_string(g.rows.size()) +
-                        " rows, expected " + std::to_string(kLineHeight));
+        fail(where, "glyph " + std::to_string(code) + " has " + std::to_string(g.rows.size()) + " rows, expected " +
+                        std::to_string(kLineHeight));
     g.width = static_cast<int>(g.rows[0].size());
     if (g.width > kSheetWidth)
         fail(where, "glyph " + std::to_string(code) + " is wider than the sheet");
 }
 
-Font read_font(const std::string& file) {
+Font read_font(const std::string& file)
+{
     std::ifstream in(file);
-    if (!in) fail(file, "cannot open");
+    if (!in)
+        fail(file, "cannot open");
     Font font;
     bool have_spacing = false;
     int current = -1;  // code of the glyph whose rows are being read
@@ -92,9 +102,11 @@ Font read_font(const std::string& file) {
         lineno++;
         std::string where = file + ":" + std::to_string(lineno);
         std::string line = trim(raw);
-        if (!line.empty() && line[0] == '#') continue;
+        if (!line.empty() && line[0] == '#')
+            continue;
         if (line.empty()) {
-            if (current >= 0) finish_glyph(file, current, font.glyphs[current]);
+            if (current >= 0)
+                finish_glyph(file, current, font.glyphs[current]);
             current = -1;
             continue;
         }
@@ -102,63 +114,71 @@ Font read_font(const std::string& file) {
         std::string first;
         words >> first;
         if (first == "glyph") {
-            if (current >= 0) finish_glyph(file, current, font.glyphs[current]);
+            if (current >= 0)
+                finish_glyph(file, current, font.glyphs[current]);
             std::string code_text;
             words >> code_text;
             long code;
-            if (!parse_int(code_text, code)) fail(where, "glyph needs a character code");
+            if (!parse_int(code_text, code))
+                fail(where, "glyph needs a character code");
             if (code < 32 || code > 255)
                 fail(where, "character code " + code_text + " is outside 32..255");
             Glyph& g = font.glyphs[code];
             if (g.present)
-                fail(where, "glyph " + code_text + " is defined twice (first at line " +
-                                std::to_string(g.line) + ")");
+                fail(where, "glyph " + code_text + " is defined twice (first at line " + std::to_string(g.line) + ")");
             g.present = true;
             g.line = lineno;
             current = static_cast<int>(code);
             continue;
         }
         if (first == "spacing") {
-            if (current >= 0) fail(where, "spacing inside a glyph");
+            if (current >= 0)
+                fail(where, "spacing inside a glyph");
             std::string value, rest;
             words >> value >> rest;
             long n;
             if (!parse_int(value, n) || !rest.empty() || n < -128 || n > 127)
                 fail(where, "spacing needs one number in -128..127");
-            if (have_spacing) fail(where, "spacing is set twice");
+            if (have_spacing)
+                fail(where, "spacing is set twice");
             for (const Glyph& g : font.glyphs)
-                if (g.present) fail(where, "spacing must come before the first glyph");
+                if (g.present)
+                    fail(where, "spacing must come before the first glyph");
             have_spacing = true;
             font.spacing = static_cast<int>(n);
             continue;
         }
-        if (current < 0) fail(where, "pixel row outside a glyph (or unknown word '" + first + "')");
+        if (current < 0)
+            fail(where, "pixel row outside a glyph (or unknown word '" + first + "')");
         Glyph& g = font.glyphs[current];
         for (char c : line)
             if (c != '.' && (c < '1' || c > '4'))
-                fail(where, std::string("invalid pixel '") + c + "' in glyph " +
-                                std::to_string(current) + " (use . or 1..4)");
+                fail(where,
+                     std::string("invalid pixel '") + c + "' in glyph " + std::to_string(current) + " (use . or 1..4)");
         if (!g.rows.empty() && line.size() != g.rows[0].size())
-            fail(where, "row of glyph " + std::to_string(current) + " is " +
-                            std::to_string(line.size()) + " wide, the first row is " +
-                            std::to_string(g.rows[0].size()));
+            fail(where, "row of glyph " + std::to_string(current) + " is " + std::to_string(line.size()) +
+                            " wide, the first row is " + std::to_string(g.rows[0].size()));
         g.rows.push_back(line);
         if (static_cast<int>(g.rows.size()) > kLineHeight)
-            fail(where, "glyph " + std::to_string(current) + " has more than " +
-                            std::to_string(kLineHeight) + " rows");
+            fail(where, "glyph " + std::to_string(current) + " has more than " + std::to_string(kLineHeight) + " rows");
     }
-    if (current >= 0) finish_glyph(file, current, font.glyphs[current]);
-    if (!have_spacing) fail(file, "no spacing line");
+    if (current >= 0)
+        finish_glyph(file, current, font.glyphs[current]);
+    if (!have_spacing)
+        fail(file, "no spacing line");
     std::string missing;
     for (int c = 32; c < 256; c++)
-        if (!font.glyphs[c].present) missing += " " + std::to_string(c);
-    if (!missing.empty()) fail(file, "no glyph for code(s)" + missing);
+        if (!font.glyphs[c].present)
+            missing += " " + std::to_string(c);
+    if (!missing.empty())
+        fail(file, "no glyph for code(s)" + missing);
     return font;
 }
 
 // Shelf packing in code order: a glyph goes right of the previous one, or
 // starts a new shelf of 10 rows when it would cross the sheet's edge.
-Sheet pack(const Font& font, const std::string& file) {
+Sheet pack(const Font& font, const std::string& file)
+{
     Sheet s;
     int x = 0, shelf = 0;
     for (int c = 32; c < 256; c++) {
@@ -195,38 +215,38 @@ Sheet pack(const Font& font, const std::string& file) {
 
 // The standard VGA default palette (6-bit levels).
 const uint8_t kVgaPalette[256][3] = {
-    {0, 0, 0}, {0, 0, 42}, {0, 42, 0}, {0, 42, 42}, {42, 0, 0}, {42, 0, 42}, {42, 21, 0}, {42, 42, 42},
+    {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
     {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63}, {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63},
-    {0, 0, 0}, {5, 5, 5}, {8, 8, 8}, {11, 11, 11}, {14, 14, 14}, {17, 17, 17}, {20, 20, 20}, {24, 24, 24},
+    {0, 0, 0},    {5, 5, 5},    {8, 8, 8},    {11, 11, 11}, {14, 14, 14}, {17, 17, 17}, {20, 20, 20}, {24, 24, 24},
     {28, 28, 28}, {32, 32, 32}, {36, 36, 36}, {40, 40, 40}, {45, 45, 45}, {50, 50, 50}, {56, 56, 56}, {63, 63, 63},
-    {0, 0, 63}, {16, 0, 63}, {31, 0, 63}, {47, 0, 63}, {63, 0, 63}, {63, 0, 47}, {63, 0, 31}, {63, 0, 16},
-    {63, 0, 0}, {63, 16, 0}, {63, 31, 0}, {63, 47, 0}, {63, 63, 0}, {47, 63, 0}, {31, 63, 0}, {16, 63, 0},
-    {0, 63, 0}, {0, 63, 16}, {0, 63, 31}, {0, 63, 47}, {0, 63, 63}, {0, 47, 63}, {0, 31, 63}, {0, 16, 63},
+    {0, 0, 63},   {16, 0, 63},  {31, 0, 63},  {47, 0, 63},  {63, 0, 63},  {63, 0, 47},  {63, 0, 31},  {63, 0, 16},
+    {63, 0, 0},   {63, 16, 0},  {63, 31, 0},  {63, 47, 0},  {63, 63, 0},  {47, 63, 0},  {31, 63, 0},  {16, 63, 0},
+    {0, 63, 0},   {0, 63, 16},  {0, 63, 31},  {0, 63, 47},  {0, 63, 63},  {0, 47, 63},  {0, 31, 63},  {0, 16, 63},
     {31, 31, 63}, {39, 31, 63}, {47, 31, 63}, {55, 31, 63}, {63, 31, 63}, {63, 31, 55}, {63, 31, 47}, {63, 31, 39},
     {63, 31, 31}, {63, 39, 31}, {63, 47, 31}, {63, 55, 31}, {63, 63, 31}, {55, 63, 31}, {47, 63, 31}, {39, 63, 31},
     {31, 63, 31}, {31, 63, 39}, {31, 63, 47}, {31, 63, 55}, {31, 63, 63}, {31, 55, 63}, {31, 47, 63}, {31, 39, 63},
     {45, 45, 63}, {49, 45, 63}, {54, 45, 63}, {58, 45, 63}, {63, 45, 63}, {63, 45, 58}, {63, 45, 54}, {63, 45, 49},
     {63, 45, 45}, {63, 49, 45}, {63, 54, 45}, {63, 58, 45}, {63, 63, 45}, {58, 63, 45}, {54, 63, 45}, {49, 63, 45},
     {45, 63, 45}, {45, 63, 49}, {45, 63, 54}, {45, 63, 58}, {45, 63, 63}, {45, 58, 63}, {45, 54, 63}, {45, 49, 63},
-    {0, 0, 28}, {7, 0, 28}, {14, 0, 28}, {21, 0, 28}, {28, 0, 28}, {28, 0, 21}, {28, 0, 14}, {28, 0, 7},
-    {28, 0, 0}, {28, 7, 0}, {28, 14, 0}, {28, 21, 0}, {28, 28, 0}, {21, 28, 0}, {14, 28, 0}, {7, 28, 0},
-    {0, 28, 0}, {0, 28, 7}, {0, 28, 14}, {0, 28, 21}, {0, 28, 28}, {0, 21, 28}, {0, 14, 28}, {0, 7, 28},
+    {0, 0, 28},   {7, 0, 28},   {14, 0, 28},  {21, 0, 28},  {28, 0, 28},  {28, 0, 21},  {28, 0, 14},  {28, 0, 7},
+    {28, 0, 0},   {28, 7, 0},   {28, 14, 0},  {28, 21, 0},  {28, 28, 0},  {21, 28, 0},  {14, 28, 0},  {7, 28, 0},
+    {0, 28, 0},   {0, 28, 7},   {0, 28, 14},  {0, 28, 21},  {0, 28, 28},  {0, 21, 28},  {0, 14, 28},  {0, 7, 28},
     {14, 14, 28}, {17, 14, 28}, {21, 14, 28}, {24, 14, 28}, {28, 14, 28}, {28, 14, 24}, {28, 14, 21}, {28, 14, 17},
     {28, 14, 14}, {28, 17, 14}, {28, 21, 14}, {28, 24, 14}, {28, 28, 14}, {24, 28, 14}, {21, 28, 14}, {17, 28, 14},
     {14, 28, 14}, {14, 28, 17}, {14, 28, 21}, {14, 28, 24}, {14, 28, 28}, {14, 24, 28}, {14, 21, 28}, {14, 17, 28},
     {20, 20, 28}, {22, 20, 28}, {24, 20, 28}, {26, 20, 28}, {28, 20, 28}, {28, 20, 26}, {28, 20, 24}, {28, 20, 22},
     {28, 20, 20}, {28, 22, 20}, {28, 24, 20}, {28, 26, 20}, {28, 28, 20}, {26, 28, 20}, {24, 28, 20}, {22, 28, 20},
     {20, 28, 20}, {20, 28, 22}, {20, 28, 24}, {20, 28, 26}, {20, 28, 28}, {20, 26, 28}, {20, 24, 28}, {20, 22, 28},
-    {0, 0, 16}, {4, 0, 16}, {8, 0, 16}, {12, 0, 16}, {16, 0, 16}, {16, 0, 12}, {16, 0, 8}, {16, 0, 4},
-    {16, 0, 0}, {16, 4, 0}, {16, 8, 0}, {16, 12, 0}, {16, 16, 0}, {12, 16, 0}, {8, 16, 0}, {4, 16, 0},
-    {0, 16, 0}, {0, 16, 4}, {0, 16, 8}, {0, 16, 12}, {0, 16, 16}, {0, 12, 16}, {0, 8, 16}, {0, 4, 16},
-    {8, 8, 16}, {10, 8, 16}, {12, 8, 16}, {14, 8, 16}, {16, 8, 16}, {16, 8, 14}, {16, 8, 12}, {16, 8, 10},
-    {16, 8, 8}, {16, 10, 8}, {16, 12, 8}, {16, 14, 8}, {16, 16, 8}, {14, 16, 8}, {12, 16, 8}, {10, 16, 8},
-    {8, 16, 8}, {8, 16, 10}, {8, 16, 12}, {8, 16, 14}, {8, 16, 16}, {8, 14, 16}, {8, 12, 16}, {8, 10, 16},
+    {0, 0, 16},   {4, 0, 16},   {8, 0, 16},   {12, 0, 16},  {16, 0, 16},  {16, 0, 12},  {16, 0, 8},   {16, 0, 4},
+    {16, 0, 0},   {16, 4, 0},   {16, 8, 0},   {16, 12, 0},  {16, 16, 0},  {12, 16, 0},  {8, 16, 0},   {4, 16, 0},
+    {0, 16, 0},   {0, 16, 4},   {0, 16, 8},   {0, 16, 12},  {0, 16, 16},  {0, 12, 16},  {0, 8, 16},   {0, 4, 16},
+    {8, 8, 16},   {10, 8, 16},  {12, 8, 16},  {14, 8, 16},  {16, 8, 16},  {16, 8, 14},  {16, 8, 12},  {16, 8, 10},
+    {16, 8, 8},   {16, 10, 8},  {16, 12, 8},  {16, 14, 8},  {16, 16, 8},  {14, 16, 8},  {12, 16, 8},  {10, 16, 8},
+    {8, 16, 8},   {8, 16, 10},  {8, 16, 12},  {8, 16, 14},  {8, 16, 16},  {8, 14, 16},  {8, 12, 16},  {8, 10, 16},
     {11, 11, 16}, {12, 11, 16}, {13, 11, 16}, {15, 11, 16}, {16, 11, 16}, {16, 11, 15}, {16, 11, 13}, {16, 11, 12},
     {16, 11, 11}, {16, 12, 11}, {16, 13, 11}, {16, 15, 11}, {16, 16, 11}, {15, 16, 11}, {13, 16, 11}, {12, 16, 11},
     {11, 16, 11}, {11, 16, 12}, {11, 16, 13}, {11, 16, 15}, {11, 16, 16}, {11, 15, 16}, {11, 13, 16}, {11, 12, 16},
-    {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0},
+    {0, 0, 0},    {0, 0, 0},    {0, 0, 0},    {0, 0, 0},    {0, 0, 0},    {0, 0, 0},    {0, 0, 0},    {0, 0, 0},
 };
 
 // Screen colours the game draws glyph values 1..10 in (value 0 is clear).
@@ -234,25 +254,30 @@ const uint8_t kFontColours[10] = {18, 21, 25, 27, 0, 0, 0, 0, 0, 0};
 
 uint8_t expand6(uint8_t v) { return static_cast<uint8_t>((v << 2) | (v >> 4)); }
 
-void put16(std::vector<uint8_t>& b, uint32_t v) {
+void put16(std::vector<uint8_t>& b, uint32_t v)
+{
     b.push_back(v & 0xFF);
     b.push_back((v >> 8) & 0xFF);
 }
-void put32(std::vector<uint8_t>& b, uint32_t v) {
+void put32(std::vector<uint8_t>& b, uint32_t v)
+{
     put16(b, v & 0xFFFF);
     put16(b, v >> 16);
 }
 
-void write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
+void write_file(const std::string& path, const std::vector<uint8_t>& bytes)
+{
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) fail(path, "cannot write");
+    if (!out)
+        fail(path, "cannot write");
 }
 
 // Palette entries 1..4 show the greys the game draws those values in, so an
 // image viewer shows the sheet as it looks on screen; the rest is the VGA
 // default palette.
-void write_bmp(const std::string& path, const Sheet& s) {
+void write_bmp(const std::string& path, const Sheet& s)
+{
     uint32_t image = static_cast<uint32_t>(kSheetWidth * s.height);
     std::vector<uint8_t> b;
     b.push_back('B');
@@ -283,7 +308,8 @@ void write_bmp(const std::string& path, const Sheet& s) {
     write_file(path, b);
 }
 
-void write_bmx(const std::string& path, const Sheet& s) {
+void write_bmx(const std::string& path, const Sheet& s)
+{
     std::string t;
     for (int c = 0; c < 256; c++)
         t += std::to_string(s.metrics[3 * c]) + " " + std::to_string(s.metrics[3 * c + 1]) + " " +
@@ -300,15 +326,19 @@ struct Image {
     std::vector<uint8_t> rgb;
 };
 
-void fill(Image& im, int x0, int y0, int w, int h, const uint8_t* pal6) {
+void fill(Image& im, int x0, int y0, int w, int h, const uint8_t* pal6)
+{
     for (int y = y0; y < y0 + h && y < im.h; y++)
         for (int x = x0; x < x0 + w && x < im.w; x++)
-            for (int k = 0; k < 3; k++) im.rgb[(y * im.w + x) * 3 + k] = expand6(pal6[k]);
+            for (int k = 0; k < 3; k++)
+                im.rgb[(y * im.w + x) * 3 + k] = expand6(pal6[k]);
 }
 
-int lenstr(const Sheet& s, const std::string& text) {
+int lenstr(const Sheet& s, const std::string& text)
+{
     int n = 0;
-    for (unsigned char c : text) n += static_cast<int8_t>(s.metrics[769]) + s.metrics[3 * c + 2];
+    for (unsigned char c : text)
+        n += static_cast<int8_t>(s.metrics[769]) + s.metrics[3 * c + 2];
     return n;
 }
 
@@ -319,13 +349,15 @@ struct Canvas {
 };
 
 // Draws like the game: every non-zero glyph pixel in its screen colour.
-void draw_text(const Canvas& cv, const Sheet& s, int x, int y, const std::string& text) {
+void draw_text(const Canvas& cv, const Sheet& s, int x, int y, const std::string& text)
+{
     for (unsigned char c : text) {
         int gx = s.metrics[3 * c], gy = s.metrics[3 * c + 1], w = s.metrics[3 * c + 2];
         for (int dy = 0; dy < s.metrics[768]; dy++)
             for (int dx = 0; dx < w; dx++) {
                 uint8_t v = s.pixels[(gy + dy) * kSheetWidth + gx + dx];
-                if (v == 0) continue;
+                if (v == 0)
+                    continue;
                 fill(*cv.im, cv.ox + (x + dx) * cv.scale, cv.oy + (y + dy) * cv.scale, cv.scale, cv.scale,
                      kVgaPalette[kFontColours[v - 1]]);
             }
@@ -366,12 +398,16 @@ const char* const kSamples[] = {
     "\xda\xc4\xc2\xc4\xbf \xc9\xcd\xcb\xcd\xbb \xd5\xcd\xd1\xcd\xb8 \xd6\xc4\xd2\xc4\xb7 \xb3 \xba "
     "\xc3\xc5\xb4 \xcc\xce\xb9 \xc6\xd8\xb5 \xc7\xd7\xb6  \xb0\xb1\xb2\xdb\xdc\xdd\xde\xdf\xfe",
     "\xc0\xc1\xd9 \xc8\xca\xbc \xd4\xcf\xbe \xd3\xd0\xbd  \x80\x81\x82\x83\x84\x85\x86\x87 "
-    "\x8e\x8f\x90\x92\x99\x9a\xa5  \xe0\xe1\xe2\xe3\xe4\xe5\xe6\xe7\xe8\xe9\xea\xeb \xf1\xf2\xf3\xf6\xf7\xf8\xfb\xfc\xfd",
-    "Gr\x94\xe1" "e, na\x8bve, caf\x82, se\xa4or, \xa8Qu\x82? \xadS\xa1! 3\xf8 \xae\xaf \x9b\x9c\x9d\x9f \xaa\xa6\xa7 \xab\xac\xed\xee\xef\xf0\xf4\xf5\xf9\xfa",
+    "\x8e\x8f\x90\x92\x99\x9a\xa5  \xe0\xe1\xe2\xe3\xe4\xe5\xe6\xe7\xe8\xe9\xea\xeb "
+    "\xf1\xf2\xf3\xf6\xf7\xf8\xfb\xfc\xfd",
+    "Gr\x94\xe1"
+    "e, na\x8bve, caf\x82, se\xa4or, \xa8Qu\x82? \xadS\xa1! 3\xf8 \xae\xaf \x9b\x9c\x9d\x9f \xaa\xa6\xa7 "
+    "\xab\xac\xed\xee\xef\xf0\xf4\xf5\xf9\xfa",
 };
 
 // One panel 320 wide: sample lines, a high score line, then all glyphs.
-void draw_panel(const Canvas& cv, const Sheet& s) {
+void draw_panel(const Canvas& cv, const Sheet& s)
+{
     int y = 0;
     for (const char* t : kSamples) {
         draw_text(cv, s, 0, y, t);
@@ -395,20 +431,25 @@ void draw_panel(const Canvas& cv, const Sheet& s) {
 
 int panel_rows() { return static_cast<int>(sizeof kSamples / sizeof kSamples[0]) + 2 + 7; }
 
-uint32_t crc32(const uint8_t* p, size_t n, uint32_t crc = 0) {
+uint32_t crc32(const uint8_t* p, size_t n, uint32_t crc = 0)
+{
     crc = ~crc;
     for (size_t i = 0; i < n; i++) {
         crc ^= p[i];
-        for (int k = 0; k < 8; k++) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+        for (int k = 0; k < 8; k++)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
     }
     return ~crc;
 }
 
-void put32be(std::vector<uint8_t>& b, uint32_t v) {
-    for (int sh = 24; sh >= 0; sh -= 8) b.push_back((v >> sh) & 0xFF);
+void put32be(std::vector<uint8_t>& b, uint32_t v)
+{
+    for (int sh = 24; sh >= 0; sh -= 8)
+        b.push_back((v >> sh) & 0xFF);
 }
 
-void chunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_t>& data) {
+void chunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_t>& data)
+{
     put32be(png, static_cast<uint32_t>(data.size()));
     std::vector<uint8_t> body(type, type + 4);
     body.insert(body.end(), data.begin(), data.end());
@@ -417,7 +458,8 @@ void chunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_
 }
 
 // PNG with zlib "stored" blocks: no compression, no library.
-void write_png(const std::string& path, const Image& im) {
+void write_png(const std::string& path, const Image& im)
+{
     std::vector<uint8_t> raw;
     for (int y = 0; y < im.h; y++) {
         raw.push_back(0);  // filter: none
@@ -434,7 +476,8 @@ void write_png(const std::string& path, const Image& im) {
         z.push_back((~n >> 8) & 0xFF);
         z.insert(z.end(), raw.begin() + at, raw.begin() + at + n);
         at += n;
-        if (last) break;
+        if (last)
+            break;
     }
     uint32_t a = 1, b = 0;
     for (uint8_t v : raw) {
@@ -455,7 +498,8 @@ void write_png(const std::string& path, const Image& im) {
 
 // Top: the panel at 1x on black, on blue and on a very dark grey that shows
 // the dimmest shade. Below: the panel at 3x on black, then on blue.
-void write_preview(const std::string& path, const Sheet& s) {
+void write_preview(const std::string& path, const Sheet& s)
+{
     int ph = panel_rows() * 10;
     Image im;
     im.w = 960;
@@ -475,12 +519,14 @@ void write_preview(const std::string& path, const Sheet& s) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string preview;
     for (size_t i = 0; i < args.size(); i++)
         if (args[i] == "--preview") {
-            if (i + 1 >= args.size()) fail("mkfont", "--preview needs a file name");
+            if (i + 1 >= args.size())
+                fail("mkfont", "--preview needs a file name");
             preview = args[i + 1];
             args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
             break;
@@ -499,7 +545,8 @@ int main(int argc, char** argv) {
         for (const char* t : kSamples) {
             std::string shown = t;  // code page 437 letters as '?'
             for (char& c : shown)
-                if (static_cast<unsigned char>(c) >= 128) c = '?';
+                if (static_cast<unsigned char>(c) >= 128)
+                    c = '?';
             std::cout << "  " << lenstr(sheet, t) << "  " << shown << "\n";
         }
     }

@@ -59,23 +59,23 @@ constexpr Glyph kBig[] = {
     {'=', {".....", ".....", "#####", ".....", "#####", ".....", "....."}},
 };
 constexpr Glyph kSmall[] = {
-    {'7', {"###", "..#", ".#.", ".#.", ".#."}},
-    {'8', {"###", "#.#", "###", "#.#", "###"}},
-    {'1', {".#.", "##.", ".#.", ".#.", "###"}},
-    {'5', {"###", "#..", "###", "..#", "##."}},
-    {'+', {"...", ".#.", "###", ".#.", "..."}},
-    {'=', {"...", "###", "...", "###", "..."}},
+    {'7', {"###", "..#", ".#.", ".#.", ".#."}}, {'8', {"###", "#.#", "###", "#.#", "###"}},
+    {'1', {".#.", "##.", ".#.", ".#.", "###"}}, {'5', {"###", "#..", "###", "..#", "##."}},
+    {'+', {"...", ".#.", "###", ".#.", "..."}}, {'=', {"...", "###", "...", "###", "..."}},
 };
 
 // Draws `text` with its top left corner at (x, y), one column between glyphs.
 template <size_t N>
-void write(Picture& p, const Glyph (&font)[N], int w, int h, int x, int y, const char* text, uint8_t colour) {
+void write(Picture& p, const Glyph (&font)[N], int w, int h, int x, int y, const char* text, uint8_t colour)
+{
     for (; *text; ++text, x += w + 1) {
         for (const Glyph& g : font) {
-            if (g.c != *text) continue;
+            if (g.c != *text)
+                continue;
             for (int r = 0; r < h; ++r)
                 for (int c = 0; c < w; ++c)
-                    if (g.rows[r][c] == '#') p.at(x + c, y + r) = colour;
+                    if (g.rows[r][c] == '#')
+                        p.at(x + c, y + r) = colour;
         }
     }
 }
@@ -83,10 +83,12 @@ void write(Picture& p, const Glyph (&font)[N], int w, int h, int x, int y, const
 // The tile: a rounded square of `radius`, a dark outline, one ring of bevel
 // (light above and to the left of the diagonal, shadow below and right), and
 // the blue field inside.
-Picture tile(int n, int radius) {
+Picture tile(int n, int radius)
+{
     Picture p{n, std::vector<uint8_t>(static_cast<size_t>(n * n), kClear)};
     auto inside = [&](int x, int y) {
-        if (x < 0 || y < 0 || x >= n || y >= n) return false;
+        if (x < 0 || y < 0 || x >= n || y >= n)
+            return false;
         double cx = x + 0.5, cy = y + 0.5;
         double dx = std::max({radius - cx, 0.0, cx - (n - radius)});
         double dy = std::max({radius - cy, 0.0, cy - (n - radius)});
@@ -97,11 +99,12 @@ Picture tile(int n, int radius) {
     };
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x) {
-            if (!inside(x, y)) continue;
+            if (!inside(x, y))
+                continue;
             if (edge(x, y))
                 p.at(x, y) = kOutline;
-            else if (edge(x - 1, y) || edge(x + 1, y) || edge(x, y - 1) || edge(x, y + 1) ||
-                     edge(x - 1, y - 1) || edge(x + 1, y + 1) || edge(x - 1, y + 1) || edge(x + 1, y - 1))
+            else if (edge(x - 1, y) || edge(x + 1, y) || edge(x, y - 1) || edge(x, y + 1) || edge(x - 1, y - 1) ||
+                     edge(x + 1, y + 1) || edge(x - 1, y + 1) || edge(x + 1, y - 1))
                 p.at(x, y) = x + y < n - 1 ? kLight : kShadow;
             else
                 p.at(x, y) = kBlue;
@@ -109,27 +112,32 @@ Picture tile(int n, int radius) {
     return p;
 }
 
-Picture drawing32() {
+Picture drawing32()
+{
     Picture p = tile(32, 4);
     write(p, kBig, 5, 7, 7, 6, "7+8", kLight);
     write(p, kBig, 5, 7, 5, 18, "=15", kYellow);
     for (int y = 18; y < 25; ++y)
-        for (int x = 23; x < 26; ++x) p.at(x, y) = kText;
+        for (int x = 23; x < 26; ++x)
+            p.at(x, y) = kText;
     return p;
 }
 
-Picture drawing16() {
+Picture drawing16()
+{
     Picture p = tile(16, 2);
     write(p, kSmall, 3, 5, 3, 2, "7+8", kLight);
     write(p, kSmall, 3, 5, 3, 9, "=15", kYellow);
     return p;
 }
 
-Picture enlarge(const Picture& src, int factor) {
+Picture enlarge(const Picture& src, int factor)
+{
     Picture p{src.size * factor, {}};
     p.px.resize(static_cast<size_t>(p.size * p.size));
     for (int y = 0; y < p.size; ++y)
-        for (int x = 0; x < p.size; ++x) p.at(x, y) = src.at(x / factor, y / factor);
+        for (int x = 0; x < p.size; ++x)
+            p.at(x, y) = src.at(x / factor, y / factor);
     return p;
 }
 
@@ -138,7 +146,8 @@ struct Icon {
     Picture picture;
 };
 
-std::vector<Icon> icons() {
+std::vector<Icon> icons()
+{
     Picture small = drawing16(), large = drawing32();
     return {
         {"16x16/apps/zindrako.png", small},
@@ -153,32 +162,38 @@ std::vector<Icon> icons() {
 uint8_t expand(uint8_t six) { return static_cast<uint8_t>((six << 2) | (six >> 4)); }
 
 // RGBA of one pixel; transparent pixels are all zero.
-void rgba(uint8_t index, uint8_t out[4]) {
+void rgba(uint8_t index, uint8_t out[4])
+{
     if (index == kClear) {
         out[0] = out[1] = out[2] = out[3] = 0;
         return;
     }
-    for (int c = 0; c < 3; ++c) out[c] = expand(pf_vgapal[index][c]);
+    for (int c = 0; c < 3; ++c)
+        out[c] = expand(pf_vgapal[index][c]);
     out[3] = 255;
 }
 
 // An indexed PNG: colour-map entry 0 is transparent, then the palette
 // colours that the picture uses, in index order.
-bool writepng(const std::string& file, const Picture& p) {
+bool writepng(const std::string& file, const Picture& p)
+{
     std::vector<uint8_t> map = {0, 0, 0, 0};
     std::vector<int> slot(256, -1);
     slot[kClear] = 0;
     for (int i = 0; i < 255; ++i) {
         bool used = false;
-        for (uint8_t v : p.px) used = used || v == i;
-        if (!used) continue;
+        for (uint8_t v : p.px)
+            used = used || v == i;
+        if (!used)
+            continue;
         slot[static_cast<size_t>(i)] = static_cast<int>(map.size() / 4);
         uint8_t c[4];
         rgba(static_cast<uint8_t>(i), c);
         map.insert(map.end(), c, c + 4);
     }
     std::vector<uint8_t> idx(p.px.size());
-    for (size_t i = 0; i < idx.size(); ++i) idx[i] = static_cast<uint8_t>(slot[p.px[i]]);
+    for (size_t i = 0; i < idx.size(); ++i)
+        idx[i] = static_cast<uint8_t>(slot[p.px[i]]);
 
     png_image img{};
     img.version = PNG_IMAGE_VERSION;
@@ -194,10 +209,12 @@ bool writepng(const std::string& file, const Picture& p) {
 }
 
 // The faults of one PNG against the drawing, one line each.
-std::vector<std::string> checkpng(const std::string& file, const Picture& p) {
+std::vector<std::string> checkpng(const std::string& file, const Picture& p)
+{
     png_image img{};
     img.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&img, file.c_str())) return {file + ": " + img.message};
+    if (!png_image_begin_read_from_file(&img, file.c_str()))
+        return {file + ": " + img.message};
     if (img.width != static_cast<png_uint_32>(p.size) || img.height != static_cast<png_uint_32>(p.size)) {
         std::string size = std::to_string(img.width) + "x" + std::to_string(img.height);
         png_image_free(&img);
@@ -205,7 +222,8 @@ std::vector<std::string> checkpng(const std::string& file, const Picture& p) {
     }
     img.format = PNG_FORMAT_RGBA;
     std::vector<uint8_t> got(PNG_IMAGE_SIZE(img));
-    if (!png_image_finish_read(&img, nullptr, got.data(), 0, nullptr)) return {file + ": " + img.message};
+    if (!png_image_finish_read(&img, nullptr, got.data(), 0, nullptr))
+        return {file + ": " + img.message};
     for (int y = 0; y < p.size; ++y)
         for (int x = 0; x < p.size; ++x) {
             uint8_t want[4];
@@ -221,7 +239,8 @@ std::vector<std::string> checkpng(const std::string& file, const Picture& p) {
 }
 
 // The 32-pixel drawing as one rectangle per run of a colour in a row.
-std::string svg() {
+std::string svg()
+{
     Picture p = drawing32();
     std::ostringstream s;
     s << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -231,14 +250,15 @@ std::string svg() {
         for (int x = 0; x < p.size;) {
             uint8_t v = p.at(x, y);
             int end = x;
-            while (end < p.size && p.at(end, y) == v) ++end;
+            while (end < p.size && p.at(end, y) == v)
+                ++end;
             if (v != kClear) {
                 uint8_t c[4];
                 rgba(v, c);
                 char colour[8];
                 std::snprintf(colour, sizeof colour, "#%02x%02x%02x", c[0], c[1], c[2]);
-                s << "<rect x=\"" << x << "\" y=\"" << y << "\" width=\"" << end - x
-                  << "\" height=\"1\" fill=\"" << colour << "\"/>\n";
+                s << "<rect x=\"" << x << "\" y=\"" << y << "\" width=\"" << end - x << "\" height=\"1\" fill=\""
+                  << colour << "\"/>\n";
             }
             x = end;
         }
@@ -248,12 +268,14 @@ std::string svg() {
 
 constexpr const char* kSvgPath = "scalable/apps/zindrako.svg";
 
-int writeall(const std::filesystem::path& dir) {
+int writeall(const std::filesystem::path& dir)
+{
     std::error_code ec;
     for (const Icon& i : icons()) {
         std::filesystem::path file = dir / i.path;
         std::filesystem::create_directories(file.parent_path(), ec);
-        if (!writepng(file.string(), i.picture)) return 1;
+        if (!writepng(file.string(), i.picture))
+            return 1;
     }
     std::filesystem::path file = dir / kSvgPath;
     std::filesystem::create_directories(file.parent_path(), ec);
@@ -266,10 +288,12 @@ int writeall(const std::filesystem::path& dir) {
     return 0;
 }
 
-int checkall(const std::filesystem::path& dir) {
+int checkall(const std::filesystem::path& dir)
+{
     std::vector<std::string> faults;
     for (const Icon& i : icons())
-        for (const std::string& f : checkpng((dir / i.path).string(), i.picture)) faults.push_back(f);
+        for (const std::string& f : checkpng((dir / i.path).string(), i.picture))
+            faults.push_back(f);
     std::filesystem::path file = dir / kSvgPath;
     std::ifstream in(file, std::ios::binary);
     std::ostringstream have;
@@ -278,15 +302,19 @@ int checkall(const std::filesystem::path& dir) {
         faults.push_back(file.string() + ": cannot be read");
     else if (have.str() != svg())
         faults.push_back(file.string() + ": differs from the drawing");
-    for (const std::string& f : faults) std::cerr << "mkicon: " << f << "\n";
+    for (const std::string& f : faults)
+        std::cerr << "mkicon: " << f << "\n";
     return faults.empty() ? 0 : 1;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (argc == 2 && std::string(argv[1]) != "--check") return writeall(argv[1]);
-    if (argc == 3 && std::string(argv[1]) == "--check") return checkall(argv[2]);
+int main(int argc, char** argv)
+{
+    if (argc == 2 && std::string(argv[1]) != "--check")
+        return writeall(argv[1]);
+    if (argc == 3 && std::string(argv[1]) == "--check")
+        return checkall(argv[2]);
     std::cerr << "usage: mkicon DIR | mkicon --check DIR\n";
     return 2;
 }

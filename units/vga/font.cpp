@@ -1,8 +1,8 @@
 // Font slots: a glyph sheet from the font bitmap file (name + ".BMP") and a
 // metrics table from the font metrics file (name + ".BMX").
-#include "units/vga/vga.h"
-#include "units/vga/fontfile.h"
 #include "platform/platform.h"
+#include "units/vga/fontfile.h"
+#include "units/vga/vga.h"
 
 #include <cstdint>
 
@@ -18,10 +18,7 @@ const int32_t maxfile = 64000;
 uint8_t* filebuf = nullptr;  // the file initfont has just read
 int32_t filelen = 0;
 
-uint8_t rtemp(uint16_t w)
-{
-    return filebuf[w];
-}
+uint8_t rtemp(uint16_t w) { return filebuf[w]; }
 
 void releasebuf()
 {
@@ -71,10 +68,7 @@ int16_t readwhole(const std::string& name)
     return 0;
 }
 
-bool isdigitorminus(uint8_t b)
-{
-    return b == 45 || (b >= 48 && b <= 57);
-}
+bool isdigitorminus(uint8_t b) { return b == 45 || (b >= 48 && b <= 57); }
 
 // A run of digits and minus signs as a signed 32-bit decimal number, from its
 // first 20 bytes; anything that is not such a number counts 0.
@@ -104,7 +98,7 @@ int32_t runvalue(const uint8_t* run, int32_t len)
         return 0;
     return int32_t(v);
 }
-}
+}  // namespace
 
 void closefont(uint8_t n)
 {

@@ -7,14 +7,10 @@ int16_t legal(int16_t tast, int16_t mode)
     if (tast == 8 || tast == 13)
         return 1;
     switch (mode) {
-    case 0:
-        return (tast >= 48 && tast <= 57) || tast == 45 || tast == 46;
-    case 1:
-        return tast >= 32 && tast <= 255;
-    case 2:
-        return (tast >= 48 && tast <= 57) || (tast >= 65 && tast <= 70) || (tast >= 97 && tast <= 102);
-    default:
-        return 0;
+    case 0: return (tast >= 48 && tast <= 57) || tast == 45 || tast == 46;
+    case 1: return tast >= 32 && tast <= 255;
+    case 2: return (tast >= 48 && tast <= 57) || (tast >= 65 && tast <= 70) || (tast >= 97 && tast <= 102);
+    default: return 0;
     }
 }
 

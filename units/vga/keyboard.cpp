@@ -1,10 +1,7 @@
-#include "units/vga/vga.h"
 #include "platform/platform.h"
+#include "units/vga/vga.h"
 
-uint8_t ReadKey()
-{
-    return pf_readkey();
-}
+uint8_t ReadKey() { return pf_readkey(); }
 
 // A character code, or 256 + the scan code of a key without a character.
 int16_t getkey()

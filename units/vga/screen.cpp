@@ -1,5 +1,5 @@
-#include "units/vga/vga.h"
 #include "platform/platform.h"
+#include "units/vga/vga.h"
 
 // Mode 19 or 3. A display that cannot be opened ends the program with the
 // cause on standard output; the tick source has not been started then.

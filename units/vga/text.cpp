@@ -24,15 +24,9 @@ void cleanupvga()
     posony = 0;
 }
 
-uint8_t fpoint(uint16_t w)
-{
-    return fontpoint[activefont][w];
-}
+uint8_t fpoint(uint16_t w) { return fontpoint[activefont][w]; }
 
-uint8_t fdata(uint16_t w)
-{
-    return fontdata[activefont][w];
-}
+uint8_t fdata(uint16_t w) { return fontdata[activefont][w]; }
 
 // The loader has checked that every glyph lies inside its sheet and every
 // pixel value is 0 to 10, so drawing needs no further guard than a loaded

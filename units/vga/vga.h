@@ -10,14 +10,14 @@
 
 const int maxfont = 10;
 
-extern int16_t posonx, posony;      // text cursor: top-left of the next glyph
-extern uint8_t fontcol[10];         // glyph pixel value v draws in fontcol[v - 1]
+extern int16_t posonx, posony;  // text cursor: top-left of the next glyph
+extern uint8_t fontcol[10];     // glyph pixel value v draws in fontcol[v - 1]
 
-extern uint8_t* fontpoint[maxfont]; // glyph sheet of each slot, W x H bytes
-extern uint16_t fontsize[maxfont];  // W x H; 0 marks an empty slot
-extern int16_t fontxsize[maxfont];  // W
-extern int16_t fontysize[maxfont];  // H
-extern uint8_t* fontdata[maxfont];  // metrics table of each slot, 770 bytes
+extern uint8_t* fontpoint[maxfont];  // glyph sheet of each slot, W x H bytes
+extern uint16_t fontsize[maxfont];   // W x H; 0 marks an empty slot
+extern int16_t fontxsize[maxfont];   // W
+extern int16_t fontysize[maxfont];   // H
+extern uint8_t* fontdata[maxfont];   // metrics table of each slot, 770 bytes
 extern uint8_t activefont;
 
 // Key codes that the program tests.

@@ -22,7 +22,7 @@ std::vector<std::string> listing(const std::string& dir)
 }
 
 class replacing : public testing::Test {
-protected:
+  protected:
     std::string dir;
     void SetUp() override
     {
@@ -33,7 +33,7 @@ protected:
 };
 
 const std::vector<uint8_t> oldbytes(100, 0x11), newbytes(60200, 0x22);
-}
+}  // namespace
 
 TEST_F(replacing, createsAndReplaces)
 {
@@ -107,7 +107,8 @@ TEST_F(replacing, removesTemporaryFilesOfDeadProcessesOnly)
     waitpid(dead, nullptr, 0);
     const std::string stale = "F.DAT.tmp" + std::to_string(dead) + "-3";
     const std::string live = "F.DAT.tmp1-0";  // init never goes away
-    const std::vector<std::string> keep = {live, "F.DAT.tmp", "F.DAT.tmpx-1", "G.DAT.tmp" + std::to_string(dead) + "-0"};
+    const std::vector<std::string> keep = {live, "F.DAT.tmp", "F.DAT.tmpx-1",
+                                           "G.DAT.tmp" + std::to_string(dead) + "-0"};
     writefile(stale, oldbytes);
     for (const std::string& k : keep)
         writefile(k, oldbytes);

@@ -20,11 +20,8 @@ std::vector<int32_t> keys(const std::string& text)
 }
 
 int ticks = 0;
-void tick()
-{
-    ticks++;
-}
-}
+void tick() { ticks++; }
+}  // namespace
 
 TEST(scripts, tokens)
 {
@@ -44,9 +41,9 @@ TEST(scripts, unknownTokensNameTheirLine)
         const char* token;
         int line;
     } cases[] = {
-        {"Enter\n\nenter", "enter", 3}, {"key:0", "key:0", 1},  {"key:512", "key:512", 1},
-        {"wait:-1", "wait:-1", 1},      {"wait:", "wait:", 1},  {"shot:../x", "shot:../x", 1},
-        {"\"open", "\"open", 1},         {"\"a\"b", "\"a\"b", 1}, {"F11", "F11", 1},
+        {"Enter\n\nenter", "enter", 3}, {"key:0", "key:0", 1},   {"key:512", "key:512", 1},
+        {"wait:-1", "wait:-1", 1},      {"wait:", "wait:", 1},   {"shot:../x", "shot:../x", 1},
+        {"\"open", "\"open", 1},        {"\"a\"b", "\"a\"b", 1}, {"F11", "F11", 1},
     };
     for (auto& c : cases) {
         std::vector<step> steps;
@@ -107,7 +104,7 @@ TEST(replayprogram, scriptFromFileAndShotsIntoDirectory)
     ASSERT_EQ(p.width, 320);
     ASSERT_EQ(p.height, 200);
     ASSERT_EQ(p.palette.size(), 768u);
-    EXPECT_EQ(p.palette[3 * 1 + 2], 170);   // index 1 is dark blue
-    EXPECT_EQ(p.palette[3 * 27], 162);      // grey 40 -> 162
+    EXPECT_EQ(p.palette[3 * 1 + 2], 170);  // index 1 is dark blue
+    EXPECT_EQ(p.palette[3 * 27], 162);     // grey 40 -> 162
     EXPECT_EQ(p.palette[3 * 15 + 1], 255);
 }

@@ -39,7 +39,7 @@ void hung(int status)
 }
 
 class Backend : public testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -99,15 +99,9 @@ struct event {
     const char* text;
 };
 
-event key(SDL_Scancode k, uint16_t mod = KMOD_NONE)
-{
-    return {k, mod, nullptr};
-}
+event key(SDL_Scancode k, uint16_t mod = KMOD_NONE) { return {k, mod, nullptr}; }
 
-event text(const char* t)
-{
-    return {SDL_SCANCODE_UNKNOWN, 0, t};
-}
+event text(const char* t) { return {SDL_SCANCODE_UNKNOWN, 0, t}; }
 
 struct keycase {
     const char* what;
@@ -122,16 +116,23 @@ TEST_F(Backend, KeysGiveCharactersAndScanCodes)
         {"letters", {text("a"), text("Z")}, {'a', 'Z'}},
         {"digits and signs", {text("7"), text("+"), text(" ")}, {'7', '+', ' '}},
         {"the key-down of a character key gives nothing",
-         {key(SDL_SCANCODE_A), text("a"), key(SDL_SCANCODE_1, KMOD_LSHIFT), text("!")}, {'a', '!'}},
+         {key(SDL_SCANCODE_A), text("a"), key(SDL_SCANCODE_1, KMOD_LSHIFT), text("!")},
+         {'a', '!'}},
         {"e acute", {text("\xC3\xA9")}, {130}},
         {"superscript two", {text("\xC2\xB2")}, {253}},
         {"full block", {text("\xE2\x96\x88")}, {219}},
         {"no-break space", {text("\xC2\xA0")}, {255}},
         {"a character the code page lacks is dropped", {text("\xE2\x82\xAC")}, {}},
         {"a text of several characters, in order",
-         {text("a\xC3\xA9\xE2\x82\xAC" "b\xC3\x9F")}, {'a', 130, 'b', 225}},
+         {text("a\xC3\xA9\xE2\x82\xAC"
+               "b\xC3\x9F")},
+         {'a', 130, 'b', 225}},
         {"malformed bytes are skipped",
-         {text("\xFF" "a\xC0\xA1" "b\xED\xA0\x80" "c\xE2\x96")}, {'a', 'b', 'c'}},
+         {text("\xFF"
+               "a\xC0\xA1"
+               "b\xED\xA0\x80"
+               "c\xE2\x96")},
+         {'a', 'b', 'c'}},
         {"glyphs of control codes are not control keys", {text("\xE2\x98\xBA\xE2\x8C\x82")}, {}},
         // Control characters come from the key-down.
         {"Enter", {key(SDL_SCANCODE_RETURN)}, {13}},
@@ -149,7 +150,8 @@ TEST_F(Backend, KeysGiveCharactersAndScanCodes)
         {"Ins Del", {key(SDL_SCANCODE_INSERT), key(SDL_SCANCODE_DELETE)}, {0, 82, 0, 83}},
         {"F1 F10", {key(SDL_SCANCODE_F1), key(SDL_SCANCODE_F10)}, {0, 59, 0, 68}},
         {"Shift and Num Lock leave the cursor keys alone",
-         {key(SDL_SCANCODE_UP, KMOD_LSHIFT), key(SDL_SCANCODE_DELETE, KMOD_NUM)}, {0, 72, 0, 83}},
+         {key(SDL_SCANCODE_UP, KMOD_LSHIFT), key(SDL_SCANCODE_DELETE, KMOD_NUM)},
+         {0, 72, 0, 83}},
         // The keypad with Num Lock off is a second set of cursor keys.
         {"keypad arrows",
          {key(SDL_SCANCODE_KP_8), key(SDL_SCANCODE_KP_2), key(SDL_SCANCODE_KP_4), key(SDL_SCANCODE_KP_6)},
@@ -225,8 +227,7 @@ TEST_F(Backend, FullscreenHotkeysToggleAndNeverReachTheGame)
 void quitprocedure(int status)
 {
     pf_setmode(3);
-    std::fprintf(stderr, "quit procedure: status %d, window %s\n", status,
-                 sdl_window() ? "open" : "closed");
+    std::fprintf(stderr, "quit procedure: status %d, window %s\n", status, sdl_window() ? "open" : "closed");
     pf_exit(status);
 }
 
@@ -309,8 +310,8 @@ std::vector<uint32_t> presented(int& w, int& h)
     w = s->w;
     h = s->h;
     px.resize(size_t(w) * h);
-    if (SDL_ConvertPixels(w, h, s->format->format, s->pixels, s->pitch, SDL_PIXELFORMAT_ARGB8888, px.data(),
-                          w * 4) != 0)
+    if (SDL_ConvertPixels(w, h, s->format->format, s->pixels, s->pitch, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4) !=
+        0)
         return {};
     return px;
 }
@@ -326,8 +327,8 @@ void pattern()
 
 // Output sizes of every shape: 4:3, wide, tall, odd, smaller than the
 // screen, and a few pixels.
-const int outputs[][2] = {{960, 720}, {1000, 600}, {600, 1000}, {1280, 1024}, {641, 479}, {320, 200},
-                          {1920, 1080}, {1919, 1081}, {333, 777}, {321, 241}, {319, 199}, {5, 3}, {1, 1}};
+const int outputs[][2] = {{960, 720},   {1000, 600}, {600, 1000}, {1280, 1024}, {641, 479}, {320, 200}, {1920, 1080},
+                          {1919, 1081}, {333, 777},  {321, 241},  {319, 199},   {5, 3},     {1, 1}};
 
 // Presents the screen at each output size and gives the pictures.
 std::vector<std::vector<uint32_t>> presentatsizes()
@@ -482,7 +483,7 @@ TEST_F(Backend, EveryPixelIsTheNearestSourcePixelAtEverySize)
 TEST(TickOffsets, AreExactAndDoNotOverflow)
 {
     EXPECT_EQ(sdl_tickns(0), 0);
-    EXPECT_EQ(sdl_tickns(1), 54925401);       // 65536/1193182 s
+    EXPECT_EQ(sdl_tickns(1), 54925401);  // 65536/1193182 s
     EXPECT_EQ(sdl_tickns(18), 988657220);
     EXPECT_EQ(sdl_tickns(596591), 32768'000'000'000);
     EXPECT_EQ(sdl_tickns(596592), 32768'054'925'401);
@@ -494,10 +495,7 @@ TEST(TickOffsets, AreExactAndDoNotOverflow)
 
 std::atomic<int> ticks{0};
 
-void count()
-{
-    ticks.fetch_add(1);
-}
+void count() { ticks.fetch_add(1); }
 
 TEST(Ticks, CountRealTimeAndStop)
 {
@@ -522,4 +520,4 @@ TEST(Ticks, CountRealTimeAndStop)
     pf_tickstop();
     EXPECT_GE(ticks.load() - stopped, 1);
 }
-}
+}  // namespace

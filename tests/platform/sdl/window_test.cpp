@@ -115,7 +115,7 @@ std::string text(const std::string& path)
 }
 
 class Window : public testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         if (!onpath("Xvfb") || !onpath("xdotool"))
@@ -127,8 +127,7 @@ protected:
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
         fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-        xvfb = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
-                      "-nolisten", "tcp"},
+        xvfb = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
                      dir, environment({}));
         close(fds[1]);
         ASSERT_GT(xvfb, 0);
@@ -214,8 +213,8 @@ protected:
         for (int y = 0; y < 200; y++)
             for (int x0 = 0; x0 < 320; x0++) {
                 const unsigned long v = XGetPixel(im, x0 * 3 + 1, int((y + 0.5) * 3.6));
-                out[size_t(y) * 320 + x0] = channel(v, im->red_mask) << 16 | channel(v, im->green_mask) << 8 |
-                                            channel(v, im->blue_mask);
+                out[size_t(y) * 320 + x0] =
+                    channel(v, im->red_mask) << 16 | channel(v, im->green_mask) << 8 | channel(v, im->blue_mask);
             }
         XDestroyImage(im);
         return out;
@@ -336,4 +335,4 @@ TEST(NoDisplay, SaysWhyInOneLineAndEndsWithStatusOne)
         std::filesystem::remove_all(dir);
     }
 }
-}
+}  // namespace

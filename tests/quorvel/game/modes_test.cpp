@@ -16,14 +16,12 @@ TEST(progression, kindsRotateAndDifficultyRisesByThePacing)
         int16_t kind2, diff_after;
         uint8_t diff2_after;
     } cases[] = {
-        {0, 3, 0, 1, 3, 0}, {2, 3, 1, 3, 3, 1},      // inside a rotation nothing else moves
-        {3, 3, 0, 0, 4, 0},                          // end of a rotation
-        {3, 3, 1, 0, 3, 2}, {3, 3, 2, 0, 4, 1},      // the slow pacing: every other rotation
-        {3, 14, 0, 0, 14, 0}, {3, 14, 2, 0, 14, 1},  // held at 14
-        {3, 13, 0, 0, 14, 0},
-        {4, 7, 0, 5, 7, 0}, {5, 7, 0, 4, 8, 0},      // equations: up after each quadratic
-        {5, 14, 0, 4, 15, 0}, {5, 32766, 0, 4, 32767, 0},
-        {5, 32767, 0, 4, 32767, 0},                  // held at the top of 16 bits
+        {0, 3, 0, 1, 3, 0},   {2, 3, 1, 3, 3, 1},                              // inside a rotation nothing else moves
+        {3, 3, 0, 0, 4, 0},                                                    // end of a rotation
+        {3, 3, 1, 0, 3, 2},   {3, 3, 2, 0, 4, 1},                              // the slow pacing: every other rotation
+        {3, 14, 0, 0, 14, 0}, {3, 14, 2, 0, 14, 1},                            // held at 14
+        {3, 13, 0, 0, 14, 0}, {4, 7, 0, 5, 7, 0},         {5, 7, 0, 4, 8, 0},  // equations: up after each quadratic
+        {5, 14, 0, 4, 15, 0}, {5, 32766, 0, 4, 32767, 0}, {5, 32767, 0, 4, 32767, 0},  // held at the top of 16 bits
     };
     for (auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << c.kind << " diff " << c.diff << " diff2 " << int(c.diff2));
@@ -234,8 +232,8 @@ TEST_F(games, scoreStartsAtZeroAndDecimalAfterHexadecimal)
     const uint32_t seed = 2024;
     auto a = runanswers(seed, {{5, 16}, {0, 16}});
     std::string dir = gamedir();
-    std::string script = "\"6\" " + answered(a[0], "wait:18") + "\"Hex\" Enter Esc " +
-                         "\"1\" " + answered(a[1], "wait:0") + "\"Dec\" Enter Esc Esc";
+    std::string script = "\"6\" " + answered(a[0], "wait:18") + "\"Hex\" Enter Esc " + "\"1\" " +
+                         answered(a[1], "wait:0") + "\"Dec\" Enter Esc Esc";
     runresult r = replay(dir, script, {"--seed", std::to_string(seed)});
     ASSERT_EQ(r.status, 0) << r.err;
     hientry h = hifile(dir, 5, 0), e = hifile(dir, 0, 0);
@@ -271,7 +269,7 @@ TEST_F(games, screensOfEachKind)
     script += "Esc Esc";
     runresult r = replay(dir, script, {"--seed", seed, "--shots", dir});
     ASSERT_EQ(r.status, 0) << r.err;
-    for (const char* name : {"game_addition", "game_subtraction", "game_multiplication", "game_division",
-                             "game_linear", "game_quadratic", "game_hex"})
+    for (const char* name : {"game_addition", "game_subtraction", "game_multiplication", "game_division", "game_linear",
+                             "game_quadratic", "game_hex"})
         EXPECT_EQ(golden(name, readpng(dir + "/" + name + ".png")), "") << name;
 }

@@ -22,7 +22,7 @@
 // game's colours, the tick handler running (ticks pass only at wait:N), the
 // score tables empty, in a scratch directory of its own.
 class gameplay : public testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         ASSERT_EQ(chdir(gamedir().c_str()), 0);
@@ -41,16 +41,10 @@ protected:
 };
 
 // Queues a key script for the code under test.
-inline void keys(const std::string& script)
-{
-    ASSERT_EQ(pf_test_script(script.c_str()), 0) << script;
-}
+inline void keys(const std::string& script) { ASSERT_EQ(pf_test_script(script.c_str()), 0) << script; }
 
 // The script tokens that type `text` (nothing for an empty text).
-inline std::string typed(const std::string& text)
-{
-    return text.empty() ? std::string() : "\"" + text + "\" ";
-}
+inline std::string typed(const std::string& text) { return text.empty() ? std::string() : "\"" + text + "\" "; }
 
 // The answer the game expects to the problem just generated, as the player
 // types it: the value in hexadecimal in the hexadecimal game, the first root
@@ -94,7 +88,7 @@ inline hientry hifile(const std::string& dir, int table, int place)
     size_t o = size_t(table) * 8600 + size_t(place) * 43;
     for (size_t k = 0; k < 32 && f[o + k]; k++)
         e.name += char(f[o + k]);
-    e.score = int32_t(uint32_t(f[o + 32]) << 24 | uint32_t(f[o + 33]) << 16 | uint32_t(f[o + 34]) << 8 |
-                      uint32_t(f[o + 35]));
+    e.score =
+        int32_t(uint32_t(f[o + 32]) << 24 | uint32_t(f[o + 33]) << 16 | uint32_t(f[o + 34]) << 8 | uint32_t(f[o + 35]));
     return e;
 }

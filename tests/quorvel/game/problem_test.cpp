@@ -36,15 +36,24 @@ TEST(generation, arithmeticOperandsCoverTheirRanges)
         int16_t kind, heks, diff;
         int32_t lo1, hi1, lo2, hi2;
     } cases[] = {
-        {0, 0, 0, 2, 11, 2, 11},           {1, 0, 0, 2, 11, 0, 9},
-        {2, 0, 0, 1, 5, 0, 4},             {3, 0, 0, 1, 5, 0, 4},
-        {0, 0, 7, 16, 315, 16, 315},       {1, 0, 7, 16, 315, 14, 313},
-        {2, 0, 7, 1, 20, 0, 19},           {3, 0, 7, 1, 20, 0, 19},
-        {0, 0, 14, 30, 12029, 30, 12029},  {1, 0, 14, 30, 12029, 28, 12027},
-        {2, 0, 14, 1, 175, 0, 174},        {3, 0, 14, 1, 175, 0, 174},
-        {0, 1, 4, 10, 89, 10, 89},         {1, 1, 4, 10, 89, 8, 87},
-        {2, 1, 4, 1, 15, 1, 15},           {3, 1, 4, 1, 15, 1, 15},
-        {2, 1, 14, 1, 175, 1, 175},        {3, 1, 14, 1, 175, 1, 175},
+        {0, 0, 0, 2, 11, 2, 11},
+        {1, 0, 0, 2, 11, 0, 9},
+        {2, 0, 0, 1, 5, 0, 4},
+        {3, 0, 0, 1, 5, 0, 4},
+        {0, 0, 7, 16, 315, 16, 315},
+        {1, 0, 7, 16, 315, 14, 313},
+        {2, 0, 7, 1, 20, 0, 19},
+        {3, 0, 7, 1, 20, 0, 19},
+        {0, 0, 14, 30, 12029, 30, 12029},
+        {1, 0, 14, 30, 12029, 28, 12027},
+        {2, 0, 14, 1, 175, 0, 174},
+        {3, 0, 14, 1, 175, 0, 174},
+        {0, 1, 4, 10, 89, 10, 89},
+        {1, 1, 4, 10, 89, 8, 87},
+        {2, 1, 4, 1, 15, 1, 15},
+        {3, 1, 4, 1, 15, 1, 15},
+        {2, 1, 14, 1, 175, 1, 175},
+        {3, 1, 14, 1, 175, 1, 175},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << c.kind << " heks " << c.heks << " diff " << c.diff);
@@ -333,12 +342,12 @@ TEST_F(answers, pointsFallWithTheTicksTaken)
         const char* waits;  // where the ticks pass, around the typed answer
         int32_t ticks, points;
     } cases[] = {
-        {"wait:0 A", 0, 1030},       {"A wait:1", 1, 1010},     {"wait:5 A wait:4", 9, 858},
-        {"A wait:18", 18, 702},      {"A wait:27", 27, 562},    {"A wait:36", 36, 439},
-        {"A wait:54", 54, 241},      {"A wait:55", 55, 232},    {"A wait:73", 73, 102},
-        {"A wait:90", 90, 40},       {"A wait:91", 91, 38},     {"A wait:99", 99, 30},
-        {"A wait:100", 100, 30},     {"A wait:182", 182, 21},   {"A wait:299", 299, 10},
-        {"A wait:300", 300, 10},     {"A wait:301", 300, 10},   {"wait:200 A wait:5000", 300, 10},
+        {"wait:0 A", 0, 1030},   {"A wait:1", 1, 1010},   {"wait:5 A wait:4", 9, 858},
+        {"A wait:18", 18, 702},  {"A wait:27", 27, 562},  {"A wait:36", 36, 439},
+        {"A wait:54", 54, 241},  {"A wait:55", 55, 232},  {"A wait:73", 73, 102},
+        {"A wait:90", 90, 40},   {"A wait:91", 91, 38},   {"A wait:99", 99, 30},
+        {"A wait:100", 100, 30}, {"A wait:182", 182, 21}, {"A wait:299", 299, 10},
+        {"A wait:300", 300, 10}, {"A wait:301", 300, 10}, {"wait:200 A wait:5000", 300, 10},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.waits);
@@ -373,16 +382,13 @@ TEST_F(answers, decimalAnswersAreReadByTheirForm)
         int32_t want;
         bool right;
     } cases[] = {
-        {"", 0, false},          // the empty answer is never right
-        {"-", 0, true},          {"-", 5, false},   // a lone minus reads 0
-        {".", 0, true},          {"-.", 0, true},
-        {"007", 7, true},        {"7.", 7, true},   {"7.00", 7, true},
-        {"-0", 0, true},         {"-0.0", 0, true},
-        {"-12", -12, true},      {"12", -12, false},
-        {"--7", 7, false},       {"--7", 0, true},  // a second minus: 0
-        {"7-", 7, false},        {"7-", 0, true},   // a misplaced minus: 0
-        {"1.2.3", 0, true},      {"1.2.3", 1, false},
-        {"7.5", 7, false},       {"6.999999", 7, false},
+        {"", 0, false},                             // the empty answer is never right
+        {"-", 0, true},           {"-", 5, false},  // a lone minus reads 0
+        {".", 0, true},           {"-.", 0, true},     {"007", 7, true},  {"7.", 7, true},
+        {"7.00", 7, true},        {"-0", 0, true},     {"-0.0", 0, true}, {"-12", -12, true},
+        {"12", -12, false},       {"--7", 7, false},   {"--7", 0, true},  // a second minus: 0
+        {"7-", 7, false},         {"7-", 0, true},                        // a misplaced minus: 0
+        {"1.2.3", 0, true},       {"1.2.3", 1, false}, {"7.5", 7, false}, {"6.999999", 7, false},
         {"4294967303", 7, false},  // no wrapping of long numbers
     };
     for (auto& c : cases) {
@@ -404,11 +410,9 @@ TEST_F(answers, eitherRootOfAQuadraticIsRight)
         const char* typed;
         bool right;
     } cases[] = {
-        {1.5, 3, "1.5", true},  {1.5, 3, "3", true},    {1.5, 3, "03.000", true},
-        {1.5, 3, "1.50", true}, {1.5, 3, "2", false},   {1.5, 3, "1", false},
-        {1.5, 3, "15", false},  {1.5, 3, "", false},    {1.5, 3, "-1.5", false},
-        {2.5, 2.5, "2.5", true}, {2.5, 2.5, "2", false},
-        {65535.5, 1, "65535.5", true},
+        {1.5, 3, "1.5", true},   {1.5, 3, "3", true},     {1.5, 3, "03.000", true}, {1.5, 3, "1.50", true},
+        {1.5, 3, "2", false},    {1.5, 3, "1", false},    {1.5, 3, "15", false},    {1.5, 3, "", false},
+        {1.5, 3, "-1.5", false}, {2.5, 2.5, "2.5", true}, {2.5, 2.5, "2", false},   {65535.5, 1, "65535.5", true},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.typed << " for " << c.r1 << ", " << c.r2);
@@ -435,8 +439,8 @@ TEST_F(answers, hexadecimalAnswersAreReadAsHexadecimal)
         int32_t want;
         bool right;
     } cases[] = {
-        {"1A", 26, true}, {"1a", 26, true}, {"001A", 26, true}, {"26", 26, false},
-        {"1B", 26, false}, {"", 26, false}, {"-1", 26, false},  // the minus is refused: "1"
+        {"1A", 26, true},      {"1a", 26, true}, {"001A", 26, true}, {"26", 26, false},
+        {"1B", 26, false},     {"", 26, false},  {"-1", 26, false},  // the minus is refused: "1"
         {"FFFF", 65535, true},
     };
     for (auto& c : cases) {

@@ -63,7 +63,7 @@ std::string firstdiff(const std::vector<uint8_t>& a, const std::vector<uint8_t>&
 }  // namespace
 
 class hiscore_enter : public hiscoredir {
-protected:
+  protected:
     // The first `lines` text lines drawn from the top left.
     picture textlines(const std::vector<std::string>& texts)
     {
@@ -85,9 +85,9 @@ TEST_F(hiscore_enter, scoreTooLowLeavesEverythingAlone)
         std::vector<int32_t> scores;
         int32_t score;
     } cases[] = {
-        {{}, 0},                               // an empty table holds 200 scores of 0
+        {{}, 0},  // an empty table holds 200 scores of 0
         {{}, -5},
-        {descending(10000, 10), 8010},         // equal to the 200th is not enough
+        {descending(10000, 10), 8010},  // equal to the 200th is not enough
         {descending(10000, 10), -3},
         {descending(-2, 2), -400},
         {descending(-2, 2), -2147483647 - 1},
@@ -105,8 +105,8 @@ TEST_F(hiscore_enter, scoreTooLowLeavesEverythingAlone)
         EXPECT_EQ(readfile("QUORVEL.HSC"), img);
         EXPECT_EQ(m1, 4);  // the viewer was not opened
         EXPECT_EQ(i1, 77);
-        picture want = textlines({"Your score of " + ltos(c.score) + " was not even enough to enter the\r",
-                                  "list. Better game next time!"});
+        picture want = textlines(
+            {"Your score of " + ltos(c.score) + " was not even enough to enter the\r", "list. Better game next time!"});
         EXPECT_EQ(readpng(dir + "/low.png").pixels, want.pixels) << c.score;
     }
 }
@@ -121,18 +121,18 @@ TEST_F(hiscore_enter, scoreLandsBelowEveryScoreAtLeastAsHigh)
         int32_t score;
         int n;
     } cases[] = {
-        {{}, 1, 0},                                   // empty table: place 1
-        {ties, 500, 5},                               // equal to place 5: place 6
+        {{}, 1, 0},      // empty table: place 1
+        {ties, 500, 5},  // equal to place 5: place 6
         {ties, 501, 4},
-        {ties, 1, 7},                                 // first empty entry
-        {descending(10000, 10), 8011, 199},           // one over the 200th
+        {ties, 1, 7},                        // first empty entry
+        {descending(10000, 10), 8011, 199},  // one over the 200th
         {descending(10000, 10), 8019, 199},
         {descending(10000, 10), 8020, 199},
         {descending(10000, 10), 8021, 198},
-        {bottomtie, 8011, 198},                     // over the tied 199th and 200th
-        {descending(10000, 10), 10001, 0},            // a new best
+        {bottomtie, 8011, 198},             // over the tied 199th and 200th
+        {descending(10000, 10), 10001, 0},  // a new best
         {descending(10000, 10), 2147483647, 0},
-        {descending(-2, 2), -1, 0},                   // negative against lower negatives
+        {descending(-2, 2), -1, 0},  // negative against lower negatives
         {descending(-2, 2), -4, 2},
         {descending(-2, 2), -399, 199},
     };

@@ -18,10 +18,7 @@
 
 const int hsize = 60200;
 
-inline size_t hoff(int mode, int place, int pos = 0)
-{
-    return size_t(mode * 8600 + place * 43 + pos);
-}
+inline size_t hoff(int mode, int place, int pos = 0) { return size_t(mode * 8600 + place * 43 + pos); }
 
 // Writes one entry into an image the way the game stores it.
 inline void putentry(std::vector<uint8_t>& img, int mode, int place, const std::string& name, int32_t score,
@@ -55,7 +52,7 @@ inline std::vector<uint8_t> heldimage()
 std::vector<std::string> listdir(const std::string& dir);
 
 class hiscoredir : public ::testing::Test {
-protected:
+  protected:
     std::string dir, olddir;
 
     void SetUp() override

@@ -67,7 +67,7 @@ TEST_F(hiscore_viewer, entryLineLayout)
         {3, 199, 180, true, "Last", "5", "05. ??? 2001"},
         {0, 7, 90, false, "After a gap", "-1", "31. December 2024"},
         {0, 8, 40, false, "Lowest", "-2147483648", "28. February 1988"},
-        {0, 6, 30, false, "", "", ""},   // empty: the place number only
+        {0, 6, 30, false, "", "", ""},  // empty: the place number only
         {0, 6, 30, true, "", "", ""},
         {6, 0, 30, false, "", "", ""},
     };
@@ -101,8 +101,13 @@ TEST_F(hiscore_viewer, headerLayout)
 {
     loadhi();
     const char* titles[7] = {
-        "Easy level, 16 problems", "A bit hard level, 16 problems", "Very hard level, 16 problems",
-        "Normal, unlimited problems", "Equations, unlimited problems", "Hexadecimal, 16 problems", "",
+        "Easy level, 16 problems",
+        "A bit hard level, 16 problems",
+        "Very hard level, 16 problems",
+        "Normal, unlimited problems",
+        "Equations, unlimited problems",
+        "Hexadecimal, 16 problems",
+        "",
     };
     for (int m = 0; m < 7; m++) {
         clr(7);
@@ -140,7 +145,7 @@ TEST_F(hiscore_viewer, opensWithTheEntryOnTheNinthLineWhereItCan)
     struct {
         int mode, i, top;
     } cases[] = {
-        {0, 0, 0}, {0, 5, 0}, {2, 8, 0}, {2, 9, 1}, {1, 100, 92},
+        {0, 0, 0},     {0, 5, 0},     {2, 8, 0},     {2, 9, 1},     {1, 100, 92},
         {4, 183, 175}, {4, 192, 184}, {5, 195, 184}, {3, 199, 184},
     };
     for (auto& c : cases) {

@@ -27,7 +27,7 @@ std::vector<picture> shots(const std::string& script, const std::vector<std::str
 // The real font loaded in this process, with the game's colours, to draw
 // what a label should look like.
 class realfont : public testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         ASSERT_EQ(chdir(gamedir().c_str()), 0);
@@ -35,7 +35,7 @@ protected:
     }
     void TearDown() override { closefont(0); }
 };
-}
+}  // namespace
 
 TEST(instruct, zeroShowsTheInstructionsUntilAnyKey)
 {
@@ -169,7 +169,7 @@ TEST_F(realfont, tableLabelsReadTheProducts)
         int i, j;
         const char* label;
     } cases[] = {
-        {15, 15, "E1"}, {16, 16, "100"}, {10, 0, "A"}, {16, 0, "10"}, {0, 9, "9"},
+        {15, 15, "E1"}, {16, 16, "100"}, {10, 0, "A"},   {16, 0, "10"},  {0, 9, "9"},
         {0, 16, "10"},  {3, 5, "F"},     {12, 13, "9C"}, {16, 15, "F0"}, {1, 1, "1"},
     };
     for (auto& c : cases) {

@@ -39,8 +39,7 @@ TEST(menu, scriptEndingEndsWithStatusThree)
 TEST(menu, screenIsTheMenuAndStaysSoAfterIgnoredKeys)
 {
     std::string dir = gamedir();
-    runresult r = replay(dir, "shot:menu \"7\" shot:seven Up F10 \"z\" \"B\" Enter shot:ignored Esc",
-                         {"--shots", dir});
+    runresult r = replay(dir, "shot:menu \"7\" shot:seven Up F10 \"z\" \"B\" Enter shot:ignored Esc", {"--shots", dir});
     ASSERT_EQ(r.status, 0) << r.err;
     picture menu = readpng(dir + "/menu.png");
     EXPECT_EQ(golden("menu", menu), "");

@@ -61,7 +61,7 @@ const screentext texts[] = {
     {"problem", "\r\r\rScore: -2147483648      Wrong answers: 32767   Difficulty: 32767"},
     {"problem", "x =        "},
 };
-}
+}  // namespace
 
 TEST(texts, everyLineFitsTheScreenWidth)
 {

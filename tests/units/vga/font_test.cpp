@@ -12,7 +12,7 @@
 
 namespace {
 class fonts : public testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         ASSERT_EQ(chdir(scratchdir().c_str()), 0);
@@ -31,11 +31,8 @@ protected:
     }
 };
 
-std::vector<uint8_t> plainsheet()
-{
-    return std::vector<uint8_t>(16 * 10, 1);
-}
-}
+std::vector<uint8_t> plainsheet() { return std::vector<uint8_t>(16 * 10, 1); }
+}  // namespace
 
 TEST_F(fonts, loadsIntoSlotAndMakesItActive)
 {
@@ -44,7 +41,7 @@ TEST_F(fonts, loadsIntoSlotAndMakesItActive)
     EXPECT_EQ(fontsize[3], 160);
     EXPECT_EQ(fontxsize[3], 16);
     EXPECT_EQ(fontysize[3], 10);
-    EXPECT_EQ(fdata(3 * 66), 3);   // column of B
+    EXPECT_EQ(fdata(3 * 66), 3);      // column of B
     EXPECT_EQ(fdata(3 * 65 + 2), 3);  // width of A
     EXPECT_EQ(fdata(768), 10);
     EXPECT_EQ(fpoint(0), 1);       // top row of A
@@ -113,13 +110,15 @@ TEST_F(fonts, damagedBitmapsAreRefused)
     } cases[] = {
         {"shorter than its header", std::vector<uint8_t>(23, 0)},
         {"width 0", fixturebmp(0, 10, {})},
-        {"negative height", [] {
+        {"negative height",
+         [] {
              auto b = fixturebmp(16, 10, plainsheet());
              b[23] = 0xff;
              return b;
          }()},
         {"rows beyond the end of the file", fixturebmp(16, 10, plainsheet(), -1)},
-        {"sheet above 65535 bytes", [] {
+        {"sheet above 65535 bytes",
+         [] {
              auto b = fixturebmp(16, 10, plainsheet());
              b[18] = 0x00;  // 256 x 256
              b[19] = 0x01;
@@ -127,7 +126,8 @@ TEST_F(fonts, damagedBitmapsAreRefused)
              b[23] = 0x01;
              return b;
          }()},
-        {"pixel value 11", [] {
+        {"pixel value 11",
+         [] {
              auto s = plainsheet();
              s[17] = 11;
              return fixturebmp(16, 10, s);

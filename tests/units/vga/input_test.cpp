@@ -69,13 +69,10 @@ void snapandmark()
     pf_screen()[marky * 320 + markx] = marker;
 }
 
-std::vector<uint8_t> screencopy()
-{
-    return std::vector<uint8_t>(pf_screen(), pf_screen() + 64000);
-}
+std::vector<uint8_t> screencopy() { return std::vector<uint8_t>(pf_screen(), pf_screen() + 64000); }
 
 class lineinput : public testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         ASSERT_EQ(chdir(scratchdir().c_str()), 0);
@@ -99,8 +96,8 @@ protected:
     // Runs intext at (x, y) on the keys of `script` and an Enter. A spare
     // Enter follows, so that a field that does not end on the first one
     // shows as a failure here rather than as the end of the key supply.
-    static std::string type(const std::string& script, int16_t maxc, int16_t maxx, uint8_t mode,
-                            int16_t x = 20, int16_t y = 50)
+    static std::string type(const std::string& script, int16_t maxc, int16_t maxx, uint8_t mode, int16_t x = 20,
+                            int16_t y = 50)
     {
         EXPECT_EQ(pf_test_script((script + " Enter Enter").c_str()), 0) << script;
         setkoord(x, y);
@@ -125,7 +122,7 @@ protected:
 
     static uint8_t px(const std::vector<uint8_t>& s, int x, int y) { return s[size_t(y * 320 + x)]; }
 };
-}
+}  // namespace
 
 TEST(legal, eachModeAcceptsItsKeys)
 {
@@ -134,15 +131,13 @@ TEST(legal, eachModeAcceptsItsKeys)
         int16_t key;
         int m0, m1, m2, m3;
     } cases[] = {
-        {8, 1, 1, 1, 1},    {13, 1, 1, 1, 1},   {27, 0, 0, 0, 0},   {9, 0, 0, 0, 0},
-        {0, 0, 0, 0, 0},    {31, 0, 0, 0, 0},   {32, 0, 1, 0, 0},   {43, 0, 1, 0, 0},
-        {44, 0, 1, 0, 0},   {45, 1, 1, 0, 0},   {46, 1, 1, 0, 0},   {47, 0, 1, 0, 0},
-        {48, 1, 1, 1, 0},   {57, 1, 1, 1, 0},   {58, 0, 1, 0, 0},   {64, 0, 1, 0, 0},
-        {65, 0, 1, 1, 0},   {70, 0, 1, 1, 0},   {71, 0, 1, 0, 0},   {96, 0, 1, 0, 0},
-        {97, 0, 1, 1, 0},   {102, 0, 1, 1, 0},  {103, 0, 1, 0, 0},  {127, 0, 1, 0, 0},
-        {128, 0, 1, 0, 0},  {219, 0, 1, 0, 0},  {255, 0, 1, 0, 0},  {256, 0, 0, 0, 0},
-        {315, 0, 0, 0, 0},  {328, 0, 0, 0, 0},  {264, 0, 0, 0, 0},  {269, 0, 0, 0, 0},
-        {-1, 0, 0, 0, 0},
+        {8, 1, 1, 1, 1},   {13, 1, 1, 1, 1},  {27, 0, 0, 0, 0},  {9, 0, 0, 0, 0},   {0, 0, 0, 0, 0},
+        {31, 0, 0, 0, 0},  {32, 0, 1, 0, 0},  {43, 0, 1, 0, 0},  {44, 0, 1, 0, 0},  {45, 1, 1, 0, 0},
+        {46, 1, 1, 0, 0},  {47, 0, 1, 0, 0},  {48, 1, 1, 1, 0},  {57, 1, 1, 1, 0},  {58, 0, 1, 0, 0},
+        {64, 0, 1, 0, 0},  {65, 0, 1, 1, 0},  {70, 0, 1, 1, 0},  {71, 0, 1, 0, 0},  {96, 0, 1, 0, 0},
+        {97, 0, 1, 1, 0},  {102, 0, 1, 1, 0}, {103, 0, 1, 0, 0}, {127, 0, 1, 0, 0}, {128, 0, 1, 0, 0},
+        {219, 0, 1, 0, 0}, {255, 0, 1, 0, 0}, {256, 0, 0, 0, 0}, {315, 0, 0, 0, 0}, {328, 0, 0, 0, 0},
+        {264, 0, 0, 0, 0}, {269, 0, 0, 0, 0}, {-1, 0, 0, 0, 0},
     };
     for (auto& c : cases) {
         EXPECT_EQ(legal(c.key, 0), c.m0) << "numeric, key " << c.key;

@@ -10,7 +10,7 @@
 
 namespace {
 class drawing : public testing::Test {
-protected:
+  protected:
     void load(int spacing)
     {
         closefont(0);
@@ -37,7 +37,7 @@ protected:
         return n;
     }
 };
-}
+}  // namespace
 
 TEST_F(drawing, plotClipsEveryEdge)
 {
