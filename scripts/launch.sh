@@ -3,12 +3,19 @@
 # ${XDG_DATA_HOME:-$HOME/.local/share}/zindrako, where the high scores live,
 # with a current copy of the font pair beside them. Installed, this script is
 # `zindrako`: it runs `quorvel` from its own directory with the font pair
-# from ../share/zindrako beside it. Two variables point it elsewhere:
+# from ../share/zindrako beside it.
+#
+#   zindrako [--data DIR] [COMMAND] [ARGUMENT...]
+#
+# --data DIR (or ZINDRAKO_DATA=DIR) runs the game in DIR instead, such as a
+# folder a class shares. COMMAND chooses what runs; without one the game runs
+# and the arguments are passed on to it. Two variables point it elsewhere:
 #   ZINDRAKO_PROGRAM  the program to run (play.sh: the build's quorvel; the
 #                     tests: quorvel-replay, which reads a key script on stdin)
 #   ZINDRAKO_FONTS    the directory holding QUORFONT.BMP and QUORFONT.BMX
-# Arguments are passed on to the program. Exit status: the program's, or 1
-# when the font pair, the program or a writable data directory is missing.
+# Exit status: the program's, or 1 when the font pair, the program or a
+# writable data directory is missing, or when root is asked to play in
+# another user's data directory.
 set -eu
 
 here=$(dirname "$(readlink -f "$0")")
@@ -18,42 +25,117 @@ program=${ZINDRAKO_PROGRAM:-$here/quorvel}
 fonts=${ZINDRAKO_FONTS:-$here/../share/zindrako}
 case $program in /*) ;; *) program=$PWD/$program ;; esac
 
-# XDG: a relative XDG_DATA_HOME is to be ignored.
-case ${XDG_DATA_HOME:-} in
-    /*) base=$XDG_DATA_HOME ;;
-    *)  if [ -z "${HOME:-}" ]; then
-            echo "zindrako: no data directory: neither XDG_DATA_HOME nor HOME is set" >&2
-            exit 1
-        fi
-        base=$HOME/.local/share ;;
-esac
-data=$base/zindrako
+die() {
+    echo "zindrako: $*" >&2
+    exit 1
+}
 
-for f in QUORFONT.BMP QUORFONT.BMX; do
-    if [ ! -r "$fonts/$f" ]; then
-        echo "zindrako: the font file $fonts/$f is missing; reinstall the game" >&2
-        exit 1
-    fi
+# ---- options ---------------------------------------------------------------
+
+data=${ZINDRAKO_DATA:-}
+while [ $# -gt 0 ]; do
+    case $1 in
+        --data)
+            if [ $# -lt 2 ] || [ -z "$2" ]; then die "--data needs a directory"; fi
+            data=$2
+            shift 2 ;;
+        --data=*)
+            data=${1#--data=}
+            [ -n "$data" ] || die "--data needs a directory"
+            shift ;;
+        --) shift; break ;;
+        *) break ;;
+    esac
 done
-if [ ! -x "$program" ]; then
-    echo "zindrako: the game program $program is missing" >&2
-    exit 1
+
+if [ -n "$data" ]; then
+    case $data in /*) ;; *) data=$PWD/$data ;; esac
+else
+    # XDG: a relative XDG_DATA_HOME is to be ignored.
+    case ${XDG_DATA_HOME:-} in
+        /*) base=$XDG_DATA_HOME ;;
+        *)  [ -n "${HOME:-}" ] || die "no data directory: neither XDG_DATA_HOME nor HOME is set"
+            base=$HOME/.local/share ;;
+    esac
+    data=$base/zindrako
 fi
-if ! mkdir -p "$data" 2>/dev/null || [ ! -d "$data" ] || [ ! -w "$data" ]; then
-    echo "zindrako: cannot write to the data directory $data" >&2
-    exit 1
-fi
+
+# ---- the data directory ------------------------------------------------------
+
+# True when the directory is a folder a group shares: setgid and writable by
+# its group. What is made there is made writable by the group as well.
+shared() {
+    [ -g "$1" ] && case $(stat -c %A "$1" 2>/dev/null) in ?????w*) true ;; *) false ;; esac
+}
+
+# Root playing in a directory that belongs to someone else (sudo with the
+# player's HOME) would leave files there that the player cannot replace, so
+# it is refused. The nearest directory that exists tells whose it is.
+checkowner() {
+    [ "$(id -u)" = 0 ] || return 0
+    d=$data
+    while [ ! -e "$d" ] && [ "$d" != / ]; do d=$(dirname "$d"); done
+    uid=$(stat -c %u "$d" 2>/dev/null) || return 0
+    [ "$uid" = 0 ] && return 0
+    die "will not run as root in $data, which belongs to $(stat -c %U "$d" 2>/dev/null || echo "user $uid"); run zindrako as that user"
+}
+
+needdata() {
+    checkowner
+    if ! mkdir -p "$data" 2>/dev/null || [ ! -d "$data" ] || [ ! -w "$data" ]; then
+        die "cannot write to the data directory $data"
+    fi
+}
+
+checkfonts() {
+    for f in QUORFONT.BMP QUORFONT.BMX; do
+        [ -r "$fonts/$f" ] || die "the font file $fonts/$f is missing; reinstall the game"
+    done
+}
+
 # A copy that is already current is left alone, so its time stamp tells when
-# the fonts last changed. The new copy replaces the old one in one step.
-for f in QUORFONT.BMP QUORFONT.BMX; do
-    if ! cmp -s "$fonts/$f" "$data/$f"; then
-        if ! cp "$fonts/$f" "$data/$f.new" 2>/dev/null || ! mv -f "$data/$f.new" "$data/$f" 2>/dev/null; then
-            rm -f "$data/$f.new"
-            echo "zindrako: cannot copy the font file $f to the data directory $data" >&2
-            exit 1
+# the fonts last changed. Each launch copies through a temporary name of its
+# own and renames it into place, so launches at once never meet halfway; one
+# that loses the race to another launch's copy finds the fonts current and
+# goes on.
+copyfonts() {
+    # Copies left by a launch killed halfway, an hour or more ago.
+    find "$data" -maxdepth 1 -name '.QUORFONT.BM?.*' -mmin +60 -exec rm -f {} + 2>/dev/null || true
+    for f in QUORFONT.BMP QUORFONT.BMX; do
+        cmp -s "$fonts/$f" "$data/$f" && continue
+        tmp=$(mktemp "$data/.$f.XXXXXX" 2>/dev/null) || tmp=
+        if [ -n "$tmp" ] && cp "$fonts/$f" "$tmp" 2>/dev/null &&
+            chmod "$(fontmode)" "$tmp" 2>/dev/null && mv -f "$tmp" "$data/$f" 2>/dev/null; then
+            continue
         fi
-    fi
-done
-echo "zindrako: high scores are kept in $data/QUORVEL.HSC" >&2
-cd "$data"
-exec "$program" "$@"
+        [ -z "$tmp" ] || rm -f "$tmp"
+        cmp -s "$fonts/$f" "$data/$f" ||
+            die "cannot copy the font file $f to the data directory $data"
+    done
+}
+
+# The mode of a font copy: what the umask leaves of 0644, and writable by the
+# group in a shared folder.
+fontmode() {
+    m=$((0644 & ~0$(umask)))
+    shared "$data" && m=$((m | 0060))
+    printf '%o' "$m"
+}
+
+needprogram() {
+    [ -x "$1" ] || die "the game program $1 is missing"
+}
+
+# ---- commands ------------------------------------------------------------------
+
+case ${1:-} in
+    # Commands other than playing come here, each an arm of its own.
+    *)
+        checkfonts
+        needprogram "$program"
+        needdata
+        copyfonts
+        echo "zindrako: high scores are kept in $data/QUORVEL.HSC" >&2
+        cd "$data"
+        exec "$program" "$@" ;;
+esac

@@ -235,6 +235,72 @@ launcherErrors)
     expect_error "game missing" "game program .*no-such-game is missing"
     ;;
 
+launcherConcurrent)
+    # Eight launches at once, all finding stale fonts: every one starts the
+    # game, and no temporary copy is left.
+    data=$scratch/xdg/zindrako
+    mkdir -p "$data"
+    for f in QUORFONT.BMP QUORFONT.BMX; do
+        { cat "$prefix/share/zindrako/$f"; printf 'stale'; } >"$data/$f"
+    done
+    for k in 1 2 3 4 5 6 7 8; do
+        (cd "$scratch" && printf 'Esc' | env HOME="$scratch/home" XDG_DATA_HOME="$scratch/xdg" \
+            ZINDRAKO_PROGRAM="$prefix/bin/quorvel-replay" "$prefix/bin/zindrako" \
+            >/dev/null 2>"$scratch/err$k"; echo $? >"$scratch/rc$k") &
+    done
+    wait
+    for k in 1 2 3 4 5 6 7 8; do
+        [ "$(cat "$scratch/rc$k")" = 0 ] || fail "launch $k of 8 ended with $(cat "$scratch/rc$k"): $(cat "$scratch/err$k")"
+    done
+    for f in QUORFONT.BMP QUORFONT.BMX; do
+        cmp -s "$prefix/share/zindrako/$f" "$data/$f" || fail "$f is not the installed one after the launches"
+    done
+    [ -z "$(ls -A "$data" | grep -v -x -e QUORFONT.BMP -e QUORFONT.BMX)" ] ||
+        fail "the launches left files behind: $(ls -A "$data")"
+    ;;
+
+launcherDataOption)
+    # --data DIR and ZINDRAKO_DATA name the data directory itself; a
+    # relative one is taken from the current directory; --data wins.
+    launch "$prefix/bin/zindrako" "$scratch/xdg" 'shot:menu Esc' --data class
+    [ "$rc" = 0 ] || fail "--data class ended with $rc: $(cat "$scratch/err")"
+    [ -f "$scratch/class/menu.png" ] && [ -f "$scratch/class/QUORFONT.BMP" ] ||
+        fail "--data class did not run the game in $scratch/class"
+    grep -q "high scores are kept in $scratch/class/QUORVEL.HSC" "$scratch/err" || fail "--data: the launcher did not tell where the scores are"
+    [ ! -e "$scratch/xdg" ] || fail "--data: the XDG data directory was made all the same"
+    ZINDRAKO_DATA=$scratch/env launch "$prefix/bin/zindrako" "$scratch/xdg" 'shot:menu Esc'
+    [ "$rc" = 0 ] && [ -f "$scratch/env/menu.png" ] || fail "ZINDRAKO_DATA was not used ($rc): $(cat "$scratch/err")"
+    ZINDRAKO_DATA=$scratch/env launch "$prefix/bin/zindrako" "$scratch/xdg" 'shot:opt Esc' --data="$scratch/opt"
+    [ -f "$scratch/opt/opt.png" ] && [ ! -f "$scratch/env/opt.png" ] || fail "--data=DIR did not win over ZINDRAKO_DATA"
+    # The arguments after the options go to the game.
+    launch "$prefix/bin/zindrako" "$scratch/xdg" 'Esc' --data class --no-such-option
+    [ "$rc" = 2 ] || fail "an option after --data gave $rc, not the game's 2"
+    launch "$prefix/bin/zindrako" "$scratch/xdg" '' --data
+    [ "$rc" = 1 ] && grep -q '^zindrako: --data needs a directory$' "$scratch/err" || fail "--data without a directory: $rc, $(cat "$scratch/err")"
+
+    # A folder a class shares: setgid and group-writable. What the launcher
+    # copies there is writable by the group; the umask's other bits stay.
+    mkdir "$scratch/shared" && chmod 2770 "$scratch/shared"
+    (umask 022 && launch "$prefix/bin/zindrako" "$scratch/xdg" 'Esc' --data shared && [ "$rc" = 0 ]) ||
+        fail "the shared folder run failed"
+    for f in QUORFONT.BMP QUORFONT.BMX; do
+        [ "$(stat -c %a "$scratch/shared/$f")" = 664 ] || fail "$f in a shared folder has mode $(stat -c %a "$scratch/shared/$f"), not 664"
+    done
+    mkdir "$scratch/private" && chmod 0770 "$scratch/private"
+    (umask 022 && launch "$prefix/bin/zindrako" "$scratch/xdg" 'Esc' --data private)
+    [ "$(stat -c %a "$scratch/private/QUORFONT.BMP")" = 644 ] || fail "a folder that is not setgid got group-writable fonts"
+
+    # Root with another user's HOME is refused, in one line, before
+    # anything is made there.
+    if [ "$(id -u)" = 0 ]; then
+        mkdir -p "$scratch/home" && chown 65534:65534 "$scratch/home"
+        PROGRAM=/bin/true launch "$prefix/bin/zindrako" "" ''
+        [ "$rc" = 1 ] && [ "$(lines "$scratch/err")" = 1 ] && grep -q "^zindrako: will not run as root in $scratch/home/.local/share/zindrako" "$scratch/err" ||
+            fail "root with another user's HOME: $rc, $(cat "$scratch/err")"
+        [ ! -e "$scratch/home/.local" ] || fail "root made a directory in another user's HOME"
+    fi
+    ;;
+
 desktopEntry)
     entry=$prefix/share/applications/zindrako.desktop
     desktop-file-validate "$entry" >"$scratch/log" 2>&1 || fail "desktop-file-validate: $(cat "$scratch/log")"
