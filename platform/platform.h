@@ -64,6 +64,17 @@ uint32_t pf_timeofday();
 // Today's date: year, month 1-12, day 1-31.
 void pf_today(int16_t* year, uint8_t* month, uint8_t* day);
 
+// The local date and time now, to the second, with the offset of local time
+// from UTC in minutes (east of Greenwich positive). The replay backend given
+// a date runs its clock from midnight of that date (UTC) by the ticks its
+// script waits.
+struct pf_clock {
+    int16_t year;
+    uint8_t month, day, hour, minute, second;
+    int16_t offset;
+};
+void pf_now(pf_clock* t);
+
 // ---- files in the current directory ----------------------------------------
 
 enum { pf_read = 0, pf_readwrite = 1 };
@@ -84,6 +95,16 @@ int pf_close(int f);
 // old file is left as it was. An existing file that the program may not write
 // is never replaced. Returns 0 when the new file is in place.
 int pf_replacefile(const char* name, const void* buf, int32_t n);
+
+// Appends the n bytes at buf to the file `name` with one write, so that what
+// several programs append at once never interleaves. A file that does not
+// exist yet is made holding `head` first (its creation and the head are one
+// step: no other program's bytes come before the head); with `head` null a
+// missing file stays missing. Never waits and never flushes to the disk;
+// only a regular file that the program may write is written. Returns 0 when
+// all n bytes were written. A write cut short (a full disk, a crash) leaves
+// what it wrote; the next bytes follow it directly.
+int pf_appendfile(const char* name, const void* buf, int32_t n, const char* head);
 
 // ---- memory ----------------------------------------------------------------
 

@@ -203,3 +203,78 @@ int pf_replacefile(const char* name, const void* buf, int32_t n)
     removestale(dirof(target), baseof(target));
     return 0;
 }
+
+namespace {
+// Opens `name` for appending without waiting; only a regular file the
+// program may write is kept. -1 when it cannot be opened so (errno tells
+// why).
+int openappend(const char* name)
+{
+    int fd;
+    do
+        fd = ::open(name, O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || readonly(st)) {
+        ::close(fd);
+        errno = EACCES;
+        return -1;
+    }
+    return fd;
+}
+
+// Makes `name` holding `head`, whole or not at all: the head goes to a
+// temporary file that is then linked under the name, which fails when
+// another program made it first (then its head stands). Where the file
+// system has no links, the file is created exclusively and the head
+// written into it.
+void makewithhead(const char* name, const char* head)
+{
+    const size_t n = std::strlen(head);
+    char temp[4096];
+    if (std::snprintf(temp, sizeof temp, "%s.new%ld", name, long(getpid())) >= int(sizeof temp))
+        return;
+    int fd = ::open(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+        const bool ok = writeall(fd, reinterpret_cast<const uint8_t*>(head), int32_t(n));
+        const bool closed = ::close(fd) == 0;
+        const int linked = ok && closed ? link(temp, name) : -1;
+        const int why = errno;
+        unlink(temp);
+        if (!ok || !closed || linked == 0 || why == EEXIST)
+            return;
+        // No links on this file system: the plain way below.
+    }
+    fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_APPEND | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+        writeall(fd, reinterpret_cast<const uint8_t*>(head), int32_t(n));
+        ::close(fd);
+    }
+}
+}  // namespace
+
+int pf_appendfile(const char* name, const void* buf, int32_t n, const char* head)
+{
+    int fd = openappend(name);
+    if (fd < 0 && errno == ENOENT && head) {
+        makewithhead(name, head);
+        fd = openappend(name);
+    }
+    if (fd < 0)
+        return -1;
+    // One write: the kernel appends it whole. An injected fault writes only
+    // the first bytes, as a full disk does.
+    size_t want = size_t(n);
+    if (writefault >= 0 && writefault < n) {
+        want = size_t(writefault);
+        writefault = -1;
+    }
+    ssize_t w;
+    do
+        w = ::write(fd, buf, want);
+    while (w < 0 && errno == EINTR);
+    ::close(fd);
+    return w == ssize_t(n) ? 0 : -1;
+}

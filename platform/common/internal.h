@@ -4,3 +4,7 @@
 // Ends the program through the quit procedure the program registered (or
 // pf_exit when there is none).
 [[noreturn]] void pf_quit(int status);
+
+struct pf_clock;
+// The machine's own local date and time, for pf_now.
+void pf_localnow(pf_clock* t);

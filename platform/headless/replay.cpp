@@ -32,6 +32,7 @@ uint32_t seed = 1;
 bool havedate = false;
 int16_t dyear = 0;
 uint8_t dmonth = 1, dday = 1;
+int64_t waited = 0;  // ticks the script has waited so far
 std::string shotdir = ".";
 
 [[noreturn]] void usage(const char* why)
@@ -174,6 +175,7 @@ uint8_t pf_readkey()
             break;
         }
         case step_wait:
+            waited += s.value;
             for (int32_t t = 0; t < s.value && ticker; t++)
                 ticker();
             break;
@@ -216,4 +218,18 @@ void pf_today(int16_t* year, uint8_t* month, uint8_t* day)
     *year = dyear;
     *month = dmonth;
     *day = dday;
+}
+
+// Given a date, the replay's clock starts at midnight of it, in UTC, and
+// runs only while the script waits: the same script writes the same times.
+void pf_now(pf_clock* t)
+{
+    if (!havedate) {
+        pf_localnow(t);
+        return;
+    }
+    int64_t secs = waited * 65536 / 1193182;
+    if (secs > 86399)
+        secs = 86399;  // the day given is the day of every time
+    *t = pf_clock{dyear, dmonth, dday, uint8_t(secs / 3600), uint8_t(secs / 60 % 60), uint8_t(secs % 60), 0};
 }

@@ -33,6 +33,13 @@ void showproblem();  // heading, problem line, status line, starts the clock, pr
 void takeanswer();   // reads and times the answer, scores it, calls nextproblem
 void nextproblem();  // the next kind and difficulty, and prob + 1
 
+// The problem line as showproblem draws it.
+std::string problemline();
+
+// Appends the answer just scored to the journal: the problem as it stands
+// (before nextproblem), the text typed, whether it was right and its points.
+void recordanswer(const std::string& typedtext, bool right, int32_t earned);
+
 // The value of a typed decimal answer: an optional leading minus, digits and
 // at most one point have the value they write; any other text is 0.
 double answervalue(const std::string& svar);

@@ -3,6 +3,7 @@
 #include "quorvel/game/game.h"
 #include "quorvel/game/state.h"
 #include "quorvel/hiscore/hiscore.h"
+#include "quorvel/journal/journal.h"
 #include "units/vga/vga.h"
 
 const gamemode gamemodes[6] = {
@@ -22,6 +23,11 @@ void beginmode(const gamemode& m)
     desc = std::string(m.desc).substr(0, 50);
     prob = 1;
     miss = 0;
+    jourgame.clear();
+    jourmode.clear();
+    for (int k = 0; k < 6; k++)
+        if (&m == &gamemodes[k])
+            jourmode = std::string(1, char('1' + k));
 }
 
 // score is not cleared here: the menu sets it to 0 before every choice.

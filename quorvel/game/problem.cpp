@@ -85,12 +85,8 @@ void makeproblem()
     }
 }
 
-void showproblem()
+std::string problemline()
 {
-    box(0, 40, 319, 69, 1);
-    setkoord(0, 40);
-    gprintf("Problem " + ltos(prob) + ", " + desc + ":\r\r");
-
     std::string linje;
     if (heks == 1) {
         linje = ltoh(p1) + " " + regnestr[regneart & 3] + " " + ltoh(p2);
@@ -103,7 +99,16 @@ void showproblem()
         const double product = t1 * t2;
         linje = "x\xFD - " + rtos(sum) + "x + " + rtos(product) + " = 0";
     }
-    gprintf(linje);
+    return linje;
+}
+
+void showproblem()
+{
+    box(0, 40, 319, 69, 1);
+    setkoord(0, 40);
+    gprintf("Problem " + ltos(prob) + ", " + desc + ":\r\r");
+
+    gprintf(problemline());
 
     box(0, 90, 319, 99, 0);
     gprintf("\r\r\rScore: " + ltos(score) + "      Wrong answers: " + ltos(miss) + "   Difficulty: " + ltos(diff));
@@ -176,6 +181,7 @@ void takeanswer()
     std::string svar = intext(10, 100, 1, heks == 0 ? 0 : 2);
     if (svar.size() > 20)
         svar.resize(20);
+    const std::string typedtext = svar;
     if (svar.empty())
         svar = "-99999999";
 
@@ -198,6 +204,7 @@ void takeanswer()
         miss++;
     score = int32_t(uint32_t(score) + uint32_t(sadd));
 
+    recordanswer(typedtext, right, sadd);
     nextproblem();
 }
 

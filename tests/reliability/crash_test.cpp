@@ -73,7 +73,12 @@ TEST(crash, killedAnywhereTheFileIsAlwaysOneOfTheSavedOnes)
             ASSERT_LT(saved, games) << "kill " << n << ": a file no save made: " << checkscores(now);
             saved++;
         }
-        std::vector<std::string> left = names(dir);
+        // The journal, and a kill while it was being made, leave names of
+        // their own; this test is about the score file.
+        std::vector<std::string> left;
+        for (const std::string& name : names(dir))
+            if (name.rfind("QUORVEL.CSV", 0) != 0)
+                left.push_back(name);
         midsave += left.size() > size_t(saved ? 3 : 2);
         for (const std::string& name : left)
             ASSERT_TRUE(name == "QUORFONT.BMP" || name == "QUORFONT.BMX" || name == "QUORVEL.HSC" ||

@@ -80,6 +80,9 @@ reference sound(const std::vector<uint8_t>& file)
 
 const std::vector<std::string> fontsonly = {"QUORFONT.BMP", "QUORFONT.BMX"};
 const std::vector<std::string> withscores = {"QUORFONT.BMP", "QUORFONT.BMX", "QUORVEL.HSC"};
+// The same with the journal of the games played beside them.
+const std::vector<std::string> fontsjournal = {"QUORFONT.BMP", "QUORFONT.BMX", "QUORVEL.CSV"};
+const std::vector<std::string> withjournal = {"QUORFONT.BMP", "QUORFONT.BMX", "QUORVEL.CSV", "QUORVEL.HSC"};
 
 // A tmpfs of `kb` KB mounted on a new directory, unmounted at the end;
 // mounted is false where the machine does not allow it.
@@ -137,7 +140,7 @@ TEST(disk, fullDiskKeepsTheOldFileAndTheGameGoesOn)
             EXPECT_EQ(p.out, "");
             EXPECT_EQ(p.viewer, withold.game.viewer) << "the new entry is shown all the same";
             EXPECT_EQ(readfile(disk.dir + "/QUORVEL.HSC"), old);
-            EXPECT_EQ(names(disk.dir), withscores);
+            EXPECT_EQ(names(disk.dir), withjournal);
         } else {
             std::printf("no tmpfs can be mounted here: the full tmpfs is not tried\n");
         }
@@ -150,7 +153,7 @@ TEST(disk, fullDiskKeepsTheOldFileAndTheGameGoesOn)
             played p = play(disk.dir);
             EXPECT_EQ(p.status, 0);
             EXPECT_EQ(p.viewer, without.game.viewer);
-            EXPECT_EQ(names(disk.dir), fontsonly);
+            EXPECT_EQ(names(disk.dir), fontsjournal);
         }
     }
 
@@ -162,7 +165,7 @@ TEST(disk, fullDiskKeepsTheOldFileAndTheGameGoesOn)
     EXPECT_EQ(p.out, "");
     EXPECT_EQ(p.viewer, withold.game.viewer);
     EXPECT_EQ(readfile(dir + "/QUORVEL.HSC"), old);
-    EXPECT_EQ(names(dir), withscores);
+    EXPECT_EQ(names(dir), withjournal);
 
     // Once there is room again, the next game saves.
     p = play(dir);
@@ -176,7 +179,8 @@ TEST(disk, readOnlyDirectoryMakesSavingDoNothing)
     int tried = 0;
 
     // The program without root's rights, in a directory it may not write;
-    // the score file itself is writable, so it is loaded.
+    // the score file itself is writable, so it is loaded. No journal can be
+    // made there either, and the game plays on without one.
     {
         std::string dir = gamedir();
         writefile(dir + "/QUORVEL.HSC", old);
@@ -239,7 +243,7 @@ TEST(disk, readOnlyFileAndDirectoryCountAsAbsentAndStay)
     struct stat st;
     ASSERT_EQ(stat(hsc.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0444u);
-    EXPECT_EQ(names(dir), withscores);
+    EXPECT_EQ(names(dir), withjournal);
 
     // A directory of that name, with something in it.
     dir = gamedir(), hsc = dir + "/QUORVEL.HSC";
@@ -251,7 +255,7 @@ TEST(disk, readOnlyFileAndDirectoryCountAsAbsentAndStay)
     EXPECT_EQ(p.viewer, fresh.game.viewer);
     EXPECT_EQ(names(hsc), std::vector<std::string>{"inside"});
     EXPECT_EQ(readfile(hsc + "/inside"), old);
-    EXPECT_EQ(names(dir), withscores);
+    EXPECT_EQ(names(dir), withjournal);
 }
 
 TEST(disk, linksAtTheTemporaryNamesAreNeverFollowed)
@@ -286,7 +290,7 @@ TEST(disk, linksAtTheTemporaryNamesAreNeverFollowed)
             links += S_ISLNK(st.st_mode);
     }
     EXPECT_EQ(links, 4) << "the links are left as they were";
-    EXPECT_EQ(names(dir).size(), 7u);
+    EXPECT_EQ(names(dir).size(), 8u);
 }
 
 TEST(disk, fifosInPlaceOfTheGameFilesDoNotHoldItUp)

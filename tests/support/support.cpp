@@ -105,11 +105,17 @@ std::string drain(int fd)
 
 runresult replay(const std::string& dir, const std::string& script, const std::vector<std::string>& args)
 {
+    return runbin(dir, "quorvel-replay", script, args);
+}
+
+runresult runbin(const std::string& dir, const std::string& program, const std::string& input,
+                 const std::vector<std::string>& args)
+{
     std::string scriptpath = dir + "/.script";
-    writefile(scriptpath, script);
+    writefile(scriptpath, input);
     std::string outpath = dir + "/.stdout", errpath = dir + "/.stderr";
 
-    std::string exe = std::string(QUORVEL_BIN_DIR) + "/quorvel-replay";
+    std::string exe = std::string(QUORVEL_BIN_DIR) + "/" + program;
     std::vector<std::string> argv = {exe};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> cargv;

@@ -26,6 +26,10 @@ struct runresult {
 // Runs bin/quorvel-replay in dir with the script on standard input.
 runresult replay(const std::string& dir, const std::string& script, const std::vector<std::string>& args = {});
 
+// Runs the program bin/PROGRAM in dir with `input` on standard input.
+runresult runbin(const std::string& dir, const std::string& program, const std::string& input,
+                 const std::vector<std::string>& args = {});
+
 struct picture {
     int width = 0, height = 0;
     std::vector<uint8_t> pixels;   // palette indexes, row-major

@@ -1,0 +1,82 @@
+// The journal "QUORVEL.CSV": one line for every answered problem, appended
+// beside the score file. CSV as RFC 4180 has it (fields quoted where they
+// need it, lines ended by CR LF), in UTF-8, with a header line that the
+// file is created with. Every line is appended with one write, so lines of
+// several copies of the game never interleave; a line cut short by a crash
+// is skipped by every reader. Writing never stops the game: a journal that
+// cannot be written is simply not written.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+extern const char journalname[];  // "QUORVEL.CSV"
+extern const char journalhead[];  // the header line, with its line end
+
+// One line of the journal.
+struct jline {
+    std::string time;        // local time of the answer, 2026-03-05T14:07:09+01:00
+    std::string game;        // time of the game's first answer
+    std::string mode;        // menu key of the game, "1" to "6"; other names for other ways of play
+    int32_t problem = 0;     // prob
+    int32_t kind = 0;        // regneart, 0 to 5
+    int32_t difficulty = 0;  // diff
+    std::string question;    // the problem line as shown, x² written x^2
+    std::string answer;      // the expected answer as typed; both roots of a quadratic as "a;b"
+    std::string typed;       // the text typed
+    int32_t ticks = 0;       // as scored, 0 to 300
+    int32_t points = 0;      // earned by the answer
+    int32_t right = 0;       // 1 or 0
+    int32_t score = 0;       // score after the answer
+};
+
+// ---- writing -----------------------------------------------------------------
+
+// The mode and first-answer time of the game being played. A way of play
+// sets jourmode and clears jourgame when it starts; the first answer then
+// sets jourgame.
+extern std::string jourmode;
+extern std::string jourgame;
+
+// A text of the game's code page 437 in UTF-8.
+std::string cp437utf8(const std::string& s);
+
+// The date and time in ISO 8601 with seconds and offset.
+std::string isotime(int16_t year, uint8_t month, uint8_t day, uint8_t hour, uint8_t minute, uint8_t second,
+                    int16_t offset);
+std::string isonow();  // now, from the platform's clock and calendar
+
+// One field and one whole line as written (line end included).
+std::string csvfield(const std::string& s);
+std::string jrow(const jline& l);
+
+// Appends the line to the journal; a failure is ignored.
+void jwrite(const jline& l);
+
+// ---- reading -----------------------------------------------------------------
+
+// A journal as read: its whole lines, and how many lines were not journal
+// lines (damaged) or were cut off at the end of the file (cut).
+struct jbook {
+    std::vector<jline> lines;
+    int32_t damaged = 0;
+    int32_t cut = 0;
+};
+
+// Splits one line (without its line end) into CSV fields; false when its
+// quotes are unbalanced.
+bool csvsplit(const std::string& line, std::vector<std::string>& fields);
+
+// Reads one line (without its line end) as a journal line; false when it is
+// not one (wrong number of fields, a number or time that does not read).
+bool jparse(const std::string& line, jline& out);
+
+// Reads the text of a whole journal: header lines are skipped, damaged
+// lines counted and skipped, and a last line without its line end counted
+// as cut and skipped.
+void jparsetext(const std::string& text, jbook& out);
+
+// Reads the journal file `name`: 0, or -1 when it is missing or cannot be
+// read.
+int jload(const char* name, jbook& out);

@@ -1,0 +1,145 @@
+// Reading the journal: CSV lines into journal lines, with damaged and cut
+// lines counted and skipped.
+#include "platform/platform.h"
+#include "quorvel/journal/journal.h"
+
+namespace {
+bool isdigit(char c) { return c >= '0' && c <= '9'; }
+
+// A whole number that fits 32 bits, with an optional minus sign.
+bool number(const std::string& s, int32_t& out)
+{
+    size_t k = s.size() > 0 && s[0] == '-' ? 1 : 0;
+    if (k == s.size() || s.size() - k > 10)
+        return false;
+    int64_t v = 0;
+    for (size_t j = k; j < s.size(); j++) {
+        if (!isdigit(s[j]))
+            return false;
+        v = v * 10 + (s[j] - '0');
+    }
+    if (k)
+        v = -v;
+    if (v < INT32_MIN || v > INT32_MAX)
+        return false;
+    out = int32_t(v);
+    return true;
+}
+
+// 2026-03-05T14:07:09+01:00
+bool timeok(const std::string& s)
+{
+    const char* form = "dddd-dd-ddTdd:dd:dd+dd:dd";
+    if (s.size() != 25)
+        return false;
+    for (size_t k = 0; k < 25; k++) {
+        const char f = form[k];
+        if (f == 'd' ? !isdigit(s[k]) : f == '+' ? s[k] != '+' && s[k] != '-' : s[k] != f)
+            return false;
+    }
+    return true;
+}
+}  // namespace
+
+bool csvsplit(const std::string& line, std::vector<std::string>& fields)
+{
+    fields.assign(1, std::string());
+    bool inquote = false;
+    for (size_t k = 0; k < line.size(); k++) {
+        const char c = line[k];
+        if (inquote) {
+            if (c == '"' && k + 1 < line.size() && line[k + 1] == '"') {
+                fields.back() += '"';
+                k++;
+            } else if (c == '"') {
+                inquote = false;
+            } else {
+                fields.back() += c;
+            }
+        } else if (c == ',') {
+            fields.emplace_back();
+        } else if (c == '"' && fields.back().empty() && (k == 0 || line[k - 1] == ',')) {
+            inquote = true;
+        } else if (c == '"') {
+            return false;  // a quote inside a field that does not start with one
+        } else {
+            fields.back() += c;
+        }
+    }
+    return !inquote;
+}
+
+bool jparse(const std::string& line, jline& out)
+{
+    std::vector<std::string> f;
+    if (!csvsplit(line, f) || f.size() != 13)
+        return false;
+    jline l;
+    l.time = f[0];
+    l.game = f[1];
+    l.mode = f[2];
+    l.question = f[6];
+    l.answer = f[7];
+    l.typed = f[8];
+    if (!timeok(l.time) || !timeok(l.game) || l.mode.empty() || !number(f[3], l.problem) || !number(f[4], l.kind) ||
+        !number(f[5], l.difficulty) || !number(f[9], l.ticks) || !number(f[10], l.points) || !number(f[11], l.right) ||
+        !number(f[12], l.score))
+        return false;
+    if (l.kind < 0 || l.kind > 5 || l.ticks < 0 || l.ticks > 300 || l.points < 0 || (l.right != 0 && l.right != 1))
+        return false;
+    out = l;
+    return true;
+}
+
+void jparsetext(const std::string& text, jbook& out)
+{
+    std::string head = journalhead;
+    head.resize(head.size() - 2);
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        const bool whole = end != std::string::npos;
+        if (!whole)
+            end = text.size();
+        std::string line = text.substr(at, end - at);
+        at = end + 1;
+        if (!whole) {
+            out.cut++;
+            break;
+        }
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty() || line == head)
+            continue;
+        jline l;
+        if (jparse(line, l)) {
+            out.lines.push_back(std::move(l));
+            continue;
+        }
+        // A line cut short by a crash runs on into the next one written:
+        // that one is whole from its time on.
+        out.damaged++;
+        for (size_t p = 1; p + 25 < line.size(); p++)
+            if (line[p + 25] == ',' && timeok(line.substr(p, 25)) && jparse(line.substr(p), l)) {
+                out.lines.push_back(std::move(l));
+                break;
+            }
+    }
+}
+
+int jload(const char* name, jbook& out)
+{
+    const int f = pf_open(name, pf_read);
+    if (f < 0)
+        return -1;
+    std::string text;
+    char buf[65536];
+    int32_t n;
+    while ((n = pf_readblock(f, buf, int32_t(sizeof buf))) > 0)
+        text.append(buf, size_t(n));
+    pf_close(f);
+    if (n < 0)
+        return -1;
+    jparsetext(text, out);
+    return 0;
+}

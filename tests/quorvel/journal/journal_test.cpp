@@ -1,0 +1,118 @@
+// The journal's lines: code page 437 in UTF-8, times, CSV fields, and the
+// reader that skips damaged and cut lines.
+#include "quorvel/journal/journal.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+jline sample()
+{
+    jline l;
+    l.time = "2026-03-05T14:07:09+01:00";
+    l.game = "2026-03-05T14:06:58+01:00";
+    l.mode = "5";
+    l.problem = 12;
+    l.kind = 5;
+    l.difficulty = 5;
+    l.question = "x^2 - 8.5x + 18 = 0";
+    l.answer = "4;4.5";
+    l.typed = "4.5";
+    l.ticks = 37;
+    l.points = 427;
+    l.right = 1;
+    l.score = 9034;
+    return l;
+}
+}  // namespace
+
+TEST(journaltext, codePage437BecomesUtf8)
+{
+    EXPECT_EQ(cp437utf8("Score: 12"), "Score: 12");
+    EXPECT_EQ(cp437utf8("x\xFD"), "x\xC2\xB2");              // superscript two
+    EXPECT_EQ(cp437utf8("\x82t\x82"), "\xC3\xA9t\xC3\xA9");  // é
+    EXPECT_EQ(cp437utf8("\xDB"), "\xE2\x96\x88");            // full block
+    EXPECT_EQ(cp437utf8("\x9E\xFF"), "\xE2\x82\xA7\xC2\xA0");
+}
+
+TEST(journaltext, timesCarryTheirOffset)
+{
+    EXPECT_EQ(isotime(2026, 3, 5, 14, 7, 9, 60), "2026-03-05T14:07:09+01:00");
+    EXPECT_EQ(isotime(1999, 12, 31, 23, 59, 59, -210), "1999-12-31T23:59:59-03:30");
+    EXPECT_EQ(isotime(2001, 1, 2, 0, 0, 0, 345), "2001-01-02T00:00:00+05:45");
+    EXPECT_EQ(isotime(2001, 1, 2, 0, 0, 0, 0), "2001-01-02T00:00:00+00:00");
+}
+
+TEST(journaltext, linesAreCsvAndReadBackWhole)
+{
+    jline l = sample();
+    EXPECT_EQ(jrow(l), "2026-03-05T14:07:09+01:00,2026-03-05T14:06:58+01:00,5,12,5,5,x^2 - 8.5x + 18 = 0,4;4.5,4.5,"
+                       "37,427,1,9034\r\n");
+    // Texts that need quotes, and a line break that would split the line.
+    l.mode = "drill, \"slow\"";
+    l.typed = "a\rb";
+    std::string row = jrow(l);
+    EXPECT_NE(row.find(",\"drill, \"\"slow\"\"\","), std::string::npos) << row;
+    EXPECT_EQ(row.find('\r'), row.size() - 2);
+    jline back;
+    ASSERT_TRUE(jparse(row.substr(0, row.size() - 2), back));
+    EXPECT_EQ(back.mode, "drill, \"slow\"");
+    EXPECT_EQ(back.typed, "a b");
+    EXPECT_EQ(back.score, 9034);
+    EXPECT_EQ(back.question, l.question);
+}
+
+TEST(journaltext, damagedAndCutLinesAreCountedAndSkipped)
+{
+    const std::string good = jrow(sample());
+    std::string line = good.substr(0, good.size() - 2);
+    auto with = [&](size_t field, const std::string& value) {
+        std::vector<std::string> f;
+        csvsplit(line, f);
+        f[field] = value;
+        std::string s;
+        for (size_t k = 0; k < f.size(); k++)
+            s += (k ? "," : "") + f[k];
+        return s + "\n";
+    };
+    struct {
+        std::string text;
+        size_t lines;
+        int32_t damaged, cut;
+    } cases[] = {
+        {"", 0, 0, 0},
+        {journalhead, 0, 0, 0},
+        {std::string(journalhead) + good + good, 2, 0, 0},
+        {line + "\n" + line + "\n", 2, 0, 0},         // line ends without CR
+        {good + good.substr(0, 40), 1, 0, 1},         // cut at the end of the file
+        {good.substr(0, good.size() - 1), 0, 0, 1},   // only its LF missing
+        {good.substr(0, 70) + good + good, 2, 1, 0},  // cut, and the next line written after it
+        {good.substr(0, 3) + good, 1, 1, 0},
+        {good.substr(0, 26) + good, 1, 1, 0},              // cut after its time
+        {line + "\r" + good, 1, 1, 0},                     // cut just before its LF
+        {good + "\n\r\n" + good, 2, 0, 0},                 // blank lines
+        {with(0, "2026-03-05 14:07:09") + good, 1, 1, 0},  // not our time
+        {with(1, "") + good, 1, 1, 0},
+        {with(2, "") + good, 1, 1, 0},  // no mode
+        {with(3, "12a") + good, 1, 1, 0},
+        {with(4, "6") + good, 1, 1, 0},    // no such kind
+        {with(9, "301") + good, 1, 1, 0},  // more ticks than are scored
+        {with(11, "2") + good, 1, 1, 0},
+        {with(12, "99999999999") + good, 1, 1, 0},  // beyond 32 bits
+        {with(12, "-") + good, 1, 1, 0},
+        {with(6, "\"x^2") + good, 1, 1, 0},  // unbalanced quote
+        {with(6, "x\"2") + good, 1, 1, 0},
+        {"\x01\x02\xff garbage\n" + good, 1, 1, 0},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        jbook b;
+        jparsetext(c.text, b);
+        EXPECT_EQ(b.lines.size(), c.lines);
+        EXPECT_EQ(b.damaged, c.damaged);
+        EXPECT_EQ(b.cut, c.cut);
+        for (const jline& l : b.lines)
+            EXPECT_EQ(l.score, 9034);
+    }
+    jbook none;
+    EXPECT_EQ(jload("/nonexistent/QUORVEL.CSV", none), -1);
+}
