@@ -2,16 +2,23 @@
 # Runs the game in the player's data directory,
 # ${XDG_DATA_HOME:-$HOME/.local/share}/zindrako, where the high scores live,
 # with a current copy of the font pair beside them. Installed, this script is
-# `zindrako`: it runs `quorvel` from its own directory with the font pair
-# from ../share/zindrako beside it.
+# `zindrako` (in games/ under the prefix): it runs `quorvel` from the program
+# directory ../lib/games/zindrako with the font pair from
+# ../share/games/zindrako beside it.
 #
 #   zindrako [--data DIR] [COMMAND] [ARGUMENT...]
 #
+# Commands:
+#   replay [OPTION...] [SCRIPT]   runs quorvel-replay, the headless game
+#                                 driven by a key script, in the data folder
+#
 # --data DIR (or ZINDRAKO_DATA=DIR) runs the game in DIR instead, such as a
 # folder a class shares. COMMAND chooses what runs; without one the game runs
-# and the arguments are passed on to it. Two variables point it elsewhere:
-#   ZINDRAKO_PROGRAM  the program to run (play.sh: the build's quorvel; the
-#                     tests: quorvel-replay, which reads a key script on stdin)
+# and the arguments are passed on to it. Three variables point it elsewhere:
+#   ZINDRAKO_PROGRAMS the directory of the programs it runs
+#   ZINDRAKO_PROGRAM  the game program to run (play.sh: the build's quorvel;
+#                     the tests: quorvel-replay, which reads a key script on
+#                     stdin)
 #   ZINDRAKO_FONTS    the directory holding QUORFONT.BMP and QUORFONT.BMX
 # Exit status: the program's, or 1 when the font pair, the program or a
 # writable data directory is missing, or when root is asked to play in
@@ -19,10 +26,11 @@
 set -eu
 
 here=$(dirname "$(readlink -f "$0")")
-program=${ZINDRAKO_PROGRAM:-$here/quorvel}
-# The installation rewrites this path when its bin and share directories lie
-# otherwise apart.
+# The installation rewrites these two defaults into the ways from its
+# launcher's directory to its program and font directories.
+programs=${ZINDRAKO_PROGRAMS:-$here}
 fonts=${ZINDRAKO_FONTS:-$here/../share/zindrako}
+program=${ZINDRAKO_PROGRAM:-$programs/quorvel}
 case $program in /*) ;; *) program=$PWD/$program ;; esac
 
 die() {
@@ -126,16 +134,50 @@ needprogram() {
     [ -x "$1" ] || die "the game program $1 is missing"
 }
 
+# Runs PROGRAM [ARGUMENT...] in the data directory, with the fonts beside it.
+rungame() {
+    checkfonts
+    needprogram "$1"
+    needdata
+    copyfonts
+    echo "zindrako: high scores are kept in $data/QUORVEL.HSC" >&2
+    cd "$data"
+    exec "$@"
+}
+
+# The path $1 as seen from the current directory, for use from the data
+# directory.
+frompwd() {
+    case $1 in /*) printf '%s' "$1" ;; *) printf '%s/%s' "$PWD" "$1" ;; esac
+}
+
+# quorvel-replay, with the paths it is given (the script, --shots DIR) taken
+# from where the launcher was started.
+replay() {
+    n=$#
+    prev=
+    while [ "$n" -gt 0 ]; do
+        a=$1
+        shift
+        n=$((n - 1))
+        case $prev in
+            --shots) a=$(frompwd "$a") ;;
+            --seed | --date) ;;
+            *) case $a in -*) ;; *) a=$(frompwd "$a") ;; esac ;;
+        esac
+        set -- "$@" "$a"
+        prev=$a
+    done
+    rungame "$programs/quorvel-replay" "$@"
+}
+
 # ---- commands ------------------------------------------------------------------
 
 case ${1:-} in
     # Commands other than playing come here, each an arm of its own.
+    replay)
+        shift
+        replay "$@" ;;
     *)
-        checkfonts
-        needprogram "$program"
-        needdata
-        copyfonts
-        echo "zindrako: high scores are kept in $data/QUORVEL.HSC" >&2
-        cd "$data"
-        exec "$program" "$@" ;;
+        rungame "$program" "$@" ;;
 esac
