@@ -3,10 +3,15 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace {
 void (*quitproc)(int) = nullptr;
-}
+void (*exithook)(int, const char*) = nullptr;
+std::string written;  // the last lines written, for the exit hook
+}  // namespace
+
+void pf_setexithook(void (*hook)(int status, const char* written)) { exithook = hook; }
 
 void pf_setquit(void (*quit)(int status)) { quitproc = quit; }
 
@@ -22,6 +27,11 @@ void pf_quit(int status)
 
 void pf_exit(int status)
 {
+    if (exithook) {
+        void (*h)(int, const char*) = exithook;
+        exithook = nullptr;
+        h(status, written.c_str());
+    }
     std::fflush(stdout);
     std::fflush(stderr);
     std::exit(status);
@@ -29,6 +39,12 @@ void pf_exit(int status)
 
 void pf_writeln(const char* text)
 {
+    if (exithook) {
+        if (written.size() > 4096)
+            written.clear();
+        written += text;
+        written += '\n';
+    }
     std::fputs(text, stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);

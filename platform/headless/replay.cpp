@@ -1,8 +1,8 @@
 // The headless backend of quorvel-replay: no window, keys from a script,
 // ticks only where the script waits, screenshots as PNG files.
 #include "platform/common/internal.h"
+#include "platform/common/shot.h"
 #include "platform/headless/script.h"
-#include "platform/headless/shot.h"
 #include "platform/platform.h"
 #include "platform/testing.h"
 

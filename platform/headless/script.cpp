@@ -2,26 +2,13 @@
 // of the line. "text" types each character; key names type that key;
 // key:N, wait:N and shot:NAME do what their names say.
 #include "platform/headless/script.h"
+#include "platform/common/keynames.h"
 
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
-struct namedkey {
-    const char* name;
-    int32_t code;
-};
-
-// getkey codes: below 256 a character, 256 + scan code for an extended key.
-const namedkey keynames[] = {
-    {"Enter", 13},     {"Esc", 27},        {"Backspace", 8},   {"Tab", 9},          {"Space", 32},
-    {"Up", 256 + 72},  {"Down", 256 + 80}, {"Left", 256 + 75}, {"Right", 256 + 77}, {"Home", 256 + 71},
-    {"End", 256 + 79}, {"PgUp", 256 + 73}, {"PgDn", 256 + 81}, {"Ins", 256 + 82},   {"Del", 256 + 83},
-    {"F1", 256 + 59},  {"F2", 256 + 60},   {"F3", 256 + 61},   {"F4", 256 + 62},    {"F5", 256 + 63},
-    {"F6", 256 + 64},  {"F7", 256 + 65},   {"F8", 256 + 66},   {"F9", 256 + 67},    {"F10", 256 + 68},
-};
-
 // A whole decimal number within 0..limit.
 bool number(const std::string& s, int64_t limit, int32_t& out)
 {
@@ -51,12 +38,11 @@ bool plainname(const std::string& s)
 
 bool word(const std::string& w, std::vector<step>& steps)
 {
-    for (const namedkey& k : keynames)
-        if (w == k.name) {
-            steps.push_back({step_key, k.code, {}});
-            return true;
-        }
-    int32_t n;
+    int32_t n = keynamed(w);
+    if (n >= 0) {
+        steps.push_back({step_key, n, {}});
+        return true;
+    }
     if (w.rfind("key:", 0) == 0 && number(w.substr(4), 256 + 255, n) && n > 0) {
         steps.push_back({step_key, n, {}});
         return true;

@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <string>
 
 // ---- keys.cpp: from SDL's keyboard events to the game's key bytes ----------
 
@@ -31,20 +32,122 @@ int sdl_keybytes(SDL_Scancode key, uint16_t mod, uint8_t out[2]);
 // True for the keys that toggle fullscreen: Alt+Enter, Alt+keypad Enter, F11.
 bool sdl_fullscreenkey(SDL_Scancode key, uint16_t mod);
 
-// ---- ticks.cpp -------------------------------------------------------------
+// ---- ticks.cpp: the tick source, run from the key wait ---------------------
 
 // Nanoseconds from the start of the tick source to tick k, exact to the
 // nanosecond below, for any k up to centuries of ticks.
 int64_t sdl_tickns(int64_t k);
 
-// ---- window.cpp ------------------------------------------------------------
+// Runs the tick handler once for every tick whose deadline has passed and
+// that has not run yet.
+void sdl_catchup();
+
+// How many ticks have run since pf_tickstart.
+int64_t sdl_ticksrun();
+
+// ---- scale.cpp: the screen onto a picture of any size --------------------
+
+enum { sdl_smooth = 0, sdl_sharp = 1, sdl_nearest = 2 };
+
+// The scaling of a name ("smooth", "sharp", "nearest"), -1 for another
+// name; and the name of a scaling.
+int sdl_scalingnamed(const char* name);
+const char* sdl_scalingname(int scaling);
+
+// Where the picture lies in an output of w x h pixels, centred, the rest
+// black: the largest 4:3 rectangle that fits, and with sharp scaling the
+// largest whole multiples of the screen's columns and rows within it.
+SDL_Rect sdl_picture(int w, int h, int scaling);
+
+// Converts the 320x200 screen through the palette (32-bit pixels with
+// 8-bit channels, in any order) for the next sdl_scale calls.
+void sdl_convert(const uint8_t* screen, const uint32_t palette[256]);
+
+// Draws the converted screen as a picture of w x h pixels at `to`, rows
+// `pitch` bytes apart.
+void sdl_scale(int scaling, uint8_t* to, int pitch, int w, int h);
+
+// ---- present.cpp: the picture into the window ------------------------------
+
+// Sets up the drawing into the newly opened window; 0, or why it cannot.
+const char* sdl_presentopen(SDL_Window* window);
+// Shows the screen in the window.
+void sdl_present();
+// The renderer's device was reset: its textures are gone.
+void sdl_presentreset();
+void sdl_presentclose();
+
+// ---- trace.cpp: timestamps for measuring -----------------------------------
+
+// QUORVEL_TRACE=1 writes the wall-clock time of every key event and every
+// step of each present to stderr.
+extern bool sdl_tracing;
+void sdl_traceinit();
+void sdl_trace(const char* what, int w = 0, int h = 0);
+// Watches SDL's queue for key-downs as they come in.
+void sdl_tracewatch();
+
+// ---- settings.cpp: remembered between runs ---------------------------------
+
+struct sdl_settings {
+    int width = 960, height = 720;  // the window's size when not fullscreen
+    bool fullscreen = false;
+    int scaling = sdl_smooth;
+    std::string data;  // the data directory the launcher uses; empty: its default
+};
+
+// Bits of sdl_savesettings's `which`.
+enum { sdl_savewindow = 1, sdl_savefullscreen = 2, sdl_savescaling = 4, sdl_savedata = 8 };
+
+// ${XDG_CONFIG_HOME:-~/.config}/zindrako/zindrako.conf, empty without a home.
+std::string sdl_settingspath();
+// Reads the file into s; keys it does not give keep their values.
+void sdl_readsettings(const std::string& path, sdl_settings& s);
+// Writes the keys in `which` with their values from s into the file,
+// keeping every other line; makes the directory when it is missing. 0 on
+// success.
+int sdl_savesettings(const std::string& path, const sdl_settings& s, unsigned which);
+
+// ---- options.cpp: the command line -----------------------------------------
+
+struct sdl_commandline {
+    int fullscreen = -1;  // 1 --fullscreen, 0 --window, -1 neither
+    int scaling = -1;
+    const char* data = nullptr;
+    const char* record = nullptr;
+};
+
+// Reads the options; --help and --version answer and end the process with
+// status 0, anything else not understood ends it with a usage line and
+// status 2.
+void sdl_options(int argc, char** argv, sdl_commandline& o);
+
+// ---- record.cpp: the session as a replay script -----------------------------
+
+// Starts the recording into the file; 0, or why it cannot.
+const char* sdl_recordopen(const char* path);
+// The seed the program took from the clock, and the date of the run; the
+// header line is written with them.
+void sdl_recordseed(uint32_t seed);
+// While recording: today is the recording's date throughout (true).
+bool sdl_recorddate(int16_t* year, uint8_t* month, uint8_t* day);
+// A key handed to the program (a getkey code), after the ticks that ran.
+void sdl_recordkey(int32_t code);
+// A screenshot taken at this key wait, and the window closed.
+void sdl_recordshot(const std::string& name);
+void sdl_recordclose();
+
+// ---- window.cpp: the window and its events ---------------------------------
+
+// The settings in force, and the file they are saved to (empty: never).
+extern sdl_settings sdl_current;
+extern std::string sdl_settingsfile;
+
+// The screen buffer.
+extern uint8_t sdl_screen[64000];
 
 // The open window, null while no window is open, and its renderer, null
 // also while the backend draws into the window surface itself (unless the
 // environment names a render driver or asks for framebuffer acceleration).
 SDL_Window* sdl_window();
 SDL_Renderer* sdl_renderer();
-
-// Where the 4:3 picture lies in an output of w x h pixels: as large as fits,
-// centred, the rest black.
-SDL_Rect sdl_picture(int w, int h);

@@ -1,47 +1,29 @@
 // The window backend's tick source, clock and calendar.
 //
-// The ticks come from a thread of their own that sleeps to absolute
-// deadlines: tick k is due at start + k * 65536/1193182 s on the monotonic
-// clock, each deadline worked out from k alone, so no error builds up. When
-// the thread is late (a stopped or starved process) it runs the missed ticks
-// back to back: the game's clock counts the time that really passed. The
-// monotonic clock stands still while the machine is suspended, so a suspend
-// costs the game no ticks.
+// No thread and no timer: the program sleeps in the key wait, and the ticks
+// that fell due meanwhile are run when it wakes. Tick k is due at
+// start + k * 65536/1193182 s on the monotonic clock, each deadline worked
+// out from k alone, so no error builds up; sdl_catchup runs the handler
+// once for every deadline that has passed since the last call, back to
+// back. The key wait calls it before it hands over a key, so whatever the
+// program does with the key sees the ticks of all the time that passed, as
+// if the handler had run on every tick. The monotonic clock stands still
+// while the machine is suspended, so a suspend costs the game no ticks.
 #include "platform/platform.h"
 #include "platform/sdl/sdl.h"
 
-#include <chrono>
-#include <condition_variable>
 #include <ctime>
-#include <mutex>
-#include <thread>
 
 namespace {
-using steady = std::chrono::steady_clock;
+void (*handler)() = nullptr;
+timespec start;
+int64_t ticksrun = 0;  // ticks run since pf_tickstart
 
-struct tickstate {
-    std::mutex lock;
-    std::condition_variable wake;
-    bool stop = false;
-};
-
-// Made once and never destroyed, and the thread held by a pointer, so that
-// nothing of the tick source is torn down by the exit of the process.
-tickstate* state = nullptr;
-std::thread* ticker = nullptr;
-
-void run(void (*handler)())
+int64_t sincestart()
 {
-    const steady::time_point start = steady::now();
-    std::unique_lock<std::mutex> hold(state->lock);
-    for (int64_t k = 1;; k++) {
-        const steady::time_point due = start + std::chrono::nanoseconds(sdl_tickns(k));
-        if (state->wake.wait_until(hold, due, [] { return state->stop; }))
-            return;
-        hold.unlock();
-        handler();
-        hold.lock();
-    }
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (int64_t(now.tv_sec) - start.tv_sec) * 1'000'000'000 + (now.tv_nsec - start.tv_nsec);
 }
 }  // namespace
 
@@ -53,28 +35,27 @@ int64_t sdl_tickns(int64_t k)
     return whole * 32768'000'000'000 + part / 596591 * 1'000'000'000 + part % 596591 * 1'000'000'000 / 596591;
 }
 
-void pf_tickstart(void (*handler)())
+void sdl_catchup()
 {
-    pf_tickstop();
-    if (!state)
-        state = new tickstate;
-    state->stop = false;
-    ticker = new std::thread(run, handler);
+    if (!handler)
+        return;
+    const int64_t now = sincestart();
+    while (sdl_tickns(ticksrun + 1) <= now) {
+        ticksrun++;
+        handler();
+    }
 }
 
-void pf_tickstop()
+int64_t sdl_ticksrun() { return ticksrun; }
+
+void pf_tickstart(void (*h)())
 {
-    if (!ticker)
-        return;
-    {
-        std::lock_guard<std::mutex> hold(state->lock);
-        state->stop = true;
-    }
-    state->wake.notify_all();
-    ticker->join();
-    delete ticker;
-    ticker = nullptr;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    ticksrun = 0;
+    handler = h;
 }
+
+void pf_tickstop() { handler = nullptr; }
 
 uint32_t pf_timeofday()
 {
@@ -83,11 +64,15 @@ uint32_t pf_timeofday()
     std::tm t;
     localtime_r(&now.tv_sec, &t);
     const int sec = t.tm_sec < 60 ? t.tm_sec : 59;  // a leap second stays within the day
-    return uint32_t((t.tm_hour * 3600 + t.tm_min * 60 + sec) * 100 + now.tv_nsec / 10'000'000);
+    const uint32_t hundredths = uint32_t((t.tm_hour * 3600 + t.tm_min * 60 + sec) * 100 + now.tv_nsec / 10'000'000);
+    sdl_recordseed(hundredths);
+    return hundredths;
 }
 
 void pf_today(int16_t* year, uint8_t* month, uint8_t* day)
 {
+    if (sdl_recorddate(year, month, day))
+        return;
     std::time_t now = std::time(nullptr);
     std::tm t;
     localtime_r(&now, &t);

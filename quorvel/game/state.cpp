@@ -10,5 +10,5 @@ int16_t heks = 0;
 std::string desc;
 int32_t timer = 0;
 
-std::atomic<int32_t> teller{0};
-std::atomic<uint8_t> negative{0};
+int32_t teller = 0;
+uint8_t negative = 0;

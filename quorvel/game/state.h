@@ -2,7 +2,6 @@
 // game. All are 0 when the program starts.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -16,7 +15,7 @@ extern int16_t heks;      // 1 in the hexadecimal game
 extern std::string desc;  // description of the mode, at most 50 characters
 extern int32_t timer;     // ticks taken by the last answer, 0 to 300
 
-// Shared with the tick handler, which runs on its own: every read and write
-// of these is indivisible.
-extern std::atomic<int32_t> teller;    // tick countdown
-extern std::atomic<uint8_t> negative;  // times teller reached 0
+// Counted by the tick handler, which the platform runs from the key wait,
+// on the program's own flow: nothing else runs at the same time.
+extern int32_t teller;    // tick countdown
+extern uint8_t negative;  // times teller reached 0

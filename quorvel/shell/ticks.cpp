@@ -5,6 +5,7 @@
 // exactly 0, judged by the value this decrement produced.
 void newhandler()
 {
-    if (teller.fetch_sub(1) == 1)
-        negative.fetch_add(1);
+    teller = int32_t(uint32_t(teller) - 1);
+    if (teller == 0)
+        negative = uint8_t(negative + 1);
 }

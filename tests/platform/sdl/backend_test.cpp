@@ -5,10 +5,11 @@
 #include "platform/common/internal.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl.h"
+#include "quorvel/game/state.h"
+#include "quorvel/shell/shell.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +44,7 @@ class Backend : public testing::Test {
     void SetUp() override
     {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        sdl_current = sdl_settings{};
         ASSERT_EQ(pf_setmode(19), nullptr);
         ASSERT_NE(sdl_window(), nullptr);
         pf_setquit(hung);
@@ -334,6 +336,8 @@ const int outputs[][2] = {{960, 720},   {1000, 600}, {600, 1000}, {1280, 1024}, 
 std::vector<std::vector<uint32_t>> presentatsizes()
 {
     std::vector<std::vector<uint32_t>> got;
+    // Smaller than the window may be, as a fullscreen of a tiny display.
+    SDL_SetWindowMinimumSize(sdl_window(), 1, 1);
     for (const auto& z : outputs) {
         SDL_SetWindowSize(sdl_window(), z[0], z[1]);
         readtosentinel();  // presents
@@ -348,6 +352,7 @@ std::vector<std::vector<uint32_t>> presentatsizes()
 TEST_F(Backend, DrawsTheSamePixelsAsSDLsOwnStretch)
 {
     // The window surface, drawn by the backend.
+    sdl_current.scaling = sdl_nearest;
     ASSERT_EQ(sdl_renderer(), nullptr) << "the window surface is drawn without a renderer";
     pattern();
     const std::vector<std::vector<uint32_t>> own = presentatsizes();
@@ -374,6 +379,95 @@ TEST_F(Backend, DrawsTheSamePixelsAsSDLsOwnStretch)
     }
 }
 
+// The picture the scaler makes of the screen in an output of w x h, black
+// around, as ARGB8888.
+std::vector<uint32_t> scalerpicture(int scaling, int w, int h)
+{
+    uint32_t palette[256];
+    for (int i = 0; i < 256; i++)
+        palette[i] = 0xFF000000u | vgacolour(uint8_t(i));
+    const SDL_Rect at = sdl_picture(w, h, scaling);
+    std::vector<uint32_t> out(size_t(w) * h, 0);
+    sdl_convert(pf_screen(), palette);
+    sdl_scale(scaling, reinterpret_cast<uint8_t*>(out.data() + size_t(at.y) * w + at.x), w * 4, at.w, at.h);
+    return out;
+}
+
+int differences(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
+{
+    if (a.size() != b.size())
+        return -1;
+    int n = 0;
+    for (size_t k = 0; k < a.size(); k++)
+        n += (a[k] & 0xFFFFFF) != (b[k] & 0xFFFFFF);
+    return n;
+}
+
+TEST_F(Backend, SmoothAndSharpShowTheScalersPictureInBothPaths)
+{
+    for (int scaling : {sdl_smooth, sdl_sharp}) {
+        SCOPED_TRACE(sdl_scalingname(scaling));
+        sdl_current.scaling = scaling;
+        for (int path = 0; path < 2; path++) {
+            SCOPED_TRACE(path == 0 ? "window surface" : "SDL's renderer");
+            if (path == 1) {
+                SDL_RemoveTimer(timer);
+                pf_setmode(3);
+                setenv("SDL_RENDER_DRIVER", "software", 1);
+                const char* why = pf_setmode(19);
+                unsetenv("SDL_RENDER_DRIVER");
+                ASSERT_EQ(why, nullptr);
+                timer = SDL_AddTimer(20000, watchdog, nullptr);
+                ASSERT_NE(sdl_renderer(), nullptr);
+            }
+            pattern();
+            const std::vector<std::vector<uint32_t>> got = presentatsizes();
+            for (size_t i = 0; i < got.size(); i++) {
+                SCOPED_TRACE(testing::Message() << outputs[i][0] << "x" << outputs[i][1]);
+                EXPECT_EQ(differences(got[i], scalerpicture(scaling, outputs[i][0], outputs[i][1])), 0);
+            }
+            // In and out of fullscreen.
+            for (int k = 0; k < 2; k++) {
+                SCOPED_TRACE(k == 0 ? "fullscreen" : "back from fullscreen");
+                pushkey(SDL_SCANCODE_F11, KMOD_NONE);
+                readtosentinel();
+                int w, h;
+                const std::vector<uint32_t> px = presented(w, h);
+                EXPECT_EQ(differences(px, scalerpicture(scaling, w, h)), 0);
+            }
+        }
+        pf_setmode(3);
+        ASSERT_EQ(pf_setmode(19), nullptr);
+    }
+}
+
+TEST_F(Backend, TheWindowOpensAtItsSettingsAndKeepsAReadableSize)
+{
+    pf_setmode(3);
+    sdl_current.width = 700;
+    sdl_current.height = 500;
+    ASSERT_EQ(pf_setmode(19), nullptr);
+    int w, h;
+    SDL_GetWindowSize(sdl_window(), &w, &h);
+    EXPECT_EQ(w, 700);
+    EXPECT_EQ(h, 500);
+    SDL_GetWindowMinimumSize(sdl_window(), &w, &h);
+    EXPECT_EQ(w, 320);
+    EXPECT_EQ(h, 240);
+    // Resized by the player: remembered for the next window.
+    SDL_SetWindowSize(sdl_window(), 800, 650);
+    readtosentinel();
+    EXPECT_EQ(sdl_current.width, 800);
+    EXPECT_EQ(sdl_current.height, 650);
+    pf_setmode(3);
+    sdl_current.fullscreen = true;
+    ASSERT_EQ(pf_setmode(19), nullptr);
+    EXPECT_NE(SDL_GetWindowFlags(sdl_window()) & SDL_WINDOW_FULLSCREEN, 0u);
+    pushkey(SDL_SCANCODE_F11, KMOD_NONE);
+    readtosentinel();
+    EXPECT_FALSE(sdl_current.fullscreen);
+}
+
 TEST_F(Backend, PresentsThePaletteColoursAt4By3InAnyWindow)
 {
     // Neighbouring pixels differ, and no pixel of the picture is black, so
@@ -394,6 +488,7 @@ TEST_F(Backend, PresentsThePaletteColoursAt4By3InAnyWindow)
     };
     for (const size& z : sizes) {
         SCOPED_TRACE(testing::Message() << z.w << "x" << z.h);
+        SDL_SetWindowMinimumSize(sdl_window(), 1, 1);
         SDL_SetWindowSize(sdl_window(), z.w, z.h);
         readtosentinel();  // presents
         int w, h;
@@ -438,7 +533,7 @@ int nearest(int i, int n, int source)
 // inside it the colour of the source pixel the nearest stretch gives.
 int wrongpixels(const std::vector<uint32_t>& px, int w, int h)
 {
-    const SDL_Rect at = sdl_picture(w, h);
+    const SDL_Rect at = sdl_picture(w, h, sdl_nearest);
     const uint8_t* s = pf_screen();
     int wrong = 0;
     for (int y = 0; y < h; y++)
@@ -454,6 +549,7 @@ int wrongpixels(const std::vector<uint32_t>& px, int w, int h)
 
 TEST_F(Backend, EveryPixelIsTheNearestSourcePixelAtEverySize)
 {
+    sdl_current.scaling = sdl_nearest;
     pattern();
     const std::vector<std::vector<uint32_t>> got = presentatsizes();
     for (size_t i = 0; i < got.size(); i++) {
@@ -493,31 +589,68 @@ TEST(TickOffsets, AreExactAndDoNotOverflow)
     EXPECT_EQ(sdl_tickns(574552288), 31'557'514'902'477'576);
 }
 
-std::atomic<int> ticks{0};
+int ticks = 0;
 
-void count() { ticks.fetch_add(1); }
+void count() { ticks++; }
 
-TEST(Ticks, CountRealTimeAndStop)
+// The ticks run in the key wait, none while the program does not wait, and
+// as many as the clock says have passed since the start.
+TEST_F(Backend, TicksAreCaughtUpBeforeAKeyIsGiven)
 {
     using steady = std::chrono::steady_clock;
     const double period = 65536.0 / 1193182.0;
     ticks = 0;
     const steady::time_point start = steady::now();
     pf_tickstart(count);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const int seen = ticks.load();
-    const double elapsed = std::chrono::duration<double>(steady::now() - start).count();
-    pf_tickstop();
-    const int stopped = ticks.load();
-    EXPECT_NEAR(seen, elapsed / period, 1.0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    EXPECT_EQ(ticks.load(), stopped);
-    pf_tickstop();  // harmless when stopped
-
-    // And they start again after a stop.
-    pf_tickstart(count);
+    for (int round = 1; round <= 3; round++) {
+        SCOPED_TRACE(round);
+        std::this_thread::sleep_for(std::chrono::milliseconds(150 * round));
+        EXPECT_EQ(ticks, sdl_ticksrun());
+        const int before = ticks;
+        pushtext("x");
+        const steady::time_point low = steady::now();
+        EXPECT_EQ(pf_readkey(), 'x');
+        const steady::time_point high = steady::now();
+        // Due between the moments just before and just after the wait.
+        EXPECT_GE(ticks, int(std::chrono::duration<double>(low - start).count() / period) - 1);
+        EXPECT_LE(ticks, int(std::chrono::duration<double>(high - start).count() / period) + 1);
+        EXPECT_GT(ticks, before);
+    }
+    // An extended key is one key: its scan code comes without more ticks.
     std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    pushkey(SDL_SCANCODE_UP, KMOD_NONE);
+    EXPECT_EQ(pf_readkey(), 0);
+    const int atzero = ticks;
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    EXPECT_EQ(pf_readkey(), 72);
+    EXPECT_EQ(ticks, atzero);
     pf_tickstop();
-    EXPECT_GE(ticks.load() - stopped, 1);
+    const int stopped = ticks;
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    pushtext("y");
+    EXPECT_EQ(pf_readkey(), 'y');
+    EXPECT_EQ(ticks, stopped) << "no tick after pf_tickstop";
+}
+
+// The game's own tick handler and countdown: an answer typed after a
+// measured wait has had the ticks of that wait, and time-out counted once.
+TEST_F(Backend, TheCountdownFollowsTheClock)
+{
+    using steady = std::chrono::steady_clock;
+    const double period = 65536.0 / 1193182.0;
+    pf_tickstart(newhandler);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    pushtext("1");
+    pf_readkey();  // the ticks so far are counted
+    teller = 20;   // as a problem starts
+    negative = 0;
+    const steady::time_point set = steady::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+    pushkey(SDL_SCANCODE_RETURN, KMOD_NONE);
+    EXPECT_EQ(pf_readkey(), 13);
+    const double waited = std::chrono::duration<double>(steady::now() - set).count();
+    pf_tickstop();
+    EXPECT_NEAR(20 - teller, waited / period, 1.5);
+    EXPECT_EQ(negative, 1) << "the countdown passed 0 once";
 }
 }  // namespace

@@ -3,7 +3,7 @@
 // font loaded, the replay clock on 5 March 2001 and screenshots kept there.
 #pragma once
 
-#include "platform/headless/shot.h"
+#include "platform/common/shot.h"
 #include "platform/platform.h"
 #include "platform/testing.h"
 #include "quorvel/hiscore/hiscore.h"

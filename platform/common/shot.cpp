@@ -1,4 +1,4 @@
-#include "platform/headless/shot.h"
+#include "platform/common/shot.h"
 #include "platform/platform.h"
 
 #include <cstdio>

@@ -1,3 +1,5 @@
+// Screenshots, the same for both backends: the replay's shot:NAME and the
+// window's F12.
 #pragma once
 
 #include <cstdint>

@@ -1,0 +1,214 @@
+// The window's settings, remembered between runs in
+// ${XDG_CONFIG_HOME:-~/.config}/zindrako/zindrako.conf: a short text of
+// "key = value" lines, '#' starting a comment. A line that is damaged or
+// names no setting is ignored with one warning line on standard error; it
+// never stops the game. Saving rewrites only the keys that changed and keeps
+// every other line as the player wrote it, and it replaces the file whole
+// (a temporary file renamed over it), so a crash or several copies of the
+// game saving at once leave either the old file or a new one, never a mix.
+#include "platform/platform.h"
+#include "platform/sdl/sdl.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace {
+const char* const template_ = "# ZINDRAKO settings: \"key = value\" lines; '#' starts a comment.\n"
+                              "#   window = WIDTHxHEIGHT         the window's size, at least 320x240\n"
+                              "#   fullscreen = yes | no         start in fullscreen\n"
+                              "#   scaling = smooth | sharp | nearest\n"
+                              "#                                 smooth: even pixels at any size (default);\n"
+                              "#                                 sharp: whole multiples only, black around;\n"
+                              "#                                 nearest: plain nearest-pixel stretch\n"
+                              "#   data = DIR                    where the zindrako command keeps the scores\n";
+
+const char* const keys[] = {"window", "fullscreen", "scaling", "data"};
+
+std::string trim(const std::string& s)
+{
+    size_t a = 0, b = s.size();
+    while (a < b && (s[a] == ' ' || s[a] == '\t' || s[a] == '\r'))
+        a++;
+    while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t' || s[b - 1] == '\r'))
+        b--;
+    return s.substr(a, b - a);
+}
+
+bool whole(const std::string& s, int lo, int hi, int& out)
+{
+    if (s.empty() || s.size() > 6)
+        return false;
+    int v = 0;
+    for (char ch : s) {
+        if (ch < '0' || ch > '9')
+            return false;
+        v = v * 10 + (ch - '0');
+    }
+    if (v < lo || v > hi)
+        return false;
+    out = v;
+    return true;
+}
+
+// The key of a line and its value; -1 for a comment or an empty line, -2
+// for a line that is no setting.
+int parseline(const std::string& raw, std::string& value)
+{
+    const std::string line = trim(raw);
+    if (line.empty() || line[0] == '#')
+        return -1;
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos)
+        return -2;
+    const std::string key = trim(line.substr(0, eq));
+    value = trim(line.substr(eq + 1));
+    for (int k = 0; k < 4; k++)
+        if (key == keys[k])
+            return k;
+    return -2;
+}
+
+// Applies one value; false when it is not a value of that key.
+bool apply(int key, const std::string& v, sdl_settings& s)
+{
+    switch (key) {
+    case 0: {
+        const size_t x = v.find('x');
+        int w, h;
+        if (x == std::string::npos || !whole(v.substr(0, x), 320, 16384, w) || !whole(v.substr(x + 1), 240, 16384, h))
+            return false;
+        s.width = w;
+        s.height = h;
+        return true;
+    }
+    case 1:
+        if (v == "yes" || v == "no") {
+            s.fullscreen = v == "yes";
+            return true;
+        }
+        return false;
+    case 2: {
+        const int m = sdl_scalingnamed(v.c_str());
+        if (m < 0)
+            return false;
+        s.scaling = m;
+        return true;
+    }
+    default:
+        if (v.empty() || v.find('\n') != std::string::npos)
+            return false;
+        s.data = v;
+        return true;
+    }
+}
+
+std::string valueof(int key, const sdl_settings& s)
+{
+    switch (key) {
+    case 0: return std::to_string(s.width) + "x" + std::to_string(s.height);
+    case 1: return s.fullscreen ? "yes" : "no";
+    case 2: return sdl_scalingname(s.scaling);
+    default: return s.data;
+    }
+}
+
+// The whole file, or false when there is none to read.
+bool readtext(const std::string& path, std::string& text)
+{
+    text.clear();
+    const int f = pf_open(path.c_str(), pf_read);
+    if (f < 0)
+        return false;
+    char buf[4096];
+    int32_t n;
+    while ((n = pf_readblock(f, buf, sizeof buf)) > 0 && text.size() < 1 << 20)
+        text.append(buf, size_t(n));
+    pf_close(f);
+    return true;
+}
+
+// Makes the directory and those above it.
+bool makedirs(const std::string& dir)
+{
+    for (size_t at = 1; at <= dir.size(); at++)
+        if (at == dir.size() || dir[at] == '/') {
+            const std::string part = dir.substr(0, at);
+            if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST)
+                return false;
+        }
+    struct stat st;
+    return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+}  // namespace
+
+std::string sdl_settingspath()
+{
+    // XDG: a relative XDG_CONFIG_HOME is to be ignored.
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config && config[0] == '/')
+        return std::string(config) + "/zindrako/zindrako.conf";
+    const char* home = std::getenv("HOME");
+    if (home && *home)
+        return std::string(home) + "/.config/zindrako/zindrako.conf";
+    return "";
+}
+
+void sdl_readsettings(const std::string& path, sdl_settings& s)
+{
+    std::string text;
+    if (path.empty() || !readtext(path, text))
+        return;
+    size_t at = 0;
+    for (int n = 1; at < text.size(); n++) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(at, end - at);
+        at = end + 1;
+        std::string value;
+        const int key = parseline(line, value);
+        if (key == -1 || (key >= 0 && apply(key, value, s)))
+            continue;
+        std::fprintf(stderr, "zindrako: %s line %d is ignored: %s\n", path.c_str(), n,
+                     key == -2 ? "not a setting" : (std::string("a bad ") + keys[key]).c_str());
+    }
+}
+
+int sdl_savesettings(const std::string& path, const sdl_settings& s, unsigned which)
+{
+    if (path.empty() || which == 0)
+        return -1;
+    std::string old, text;
+    if (!readtext(path, old))
+        old = template_;
+    // Each changed key's line takes the new value; a key given twice keeps
+    // its first line only; the rest stays as it is.
+    unsigned done = 0;
+    size_t at = 0;
+    while (at < old.size()) {
+        size_t end = old.find('\n', at);
+        if (end == std::string::npos)
+            end = old.size();
+        const std::string line = old.substr(at, end - at);
+        at = end + 1;
+        std::string value;
+        const int key = parseline(line, value);
+        if (key >= 0 && (which & (1u << key))) {
+            if (done & (1u << key))
+                continue;
+            done |= 1u << key;
+            text += std::string(keys[key]) + " = " + valueof(key, s) + "\n";
+        } else {
+            text += line + "\n";
+        }
+    }
+    for (int k = 0; k < 4; k++)
+        if ((which & (1u << k)) && !(done & (1u << k)) && !(k == 3 && s.data.empty()))
+            text += std::string(keys[k]) + " = " + valueof(k, s) + "\n";
+    if (!makedirs(path.substr(0, path.rfind('/'))))
+        return -1;
+    return pf_replacefile(path.c_str(), text.data(), int32_t(text.size()));
+}

@@ -1,0 +1,195 @@
+// The scaler as properties, at many picture sizes: every output pixel is a
+// source colour or a blend of the source rows and columns it straddles,
+// every source row and column covers its share of the picture, sharp gives
+// whole multiples.
+#include "platform/sdl/sdl.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+// Picture sizes: 4:3 pictures of windows of every shape, exact multiples,
+// sizes just off them, the smallest window, fullscreen on common monitors.
+std::vector<std::pair<int, int>> sizes()
+{
+    std::vector<std::pair<int, int>> out;
+    const int windows[][2] = {{960, 720},   {1280, 1024}, {1920, 1080}, {1366, 768}, {641, 479},   {320, 240},
+                              {321, 241},   {333, 777},   {1000, 600},  {640, 400},  {1600, 1200}, {2560, 1440},
+                              {1919, 1081}, {800, 600},   {1024, 768},  {700, 525}};
+    for (const auto& w : windows) {
+        const SDL_Rect r = sdl_picture(w[0], w[1], sdl_smooth);
+        out.push_back({r.w, r.h});
+    }
+    for (int w = 330; w < 1500; w += 137)
+        out.push_back({w, w * 3 / 4 + (w % 3)});
+    return out;
+}
+
+uint32_t palette[256];
+uint8_t screen[64000];
+
+void randompalette()
+{
+    uint32_t x = 12345;
+    for (uint32_t& c : palette) {
+        x = x * 1103515245 + 12345;
+        c = 0xFF000000u | (x >> 8 & 0xFFFFFF);
+    }
+}
+
+std::vector<uint32_t> scaled(int scaling, int w, int h)
+{
+    std::vector<uint32_t> out(size_t(w) * h, 0x12345678);
+    sdl_convert(screen, palette);
+    sdl_scale(scaling, reinterpret_cast<uint8_t*>(out.data()), w * 4, w, h);
+    return out;
+}
+
+// The source pixels output pixel i of n covers along a side of `source`:
+// the first and the last.
+void covers(int i, int n, int source, int& first, int& last)
+{
+    const double a = double(i) * source / n, b = double(i + 1) * source / n;
+    first = int(std::floor(a + 1e-9));
+    last = std::max(first, int(std::ceil(b - 1e-9)) - 1);
+}
+
+int channel(uint32_t c, int k) { return int(c >> (8 * k) & 0xFF); }
+
+TEST(Scaler, SmoothPixelsAreSourceColoursOrBlendsOfWhatTheyStraddle)
+{
+    randompalette();
+    for (int i = 0; i < 64000; i++)
+        screen[i] = uint8_t((i * 7 + i / 320 * 13) ^ (i >> 3));
+    for (const auto& [w, h] : sizes()) {
+        SCOPED_TRACE(testing::Message() << w << "x" << h);
+        const std::vector<uint32_t> px = scaled(sdl_smooth, w, h);
+        int wrong = 0, blended = 0;
+        for (int y = 0; y < h; y++) {
+            int r0, r1;
+            covers(y, h, 200, r0, r1);
+            ASSERT_LE(r1 - r0, 1) << "an output row covers at most two source rows";
+            for (int x = 0; x < w; x++) {
+                int c0, c1;
+                covers(x, w, 320, c0, c1);
+                const uint32_t got = px[size_t(y) * w + x];
+                if (r0 == r1 && c0 == c1) {
+                    wrong += got != palette[screen[r0 * 320 + c0]];
+                    continue;
+                }
+                blended++;
+                for (int k = 0; k < 4; k++) {
+                    int lo = 255, hi = 0;
+                    for (int sy = r0; sy <= r1; sy++)
+                        for (int sx = c0; sx <= c1; sx++) {
+                            lo = std::min(lo, channel(palette[screen[sy * 320 + sx]], k));
+                            hi = std::max(hi, channel(palette[screen[sy * 320 + sx]], k));
+                        }
+                    wrong += channel(got, k) < lo || channel(got, k) > hi;
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+        if (w % 320 != 0 || h % 200 != 0) {
+            EXPECT_GT(blended, 0);
+        }
+    }
+}
+
+// How much of the picture each source column (rows: each source row) gets,
+// in output pixels: the screen is stripes of black and white, so an output
+// pixel's grey tells how much of it is the white stripe beside it.
+std::vector<double> shares(int scaling, int w, int h, bool rows)
+{
+    for (int i = 0; i < 64000; i++)
+        screen[i] = ((rows ? i / 320 : i % 320) % 2) ? 1 : 0;
+    palette[0] = 0xFF000000u;
+    palette[1] = 0xFFFFFFFFu;
+    const std::vector<uint32_t> px = scaled(scaling, w, h);
+    const int n = rows ? h : w, source = rows ? 200 : 320;
+    std::vector<double> share;
+    if (scaling == sdl_nearest) {
+        // Whole pixels: each run of one colour is one source pixel.
+        uint32_t last = 0;
+        for (int i = 0; i < n; i++) {
+            const uint32_t c = rows ? px[size_t(i) * w] : px[size_t(i)];
+            if (i == 0 || c != last)
+                share.push_back(0);
+            share.back() += 1;
+            last = c;
+        }
+        EXPECT_EQ(share.size(), size_t(source)) << "every source pixel is shown";
+        return share;
+    }
+    share.assign(size_t(source), 0.0);
+    for (int i = 0; i < n; i++) {
+        const uint32_t c = rows ? px[size_t(i) * w] : px[size_t(i)];
+        const double white = channel(c, 0) / 255.0;
+        int first, last;
+        covers(i, n, source, first, last);
+        for (int s = first; s <= last; s++)
+            share[size_t(s)] += s % 2 ? white : 1 - white;
+    }
+    return share;
+}
+
+TEST(Scaler, EverySourceRowAndColumnCoversItsShare)
+{
+    for (const auto& [w, h] : sizes())
+        for (int scaling : {sdl_smooth, sdl_nearest}) {
+            SCOPED_TRACE(testing::Message() << w << "x" << h << " " << sdl_scalingname(scaling));
+            for (bool rows : {false, true}) {
+                const double want = rows ? h / 200.0 : w / 320.0;
+                const std::vector<double> got = shares(scaling, w, h, rows);
+                double worst = 0;
+                for (double g : got)
+                    worst = std::max(worst, std::fabs(g - want));
+                // Smooth: the share itself, but for the rounding of the
+                // blend weights; nearest: whole pixels, to within one.
+                EXPECT_LT(worst, scaling == sdl_smooth ? 0.03 : 1.0) << (rows ? "rows" : "columns");
+            }
+        }
+}
+
+TEST(Scaler, SharpGivesWholeMultiplesWithBlackAround)
+{
+    randompalette();
+    for (int i = 0; i < 64000; i++)
+        screen[i] = uint8_t(i * 31 + i / 320);
+    const int windows[][4] = {
+        // window, then the multiples: 960x720 holds a 960x720 picture, whose
+        // rows are 3.6 tall, so 3 and 3.
+        {960, 720, 3, 3}, {1280, 1024, 4, 4}, {1920, 1080, 4, 5}, {1600, 1200, 5, 6},
+        {640, 480, 2, 2}, {320, 240, 1, 1},   {2560, 1440, 6, 7}, {1000, 1000, 3, 3},
+    };
+    for (const auto& z : windows) {
+        SCOPED_TRACE(testing::Message() << z[0] << "x" << z[1]);
+        const SDL_Rect r = sdl_picture(z[0], z[1], sdl_sharp);
+        EXPECT_EQ(r.w, 320 * z[2]);
+        EXPECT_EQ(r.h, 200 * z[3]);
+        EXPECT_EQ(r.x, (z[0] - r.w) / 2);
+        EXPECT_EQ(r.y, (z[1] - r.h) / 2);
+        const std::vector<uint32_t> px = scaled(sdl_sharp, r.w, r.h);
+        int wrong = 0;
+        for (int y = 0; y < r.h; y++)
+            for (int x = 0; x < r.w; x++)
+                wrong += px[size_t(y) * r.w + x] != palette[screen[y / z[3] * 320 + x / z[2]]];
+        EXPECT_EQ(wrong, 0);
+    }
+    // Smaller than the screen: the 4:3 picture, as smooth shows it.
+    const SDL_Rect small = sdl_picture(300, 200, sdl_sharp);
+    EXPECT_EQ(small.w, 266);
+    EXPECT_EQ(scaled(sdl_sharp, small.w, small.h), scaled(sdl_smooth, small.w, small.h));
+}
+
+TEST(Scaler, ScalingNames)
+{
+    for (int s : {sdl_smooth, sdl_sharp, sdl_nearest})
+        EXPECT_EQ(sdl_scalingnamed(sdl_scalingname(s)), s);
+    EXPECT_EQ(sdl_scalingnamed("Smooth"), -1);
+    EXPECT_EQ(sdl_scalingnamed(""), -1);
+}
+}  // namespace

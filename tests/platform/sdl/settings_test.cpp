@@ -1,0 +1,156 @@
+// The remembered settings: written, read back, damaged and unknown lines,
+// a missing folder, the player's own lines kept.
+#include "platform/sdl/sdl.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+std::string slurp(const std::string& path)
+{
+    std::ifstream f(path);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+void write(const std::string& path, const std::string& text)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path) << text;
+}
+
+class Settings : public testing::Test {
+  protected:
+    void SetUp() override
+    {
+        dir = std::filesystem::temp_directory_path() / ("zindrako-settings-" + std::to_string(getpid()));
+        std::filesystem::remove_all(dir);
+        path = (dir / "config/zindrako/zindrako.conf").string();
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::filesystem::path dir;
+    std::string path;
+};
+
+TEST_F(Settings, WrittenIntoAMissingFolderAndReadBack)
+{
+    sdl_settings s;
+    s.width = 1234;
+    s.height = 567;
+    s.fullscreen = true;
+    s.scaling = sdl_sharp;
+    s.data = "/srv/class";
+    ASSERT_EQ(sdl_savesettings(path, s, sdl_savewindow | sdl_savefullscreen | sdl_savescaling | sdl_savedata), 0);
+    sdl_settings back;
+    testing::internal::CaptureStderr();
+    sdl_readsettings(path, back);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the file written reads without a warning";
+    EXPECT_EQ(back.width, 1234);
+    EXPECT_EQ(back.height, 567);
+    EXPECT_TRUE(back.fullscreen);
+    EXPECT_EQ(back.scaling, sdl_sharp);
+    EXPECT_EQ(back.data, "/srv/class");
+    EXPECT_NE(slurp(path).find("# ZINDRAKO settings"), std::string::npos) << "a new file explains itself";
+}
+
+TEST_F(Settings, NoFileGivesTheDefaults)
+{
+    sdl_settings s;
+    testing::internal::CaptureStderr();
+    sdl_readsettings(path, s);
+    sdl_readsettings("", s);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(s.width, 960);
+    EXPECT_EQ(s.height, 720);
+    EXPECT_FALSE(s.fullscreen);
+    EXPECT_EQ(s.scaling, sdl_smooth);
+    EXPECT_EQ(s.data, "");
+}
+
+TEST_F(Settings, DamagedAndUnknownLinesAreIgnoredWithOneWarningEach)
+{
+    write(path, "# mine\n"
+                "window = 800x600\n"
+                "colour = blue\n"              // unknown
+                "window = 100x100\n"           // too small
+                "fullscreen = maybe\n"         // not yes or no
+                "scaling = blurry\n"           // no such scaling
+                "just some words\n"            // no '='
+                "window = 12x\n"               // damaged
+                "  scaling   =   nearest  \n"  // spaces are no matter
+                "\n"
+                "\xff\xfe garbage = \x01\n");
+    sdl_settings s;
+    testing::internal::CaptureStderr();
+    sdl_readsettings(path, s);
+    const std::string warned = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(s.width, 800);
+    EXPECT_EQ(s.height, 600);
+    EXPECT_FALSE(s.fullscreen);
+    EXPECT_EQ(s.scaling, sdl_nearest);
+    int lines = 0;
+    for (char c : warned)
+        lines += c == '\n';
+    EXPECT_EQ(lines, 7) << warned;
+    for (int n : {3, 4, 5, 6, 7, 8, 11})
+        EXPECT_NE(warned.find("line " + std::to_string(n) + " "), std::string::npos) << n << "\n" << warned;
+}
+
+TEST_F(Settings, SavingChangesOnlyItsKeysAndKeepsThePlayersLines)
+{
+    write(path, "# my own comment\n"
+                "scaling = sharp\n"
+                "window = 800x600\n"
+                "colour = blue\n"
+                "window = 900x700\n");
+    sdl_settings s;
+    s.width = 1000;
+    s.height = 750;
+    s.scaling = sdl_nearest;  // in force for this run only: not saved
+    ASSERT_EQ(sdl_savesettings(path, s, sdl_savewindow), 0);
+    EXPECT_EQ(slurp(path), "# my own comment\n"
+                           "scaling = sharp\n"
+                           "window = 1000x750\n"
+                           "colour = blue\n");
+    s.fullscreen = true;
+    ASSERT_EQ(sdl_savesettings(path, s, sdl_savefullscreen), 0);
+    sdl_settings back;
+    testing::internal::CaptureStderr();
+    sdl_readsettings(path, back);
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(back.fullscreen);
+    EXPECT_EQ(back.width, 1000);
+    EXPECT_EQ(back.scaling, sdl_sharp);
+    // No temporary file is left beside it.
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()))
+        files += e.is_regular_file();
+    EXPECT_EQ(files, 1);
+}
+
+TEST_F(Settings, WhereTheFileIs)
+{
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const char* home = std::getenv("HOME");
+    const std::string oldconfig = config ? config : "", oldhome = home ? home : "";
+    setenv("HOME", "/home/player", 1);
+    setenv("XDG_CONFIG_HOME", "/cfg", 1);
+    EXPECT_EQ(sdl_settingspath(), "/cfg/zindrako/zindrako.conf");
+    setenv("XDG_CONFIG_HOME", "relative", 1);  // to be ignored
+    EXPECT_EQ(sdl_settingspath(), "/home/player/.config/zindrako/zindrako.conf");
+    unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(sdl_settingspath(), "/home/player/.config/zindrako/zindrako.conf");
+    unsetenv("HOME");
+    EXPECT_EQ(sdl_settingspath(), "");
+    if (config)
+        setenv("XDG_CONFIG_HOME", oldconfig.c_str(), 1);
+    if (home)
+        setenv("HOME", oldhome.c_str(), 1);
+}
+}  // namespace
