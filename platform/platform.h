@@ -26,6 +26,15 @@ void pf_setquit(void (*quit)(int status));
 // Ends the process with the given status. Output is flushed first.
 [[noreturn]] void pf_exit(int status);
 
+// A request to end the program from outside: the window closed, or SIGTERM,
+// SIGINT or SIGHUP. It normally ends the program at once (at the key wait it
+// interrupts, or at the next one) through the quit procedure, with status 0.
+// While the caller holds requests off with pf_holdquit(1), one that comes is
+// kept instead: the key waits give Enter (13) until pf_holdquit(0), which
+// then ends the program the same way. The game holds them off while a name
+// is typed, so that the score is stored and saved first.
+void pf_holdquit(int hold);
+
 // ---- display ---------------------------------------------------------------
 
 // Mode 19: 320x200 with 256 colours and the standard VGA default palette,
@@ -93,7 +102,12 @@ int pf_close(int f);
 // temporary file in the same directory, which is flushed to the disk and then
 // renamed over `name`. On any failure the temporary file is removed and the
 // old file is left as it was. An existing file that the program may not write
-// is never replaced. Returns 0 when the new file is in place.
+// is never replaced. The new file keeps the old one's mode, and its owner and
+// group as far as the process may set them. A symbolic link is followed, a
+// dangling one too (its target is made). Where no temporary file can be made
+// or renamed (a folder that is read-only to the program, holding a file it
+// may write), the file is rewritten in place and flushed. Returns 0 when the
+// new content is in place.
 int pf_replacefile(const char* name, const void* buf, int32_t n);
 
 // Appends the n bytes at buf to the file `name` with one write, so that what
@@ -105,6 +119,19 @@ int pf_replacefile(const char* name, const void* buf, int32_t n);
 // all n bytes were written. A write cut short (a full disk, a crash) leaves
 // what it wrote; the next bytes follow it directly.
 int pf_appendfile(const char* name, const void* buf, int32_t n, const char* head);
+
+// The exclusive lock that guards the file `name` against the saves of other
+// copies of the program, in other processes, pid namespaces or machines (an
+// advisory lock on `name`.lock beside it, which every copy honours). Waits
+// while another copy holds it, but not without end. Returns a handle for
+// pf_unlock, or -1 when no lock can be had: the file is not one the program
+// may write, or the lock did not come in time.
+int pf_lock(const char* name);
+void pf_unlock(int lock);
+
+// The full path of the file `name` of the current directory, for messages.
+// The text lasts until the next call.
+const char* pf_fullpath(const char* name);
 
 // ---- memory ----------------------------------------------------------------
 

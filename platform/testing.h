@@ -11,6 +11,10 @@ void pf_test_memlimit(int32_t bytes);
 // file, as on a full disk; -1 turns it off. It fires once.
 void pf_test_writefault(int32_t after);
 
+// Every save is held up this many milliseconds after writing its bytes and
+// again after flushing them, as a slow disk would; 0 turns it off.
+void pf_test_savedelay(int32_t ms);
+
 // Replay backend: replaces the rest of the key script with this one (same
 // tokens as a replay script). Returns 0, or the line number of the first
 // unknown token.

@@ -13,3 +13,22 @@ void pf_localnow(pf_clock* t);
 // pf_writeln wrote since the hook was set (the last 4 KB of it). The window
 // backend shows start-up failures with it.
 void pf_setexithook(void (*hook)(int status, const char* written));
+
+// ---- requests to end (signals.cpp) -----------------------------------------
+
+// A request to end the program, as pf_holdquit describes: the window
+// closed, or the replay's Close.
+void pf_askquit();
+
+// Asked by the key waits before they wait: 0 when no request came; 1 when
+// one came and is being held off (the wait then gives Enter). Otherwise a
+// request ends the program here, through the quit procedure with status 0.
+int pf_quitkey();
+
+// Makes SIGTERM, SIGINT and SIGHUP requests to end, except those the
+// program was started to ignore.
+void pf_catchsignals();
+
+// A descriptor that becomes readable when one of those signals is caught,
+// for a wait that can watch it; -1 before pf_catchsignals.
+int pf_signalfd();

@@ -12,8 +12,10 @@
 #include <ctime>
 #include <iostream>
 #include <iterator>
+#include <poll.h>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -72,6 +74,17 @@ bool loadscript(const std::string& text)
     pending = -1;
     return true;
 }
+// Waits until one of the signals that end the program comes.
+void holdforsignal()
+{
+    const int fd = pf_signalfd();
+    pollfd p{fd, POLLIN, 0};
+    while (fd >= 0 && poll(&p, 1, -1) != 1) {
+    }
+    char drained[16];
+    while (fd >= 0 && read(fd, drained, sizeof drained) > 0) {
+    }
+}
 }  // namespace
 
 void pf_init(int argc, char** argv)
@@ -119,6 +132,7 @@ void pf_init(int argc, char** argv)
     }
     if (!loadscript(text))
         pf_exit(2);
+    pf_catchsignals();
 }
 
 int pf_test_script(const char* script)
@@ -165,9 +179,15 @@ uint8_t pf_readkey()
         pending = -1;
         return code;
     }
-    while (next < steps.size()) {
+    for (;;) {
+        if (pf_quitkey())
+            return 13;  // the name being typed ends, so that it is saved
+        if (next >= steps.size())
+            break;
         const step& s = steps[next++];
         switch (s.type) {
+        case step_close: pf_askquit(); break;
+        case step_hold: holdforsignal(); break;
         case step_shot: {
             std::string path = shotdir + "/" + s.name + ".png";
             if (writeshot(path.c_str(), screen) != 0)

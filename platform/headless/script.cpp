@@ -1,6 +1,7 @@
 // Script tokens are separated by whitespace; '#' starts a comment to the end
 // of the line. "text" types each character; key names type that key;
-// key:N, wait:N and shot:NAME do what their names say.
+// key:N, wait:N and shot:NAME do what their names say; Close closes the
+// window, and hold waits for a signal.
 #include "platform/headless/script.h"
 #include "platform/common/keynames.h"
 
@@ -41,6 +42,10 @@ bool word(const std::string& w, std::vector<step>& steps)
     int32_t n = keynamed(w);
     if (n >= 0) {
         steps.push_back({step_key, n, {}});
+        return true;
+    }
+    if (w == "Close" || w == "hold") {
+        steps.push_back({w == "Close" ? step_close : step_hold, 0, {}});
         return true;
     }
     if (w.rfind("key:", 0) == 0 && number(w.substr(4), 256 + 255, n) && n > 0) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-enum steptype { step_key, step_wait, step_shot };
+enum steptype { step_key, step_wait, step_shot, step_close, step_hold };
 
 struct step {
     steptype type;

@@ -16,6 +16,7 @@
 #include <png.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -201,20 +202,25 @@ void screenshot()
     }
 }
 
-[[noreturn]] void closed()
+// The window closed, or SIGINT or SIGTERM: the program ends at the key wait,
+// after the name being typed is saved (pf_holdquit).
+void closed()
 {
+    static bool recorded = false;
     sdl_catchup();
-    sdl_recordclose();
-    pf_quit(0);
+    if (!recorded)
+        sdl_recordclose();
+    recorded = true;
+    pf_askquit();
 }
 
 void handle(const SDL_Event& e)
 {
     switch (e.type) {
-    case SDL_QUIT: closed();
+    case SDL_QUIT: closed(); break;  // also SIGINT and SIGTERM, which SDL turns into it
     case SDL_WINDOWEVENT:
         switch (e.window.event) {
-        case SDL_WINDOWEVENT_CLOSE: closed();
+        case SDL_WINDOWEVENT_CLOSE: closed(); break;
         case SDL_WINDOWEVENT_SIZE_CHANGED: sizechanged(); [[fallthrough]];
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_RESTORED: sdl_present(); break;
@@ -301,6 +307,15 @@ const char* openwindow()
         why = std::string("Cannot open a window: ") + SDL_GetError();
         SDL_Quit();
         return why.c_str();
+    }
+    // SDL turns SIGINT and SIGTERM into its quit event, which wakes the key
+    // wait; a hangup is passed on to it as SIGTERM.
+    struct sigaction hup;
+    if (sigaction(SIGHUP, nullptr, &hup) == 0 && hup.sa_handler == SIG_DFL) {
+        hup.sa_handler = [](int) { kill(getpid(), SIGTERM); };
+        sigemptyset(&hup.sa_mask);
+        hup.sa_flags = 0;
+        sigaction(SIGHUP, &hup, nullptr);
     }
     // With no display SDL 2.26 falls back to its offscreen driver: a window
     // nobody sees, waiting for keys nobody can press. Those drivers serve
@@ -405,6 +420,8 @@ uint8_t pf_readkey()
     }
     sdl_present();
     while (count == 0) {
+        if (pf_quitkey())
+            return 13;  // the name being typed ends, so that it is saved
         SDL_Event e;
         const bool got = unsaved && SDL_PollEvent(&e);
         if (unsaved && !got) {

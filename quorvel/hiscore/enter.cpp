@@ -17,16 +17,9 @@ void enterhi(uint8_t mode)
         return;
     }
 
-    // Move every lower entry one place down, from the 199th upwards; the
-    // new entry goes just below the last one that is at least as high, so
-    // it comes after the equal scores that were there before it.
-    int16_t k = 198;
-    while (k >= 0 && getscorehi(mode, uint16_t(k)) < score) {
-        for (uint16_t pos = 0; pos < 43; pos++)
-            putcharhi(mode, uint16_t(k + 1), pos, getcharhi(mode, uint16_t(k), pos));
-        k--;
-    }
-    const uint16_t n = uint16_t(k + 1);
+    // Every lower entry moves one place down; the new one comes after the
+    // equal scores that were there before it.
+    uint16_t n = makeroomhi(mode, score);
 
     int16_t year;
     uint8_t month, day;
@@ -49,6 +42,9 @@ void enterhi(uint8_t mode)
     gprintf("Congratulations, you have entered the hall of fame.\r");
     gprintf("Your score is " + ltos(score) + " and your place is " + ltos(n + 1) + ".\r\r");
 
+    // A window closed or a signal while the name is typed ends the name
+    // there; the entry is still stored and saved before the program ends.
+    pf_holdquit(1);
     std::string navn = intext(32, 300, 1, 1);
     if (navn.size() > 35)
         navn.resize(35);
@@ -60,6 +56,7 @@ void enterhi(uint8_t mode)
     for (uint16_t pos = 0; pos < 32 && pos < navn.size(); pos++)
         putcharhi(mode, n, pos, uint8_t(navn[pos]));
 
-    savehi();
+    n = mergehi(mode, n);
+    pf_holdquit(0);
     viewhighscores(mode, int16_t(n));
 }

@@ -15,6 +15,16 @@ int32_t getscorehi(uint16_t mode, uint16_t place);
 uint8_t getcharhi(uint16_t mode, uint16_t place, uint16_t pos);
 void putcharhi(uint16_t mode, uint16_t place, uint16_t pos, uint16_t c);
 void savehi();
+// Moves every entry of table `mode` with a score lower than s one place
+// down, from the 199th upwards, and returns the index made free: just below
+// the last entry that is at least as high, so after the equal scores there.
+// The 200th entry is overwritten.
+uint16_t makeroomhi(uint8_t mode, int32_t s);
+// Saves entry n of table `mode`, just entered, merged into the file as it
+// is now (other copies of the game may have saved meanwhile); the image
+// becomes the merged one. Returns the entry's index there: 200 when it no
+// longer qualifies.
+uint16_t mergehi(uint8_t mode, uint16_t n);
 // Gives the image back. The game never does (it holds the image to the
 // end); tests do, so that later tests start with all memory free.
 void freehi();

@@ -75,15 +75,16 @@ TEST(crash, killedAnywhereTheFileIsAlwaysOneOfTheSavedOnes)
         }
         // The journal, and a kill while it was being made, leave names of
         // their own; this test is about the score file.
-        std::vector<std::string> left;
-        for (const std::string& name : names(dir))
-            if (name.rfind("QUORVEL.CSV", 0) != 0)
-                left.push_back(name);
-        midsave += left.size() > size_t(saved ? 3 : 2);
-        for (const std::string& name : left)
+        bool temporary = false;
+        for (const std::string& name : names(dir)) {
+            if (name.rfind("QUORVEL.CSV", 0) == 0)
+                continue;
+            temporary |= name.rfind("QUORVEL.HSC.tmp", 0) == 0;
             ASSERT_TRUE(name == "QUORFONT.BMP" || name == "QUORFONT.BMX" || name == "QUORVEL.HSC" ||
-                        name.rfind("QUORVEL.HSC.tmp", 0) == 0)
+                        name == "QUORVEL.HSC.lock" || name.rfind("QUORVEL.HSC.tmp", 0) == 0)
                 << name;
+        }
+        midsave += temporary;
 
         // The next start does not mind what was left, nor does its save.
         std::vector<uint8_t> before = readfile(dir + "/QUORVEL.HSC");

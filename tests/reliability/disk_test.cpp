@@ -83,6 +83,11 @@ const std::vector<std::string> withscores = {"QUORFONT.BMP", "QUORFONT.BMX", "QU
 // The same with the journal of the games played beside them.
 const std::vector<std::string> fontsjournal = {"QUORFONT.BMP", "QUORFONT.BMX", "QUORVEL.CSV"};
 const std::vector<std::string> withjournal = {"QUORFONT.BMP", "QUORFONT.BMX", "QUORVEL.CSV", "QUORVEL.HSC"};
+// After a save was tried, with the journal: the lock that saves take is kept
+// beside the score file.
+const std::vector<std::string> fontsandlock = {"QUORFONT.BMP", "QUORFONT.BMX", "QUORVEL.CSV", "QUORVEL.HSC.lock"};
+const std::vector<std::string> withlock = {"QUORFONT.BMP", "QUORFONT.BMX", "QUORVEL.CSV", "QUORVEL.HSC",
+                                           "QUORVEL.HSC.lock"};
 
 // A tmpfs of `kb` KB mounted on a new directory, unmounted at the end;
 // mounted is false where the machine does not allow it.
@@ -140,7 +145,7 @@ TEST(disk, fullDiskKeepsTheOldFileAndTheGameGoesOn)
             EXPECT_EQ(p.out, "");
             EXPECT_EQ(p.viewer, withold.game.viewer) << "the new entry is shown all the same";
             EXPECT_EQ(readfile(disk.dir + "/QUORVEL.HSC"), old);
-            EXPECT_EQ(names(disk.dir), withjournal);
+            EXPECT_EQ(names(disk.dir), withlock);
         } else {
             std::printf("no tmpfs can be mounted here: the full tmpfs is not tried\n");
         }
@@ -153,7 +158,7 @@ TEST(disk, fullDiskKeepsTheOldFileAndTheGameGoesOn)
             played p = play(disk.dir);
             EXPECT_EQ(p.status, 0);
             EXPECT_EQ(p.viewer, without.game.viewer);
-            EXPECT_EQ(names(disk.dir), fontsjournal);
+            EXPECT_EQ(names(disk.dir), fontsandlock);
         }
     }
 
@@ -165,7 +170,7 @@ TEST(disk, fullDiskKeepsTheOldFileAndTheGameGoesOn)
     EXPECT_EQ(p.out, "");
     EXPECT_EQ(p.viewer, withold.game.viewer);
     EXPECT_EQ(readfile(dir + "/QUORVEL.HSC"), old);
-    EXPECT_EQ(names(dir), withjournal);
+    EXPECT_EQ(names(dir), withlock);
 
     // Once there is room again, the next game saves.
     p = play(dir);
@@ -173,14 +178,15 @@ TEST(disk, fullDiskKeepsTheOldFileAndTheGameGoesOn)
     EXPECT_EQ(readfile(dir + "/QUORVEL.HSC"), withold.saved);
 }
 
-TEST(disk, readOnlyDirectoryMakesSavingDoNothing)
+TEST(disk, readOnlyDirectoryRewritesAWritableFileInPlace)
 {
     const std::vector<uint8_t> old = oldfile();
     int tried = 0;
 
     // The program without root's rights, in a directory it may not write;
-    // the score file itself is writable, so it is loaded. No journal can be
-    // made there either, and the game plays on without one.
+    // the score file itself is writable, so it is loaded, and saved in
+    // place as no temporary file can be made beside it. No journal can be
+    // made there, and the game plays on without one.
     {
         std::string dir = gamedir();
         writefile(dir + "/QUORVEL.HSC", old);
@@ -197,8 +203,9 @@ TEST(disk, readOnlyDirectoryMakesSavingDoNothing)
             tried++;
             EXPECT_EQ(p.status, 0) << p.out;
             EXPECT_EQ(p.out, "");
-            EXPECT_EQ(p.viewer, sound(old).game.viewer);
-            EXPECT_EQ(readfile(dir + "/QUORVEL.HSC"), old);
+            const reference good = sound(old);
+            EXPECT_EQ(p.viewer, good.game.viewer);
+            EXPECT_EQ(readfile(dir + "/QUORVEL.HSC"), good.saved);
             EXPECT_EQ(names(dir), withscores);
         }
         chmod(dir.c_str(), 0755);
@@ -290,7 +297,7 @@ TEST(disk, linksAtTheTemporaryNamesAreNeverFollowed)
             links += S_ISLNK(st.st_mode);
     }
     EXPECT_EQ(links, 4) << "the links are left as they were";
-    EXPECT_EQ(names(dir).size(), 8u);
+    EXPECT_EQ(names(dir).size(), 9u);  // the fonts, the file, its lock, the journal and the links
 }
 
 TEST(disk, fifosInPlaceOfTheGameFilesDoNotHoldItUp)

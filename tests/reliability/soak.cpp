@@ -303,8 +303,9 @@ int main(int argc, char** argv)
         const std::vector<uint8_t> after = readfile(dir + "/QUORVEL.HSC");
         if (fault.empty() && hsc)
             fault = checkscores(after);
+        // The score file has its lock beside it once a save was made.
         const bool journal = exists(dir + "/QUORVEL.CSV");
-        if (fault.empty() && names(dir).size() != (hsc ? 3u : 2u) + (journal ? 1u : 0u))
+        if (fault.empty() && names(dir).size() != (hsc ? 4u : 2u) + (journal ? 1u : 0u))
             fault = "a file left beside the score file";
         if (fault.empty() && model != scoresof(hsc ? after : std::vector<uint8_t>(size_t(hsize), 0)))
             fault = "the tables do not hold the scores the games made";

@@ -3,10 +3,19 @@
 #include "platform/testing.h"
 #include "tests/support/support.h"
 
+#include <chrono>
+#include <csignal>
+#include <ctime>
 #include <dirent.h>
+#include <fcntl.h>
+#include <functional>
+#include <grp.h>
+#include <sys/file.h>
+#include <sys/time.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -99,23 +108,220 @@ TEST_F(replacing, replacesWhatALinkPointsTo)
     EXPECT_EQ(readfile(real), newbytes);
 }
 
-TEST_F(replacing, removesTemporaryFilesOfDeadProcessesOnly)
+// Runs `child` in a child process, as uid and gid 65534 when `nobody`, and
+// gives its exit status; 125 when it could not become nobody.
+int inchild(bool nobody, const std::function<int()>& child)
 {
-    pid_t dead = fork();
-    if (dead == 0)
-        _exit(0);
-    waitpid(dead, nullptr, 0);
-    const std::string stale = "F.DAT.tmp" + std::to_string(dead) + "-3";
-    const std::string live = "F.DAT.tmp1-0";  // init never goes away
-    const std::vector<std::string> keep = {live, "F.DAT.tmp", "F.DAT.tmpx-1",
-                                           "G.DAT.tmp" + std::to_string(dead) + "-0"};
-    writefile(stale, oldbytes);
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (nobody && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(125);
+        _exit(child());
+    }
+    int st = 0;
+    waitpid(pid, &st, 0);
+    return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+}
+
+void age(const std::string& path, int seconds)
+{
+    const timeval then[2] = {{time(nullptr) - seconds, 0}, {time(nullptr) - seconds, 0}};
+    ASSERT_EQ(utimes(path.c_str(), then), 0);
+}
+
+TEST_F(replacing, removesOnlyOldTemporaryFilesWhoseLockIsFree)
+{
+    // Names do not matter, nor the process numbers in them: a file whose
+    // writer is gone is unlocked, and old.
+    const std::vector<std::string> abandoned = {"F.DAT.tmp1-0", "F.DAT.tmp99999999-3", "F.DAT.tmpx"};
+    for (const std::string& a : abandoned) {
+        writefile(a, oldbytes);
+        age(a, 60);
+    }
+    // Kept: a fresh one (its writer may be about to lock it), another
+    // file's, and one whose writer, a live process, holds its lock.
+    const std::vector<std::string> keep = {"F.DAT.tmp7-0", "G.DAT.tmp1-0", "F.DAT.tmp2-0"};
     for (const std::string& k : keep)
         writefile(k, oldbytes);
+    age("G.DAT.tmp1-0", 60);
+    age("F.DAT.tmp2-0", 60);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t writer = fork();
+    if (writer == 0) {
+        int fd = open("F.DAT.tmp2-0", O_RDWR);
+        char b = flock(fd, LOCK_EX) == 0 ? 1 : 0;
+        if (write(ready[1], &b, 1) != 1)
+            _exit(1);
+        pause();
+        _exit(0);
+    }
+    char b = 0;
+    ASSERT_EQ(read(ready[0], &b, 1), 1);
+    ASSERT_EQ(b, 1);
+
     ASSERT_EQ(pf_replacefile("F.DAT", newbytes.data(), int32_t(newbytes.size())), 0);
-    EXPECT_FALSE(exists(stale));
+    kill(writer, SIGKILL);
+    waitpid(writer, nullptr, 0);
+    close(ready[0]);
+    close(ready[1]);
+    for (const std::string& a : abandoned)
+        EXPECT_FALSE(exists(a)) << a;
     for (const std::string& k : keep)
         EXPECT_TRUE(exists(k)) << k;
+}
+
+TEST_F(replacing, aLiveWriterInAnotherPidNamespaceKeepsItsTemporaryFile)
+{
+    // Its process number means nothing here; its lock does. The writer is
+    // the first process of a new pid namespace, so killing the unshare that
+    // made it ends everything in there.
+    pid_t gone = fork();  // a process number nobody here has any more
+    if (gone == 0)
+        _exit(0);
+    waitpid(gone, nullptr, 0);
+    const std::string temp = "F.DAT.tmp" + std::to_string(gone) + "-0";
+    writefile(temp, oldbytes);
+    age(temp, 60);
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    pid_t unshare = fork();
+    if (unshare == 0) {
+        dup2(out[1], 1);
+        close(out[0]);
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 2);
+        execlp("unshare", "unshare", "-pf", "--kill-child", "flock", "-x", temp.c_str(), "sh", "-c",
+               "echo locked; exec sleep 60", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    char said[8] = {};
+    const bool locked = read(out[0], said, 6) == 6 && std::string(said) == "locked";
+    close(out[0]);
+    if (locked) {
+        EXPECT_EQ(pf_replacefile("F.DAT", newbytes.data(), int32_t(newbytes.size())), 0);
+        EXPECT_TRUE(exists(temp));
+    }
+    kill(unshare, SIGKILL);
+    waitpid(unshare, nullptr, 0);
+    if (!locked)
+        GTEST_SKIP() << "no new pid namespace can be made here (or no unshare and flock)";
+}
+
+TEST_F(replacing, rootKeepsTheOwnerGroupAndModeOfTheFileItReplaces)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root";
+    writefile("F.DAT", oldbytes);
+    ASSERT_EQ(chown("F.DAT", 65534, 65534), 0);
+    ASSERT_EQ(chmod("F.DAT", 0640), 0);
+    ASSERT_EQ(pf_replacefile("F.DAT", newbytes.data(), int32_t(newbytes.size())), 0);
+    struct stat st;
+    ASSERT_EQ(stat("F.DAT", &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(readfile("F.DAT"), newbytes);
+}
+
+TEST_F(replacing, aReadOnlyFolderHoldingAWritableFileIsWrittenInPlace)
+{
+    // Longer than the new content, to show the excess is cut.
+    writefile("F.DAT", std::vector<uint8_t>(70000, 0x11));
+    ASSERT_EQ(chmod("F.DAT", 0666), 0);
+    ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
+    // Root writes into any folder, so the save runs as nobody there.
+    const int st = inchild(geteuid() == 0, [] {
+        if (pf_replacefile("F.DAT", newbytes.data(), int32_t(newbytes.size())) != 0)
+            return 1;
+        const int lock = pf_lock("F.DAT");  // the file itself, lacking a lock file
+        return lock >= 0 ? 0 : 2;
+    });
+    chmod(dir.c_str(), 0755);
+    if (st == 125)
+        GTEST_SKIP() << "cannot become nobody here";
+    EXPECT_EQ(st, 0);
+    EXPECT_EQ(readfile("F.DAT"), newbytes);
+    EXPECT_EQ(listing(dir), std::vector<std::string>{"F.DAT"});
+}
+
+TEST_F(replacing, aDanglingLinkGetsItsTargetMade)
+{
+    const std::string elsewhere = scratchdir();
+    ASSERT_EQ(symlink((elsewhere + "/later/real.dat").c_str(), "F.DAT"), 0);
+    // Its folder is not there yet: nothing is made, the link stays.
+    EXPECT_NE(pf_replacefile("F.DAT", newbytes.data(), int32_t(newbytes.size())), 0);
+    ASSERT_EQ(mkdir((elsewhere + "/later").c_str(), 0755), 0);
+    // A relative link, through a second one.
+    ASSERT_EQ(symlink("later/real.dat", (elsewhere + "/hop").c_str()), 0);
+    ASSERT_EQ(unlink("F.DAT"), 0);
+    ASSERT_EQ(symlink((elsewhere + "/hop").c_str(), "F.DAT"), 0);
+    ASSERT_EQ(pf_replacefile("F.DAT", newbytes.data(), int32_t(newbytes.size())), 0);
+    struct stat st;
+    ASSERT_EQ(lstat("F.DAT", &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(readfile(elsewhere + "/later/real.dat"), newbytes);
+    EXPECT_EQ(readfile("F.DAT"), newbytes);
+}
+
+TEST_F(replacing, newFilesInAFolderAGroupSharesAreGroupWritable)
+{
+    const mode_t old = umask(022);
+    for (mode_t folder : {mode_t(02770), mode_t(0770)}) {
+        const std::string d = scratchdir();
+        ASSERT_EQ(chmod(d.c_str(), folder), 0);
+        const std::string f = d + "/F.DAT";
+        ASSERT_EQ(pf_replacefile(f.c_str(), oldbytes.data(), int32_t(oldbytes.size())), 0);
+        const int lock = pf_lock(f.c_str());
+        EXPECT_GE(lock, 0);
+        pf_unlock(lock);
+        for (const std::string& made : {f, f + ".lock"}) {
+            struct stat st;
+            ASSERT_EQ(stat(made.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, folder & S_ISGID ? 0664u : 0644u) << made << " in " << std::oct << folder;
+        }
+    }
+    umask(old);
+}
+
+TEST_F(replacing, theLockIsExclusiveAcrossProcesses)
+{
+    const int mine = pf_lock("F.DAT");
+    ASSERT_GE(mine, 0);
+    EXPECT_TRUE(exists("F.DAT.lock"));
+    // Another process waits for it, and has it once it is released.
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t other = fork();
+    if (other == 0) {
+        close(mine);  // the lock's descriptor came along with the fork
+        char b = 1;
+        if (write(ready[1], &b, 1) != 1)
+            _exit(3);
+        const auto t0 = std::chrono::steady_clock::now();
+        const int lock = pf_lock("F.DAT");
+        const auto waited = std::chrono::steady_clock::now() - t0;
+        _exit(lock < 0 ? 1 : waited < std::chrono::milliseconds(150) ? 2 : 0);
+    }
+    char b;
+    ASSERT_EQ(read(ready[0], &b, 1), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    pf_unlock(mine);
+    int st = 0;
+    waitpid(other, &st, 0);
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
+    close(ready[0]);
+    close(ready[1]);
+
+    // Nothing to guard where nothing may be saved: no lock, and no lock file.
+    writefile("R.DAT", oldbytes);
+    chmod("R.DAT", 0444);
+    mkdir("D.DAT", 0755);
+    EXPECT_LT(pf_lock("R.DAT"), 0);
+    EXPECT_LT(pf_lock("D.DAT"), 0);
+    EXPECT_FALSE(exists("R.DAT.lock"));
+    EXPECT_FALSE(exists("D.DAT.lock"));
 }
 
 TEST(reading, openSizeAndRead)

@@ -232,7 +232,7 @@ TEST_F(hiscore_enter, failedSaveKeepsTheEntryInMemoryAndTheOldFile)
     std::vector<uint8_t> want = inserted(img, 51, "Lost", 50);
     EXPECT_EQ(firstdiff(heldimage(), want), "");
     EXPECT_EQ(readfile("QUORVEL.HSC"), img);
-    EXPECT_EQ(listdir(dir).size(), 4u);  // the font pair, the file, the shot
+    EXPECT_EQ(listdir(dir).size(), 5u);  // the font pair, the file, its lock, the shot
     EXPECT_EQ(readpng(dir + "/view.png").pixels, viewerscreen(gt, 43, gt, 51).pixels);
 }
 

@@ -95,7 +95,7 @@ TEST_F(hiscore_store, noFileGivesEmptyTablesAndTheFirstSaveMakesIt)
     std::vector<uint8_t> want(hsize, 0);
     want[hoff(4, 10)] = 'Q';
     EXPECT_EQ(readfile(hsc), want);
-    EXPECT_EQ(listdir(dir), (std::vector<std::string>{"QUORFONT.BMP", "QUORFONT.BMX", hsc}));
+    EXPECT_EQ(listdir(dir), (std::vector<std::string>{"QUORFONT.BMP", "QUORFONT.BMX", hsc, hsc + ".lock"}));
 }
 
 TEST_F(hiscore_store, loadingAgainStartsFromEmptyTables)
@@ -114,7 +114,7 @@ TEST_F(hiscore_store, fullFileComesBackByteForByte)
     EXPECT_EQ(heldimage(), bytes);
     savehi();
     EXPECT_EQ(readfile(hsc), bytes);
-    EXPECT_EQ(listdir(dir).size(), 3u);
+    EXPECT_EQ(listdir(dir).size(), 4u);  // the font pair, the file and its lock
 }
 
 TEST_F(hiscore_store, longerFileIsCutToTheImageOnTheNextSave)
@@ -136,7 +136,10 @@ TEST(hiscore_file, shortFileEndsStartUpWithStatus100)
         writefile(dir + "/" + hsc, bytes);
         runresult r = replay(dir, "Esc");
         EXPECT_EQ(r.status, 100) << n;
-        EXPECT_EQ(r.out, "QUORVEL.HSC is shorter than 60200 bytes or could not be read\n") << n;
+        // The whole path, and what to do.
+        EXPECT_EQ(r.out, dir + "/QUORVEL.HSC is shorter than 60200 bytes or could not be read: move it aside, "
+                               "and the game starts with empty tables\n")
+            << n;
         EXPECT_EQ(readfile(dir + "/" + hsc), bytes) << n;
     }
 }
@@ -177,7 +180,7 @@ TEST_F(hiscore_store, failedWriteKeepsTheOldFile)
         pf_test_writefault(after);
         savehi();
         EXPECT_EQ(readfile(hsc), bytes) << after;
-        EXPECT_EQ(listdir(dir).size(), 3u) << after;  // no temporary left behind
+        EXPECT_EQ(listdir(dir).size(), 4u) << after;  // the lock, and no temporary left behind
     }
     savehi();  // the fault has passed: now it is written
     bytes[hoff(5, 100, 3)] = 'x';
@@ -201,7 +204,7 @@ TEST_F(hiscore_store, fullDiskKeepsTheOldFile)
     });
     EXPECT_EQ(st, 0);
     EXPECT_EQ(readfile(hsc), bytes);
-    EXPECT_EQ(listdir(dir).size(), 3u);
+    EXPECT_EQ(listdir(dir).size(), 4u);
 }
 
 TEST_F(hiscore_store, directoryWithoutRoomForFilesMakesSavingDoNothing)
