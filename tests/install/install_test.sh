@@ -409,8 +409,11 @@ debianPackage)
     deb=$(ls "$scratch"/zindrako_*.deb 2>/dev/null | head -1)
     changes=$(ls "$scratch"/zindrako_*.changes 2>/dev/null | head -1)
     [ -n "$deb" ] && [ -n "$changes" ] || { fail "dpkg-buildpackage made no zindrako_*.deb"; finish; }
-    lintian --fail-on error,warning "$changes" >"$scratch/lintian.log" 2>&1 ||
+    # lintian: no error, no warning, and none of its notes on hardening
+    # (a missing bind-now or fortify is only a note to it).
+    lintian --fail-on error,warning --display-info "$changes" >"$scratch/lintian.log" 2>&1 ||
         fail "lintian: $(grep -v 'root privileges' "$scratch/lintian.log")"
+    grep -q ' hardening-' "$scratch/lintian.log" && fail "lintian on hardening: $(grep ' hardening-' "$scratch/lintian.log")"
     field() { dpkg-deb -f "$deb" "$1"; }
     [ "$(field Section)" = games ] || fail "Section: $(field Section)"
     [ "$(field Maintainer)" = "Pat Packager <pat@example.net>" ] || fail "Maintainer: $(field Maintainer), not DEBFULLNAME <DEBEMAIL>"
