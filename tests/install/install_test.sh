@@ -73,6 +73,7 @@ names() { ls "$1" 2>/dev/null | sort | tr '\n' ' ' | sed 's/ $//'; }
 # directory, and nothing in bin/.
 check_tree() {
     root=$1
+    # Every program cmake/install.cmake installs with zindrako_install_program.
     want_programs=quorvel-replay
     [ "$GAME_BUILT" = 1 ] && want_programs="quorvel quorvel-replay"
     [ "$(names "$root/$GAMESDIR")" = zindrako ] || fail "$root/$GAMESDIR holds '$(names "$root/$GAMESDIR")', not 'zindrako'"
