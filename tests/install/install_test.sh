@@ -298,6 +298,21 @@ launcherDataOption)
     for f in QUORFONT.BMP QUORFONT.BMX; do
         [ "$(stat -c %a "$scratch/shared/$f")" = 664 ] || fail "$f in a shared folder has mode $(stat -c %a "$scratch/shared/$f"), not 664"
     done
+    # A score entered there: the lock the save makes is the group's too, and
+    # the score file keeps its mode. (Table 1 holds only negative scores, so
+    # a game of empty answers enters it.)
+    for p in $(seq 200); do
+        printf 'n'; head -c 31 /dev/zero; printf '\377\377\374\030'; head -c 7 /dev/zero
+    done >"$scratch/shared/QUORVEL.HSC"
+    head -c $((60200 - 8600)) /dev/zero >>"$scratch/shared/QUORVEL.HSC"
+    chmod 664 "$scratch/shared/QUORVEL.HSC"
+    (umask 022 && launch "$prefix/$GAMESDIR/zindrako" "$scratch/xdg" \
+        '"1" Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter "Ann" Enter Esc Esc' \
+        --data shared && [ "$rc" = 0 ]) || fail "the game in the shared folder failed: $(cat "$scratch/err")"
+    [ "$(head -c 3 "$scratch/shared/QUORVEL.HSC")" = Ann ] || fail "the score entered in the shared folder was not saved"
+    for f in QUORVEL.HSC QUORVEL.HSC.lock; do
+        [ "$(stat -c %a "$scratch/shared/$f")" = 664 ] || fail "$f in a shared folder has mode $(stat -c %a "$scratch/shared/$f"), not 664"
+    done
     mkdir "$scratch/private" && chmod 0770 "$scratch/private"
     (umask 022 && launch "$prefix/$GAMESDIR/zindrako" "$scratch/xdg" 'Esc' --data private)
     [ "$(stat -c %a "$scratch/private/QUORFONT.BMP")" = 644 ] || fail "a folder that is not setgid got group-writable fonts"
