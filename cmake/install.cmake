@@ -33,6 +33,7 @@ if(TARGET quorvel)
   zindrako_install_program(quorvel)
 endif()
 zindrako_install_program(quorvel-replay)
+zindrako_install_program(quorvel-stats)
 install(FILES ${QUORVEL_BIN_DIR}/QUORFONT.BMP ${QUORVEL_BIN_DIR}/QUORFONT.BMX
         DESTINATION ${ZINDRAKO_INSTALL_FONTDIR})
 

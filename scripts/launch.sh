@@ -11,6 +11,8 @@
 # Commands:
 #   replay [OPTION...] [SCRIPT]   runs quorvel-replay, the headless game
 #                                 driven by a key script, in the data folder
+#   stats [OPTION...]             runs quorvel-stats on the data folder: what
+#                                 the journal and the score tables tell
 #
 # --data DIR (or ZINDRAKO_DATA=DIR) runs the game in DIR instead, such as a
 # folder a class shares. COMMAND chooses what runs; without one the game runs
@@ -171,6 +173,15 @@ replay() {
     rungame "$programs/quorvel-replay" "$@"
 }
 
+# quorvel-stats on the files of the data directory, with the installed font
+# pair for its chart. It only reads there, so the directory is not made; a
+# chart file it is told to write is the caller's, as it is started here.
+stats() {
+    needprogram "$programs/quorvel-stats"
+    checkfonts
+    exec "$programs/quorvel-stats" --dir "$data" --fonts "$fonts" "$@"
+}
+
 # ---- commands ------------------------------------------------------------------
 
 case ${1:-} in
@@ -178,6 +189,9 @@ case ${1:-} in
     replay)
         shift
         replay "$@" ;;
+    stats)
+        shift
+        stats "$@" ;;
     *)
         rungame "$program" "$@" ;;
 esac

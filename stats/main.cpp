@@ -1,5 +1,5 @@
 // zindrako stats: the command line, the files it reads, and what it writes.
-#include "platform/headless/shot.h"
+#include "platform/common/shot.h"
 #include "platform/platform.h"
 #include "stats/stats.h"
 #include "units/vga/vga.h"

@@ -74,8 +74,8 @@ names() { ls "$1" 2>/dev/null | sort | tr '\n' ' ' | sed 's/ $//'; }
 check_tree() {
     root=$1
     # Every program cmake/install.cmake installs with zindrako_install_program.
-    want_programs=quorvel-replay
-    [ "$GAME_BUILT" = 1 ] && want_programs="quorvel quorvel-replay"
+    want_programs="quorvel-replay quorvel-stats"
+    [ "$GAME_BUILT" = 1 ] && want_programs="quorvel quorvel-replay quorvel-stats"
     [ "$(names "$root/$GAMESDIR")" = zindrako ] || fail "$root/$GAMESDIR holds '$(names "$root/$GAMESDIR")', not 'zindrako'"
     [ "$(names "$root/$PROGRAMDIR")" = "$want_programs" ] ||
         fail "$root/$PROGRAMDIR holds '$(names "$root/$PROGRAMDIR")', not '$want_programs'"
@@ -350,6 +350,7 @@ manualPage)
     # It names the launcher, its replay command, and the data directory.
     grep -q '^\.B zindrako$' "$page" || fail "the manual page does not name zindrako"
     grep -q '^\.B "zindrako replay"\|^\.B zindrako replay$' "$page" || fail "the manual page does not name zindrako replay"
+    grep -q '^\.B "zindrako stats"\|^\.B zindrako stats$' "$page" || fail "the manual page does not name zindrako stats"
     grep -qF '${XDG_DATA_HOME:\-$HOME/.local/share}/zindrako' "$page" || fail "the manual page does not name the data directory"
     ;;
 
@@ -374,6 +375,28 @@ launcherReplay)
         fail "zindrako replay of a missing script: $rc, $(cat "$scratch/err")"
     launch "$prefix/$GAMESDIR/zindrako" "$scratch/xdg" 'Esc' --data class replay
     [ "$rc" = 0 ] && [ -f "$scratch/class/QUORFONT.BMX" ] || fail "--data DIR replay did not run in DIR: $rc"
+    ;;
+
+launcherStats)
+    # `zindrako stats` reads the data directory's journal; a chart goes
+    # where it is started.
+    data=$scratch/xdg/zindrako
+    launch "$prefix/$GAMESDIR/zindrako" "$scratch/xdg" '' stats
+    [ "$rc" = 1 ] && grep -q "no journal $data/QUORVEL.CSV" "$scratch/err" ||
+        fail "zindrako stats without a journal: $rc, $(cat "$scratch/err")"
+    keys='"1"'
+    i=0
+    while [ $i -lt 16 ]; do keys="$keys Enter"; i=$((i + 1)); done
+    launch "$prefix/$GAMESDIR/zindrako" "$scratch/xdg" "$keys Enter Esc" replay
+    [ "$rc" = 0 ] && [ -f "$data/QUORVEL.CSV" ] || fail "a game left no journal: $rc, $(cat "$scratch/err")"
+    launch "$prefix/$GAMESDIR/zindrako" "$scratch/xdg" '' stats
+    [ "$rc" = 0 ] && grep -q '^1 easy level  *1  *1  *0  *0  *-$' "$scratch/out" ||
+        fail "zindrako stats: $rc, $(cat "$scratch/out" "$scratch/err")"
+    launch "$prefix/$GAMESDIR/zindrako" "$scratch/xdg" '' stats --plot chart.png
+    [ "$rc" = 0 ] && [ -f "$scratch/chart.png" ] || fail "zindrako stats --plot: $rc, $(cat "$scratch/err")"
+    launch "$prefix/$GAMESDIR/zindrako" "$scratch/xdg" '' --data class stats --last
+    [ "$rc" = 1 ] && grep -q "no journal $scratch/class/QUORVEL.CSV" "$scratch/err" ||
+        fail "--data DIR stats did not read DIR: $rc, $(cat "$scratch/err")"
     ;;
 
 metainfo)
