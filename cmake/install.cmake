@@ -1,6 +1,6 @@
 # Installation, laid out as Debian's games are, under any prefix:
 #   games/                  the launcher zindrako, the one command players run
-#   lib/games/zindrako/     the programs it runs: quorvel, quorvel-replay
+#   lib/games/zindrako/     the programs it runs: quorvel, quorvel-replay, quorvel-stats
 #   share/games/zindrako/   the font pair
 #   share/applications/     the desktop entry
 #   share/metainfo/         the AppStream metainfo
