@@ -1,7 +1,7 @@
 # Installation, laid out as Debian's games are, under any prefix:
 #   games/                  the launcher zindrako, the one command players run
-#   lib/games/zindrako/     the programs it runs: quorvel, quorvel-replay, quorvel-stats
-#   share/games/zindrako/   the font pair
+#   lib/games/zindrako/     the programs it runs: quorvel, quorvel-replay
+#   share/games/zindrako/   the font pair, and example lesson files in lessons/
 #   share/applications/     the desktop entry
 #   share/metainfo/         the AppStream metainfo
 #   share/icons/hicolor/    the icon, 16 to 256 pixels and scalable
@@ -33,9 +33,10 @@ if(TARGET quorvel)
   zindrako_install_program(quorvel)
 endif()
 zindrako_install_program(quorvel-replay)
-zindrako_install_program(quorvel-stats)
 install(FILES ${QUORVEL_BIN_DIR}/QUORFONT.BMP ${QUORVEL_BIN_DIR}/QUORFONT.BMX
         DESTINATION ${ZINDRAKO_INSTALL_FONTDIR})
+# Example lesson files for the drill (zindrako drill --lesson FILE).
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/packaging/lessons DESTINATION ${ZINDRAKO_INSTALL_FONTDIR})
 
 # The launcher is scripts/launch.sh, the script that play.sh runs. It finds
 # the programs and the font pair relative to its own directory: the installed

@@ -144,6 +144,8 @@ void pf_freemem(void* p);
 
 // Writes the text and a line end to standard output.
 void pf_writeln(const char* text);
+// The same to standard error, for faults of the command line.
+void pf_errorln(const char* text);
 
 // ---- random numbers --------------------------------------------------------
 

@@ -1,5 +1,6 @@
 // The main program: start-up, the menu loop, shutdown.
 #include "platform/platform.h"
+#include "quorvel/drill/drill.h"
 #include "quorvel/hiscore/hiscore.h"
 #include "quorvel/shell/shell.h"
 #include "units/vga/vga.h"
@@ -28,7 +29,8 @@ void Quorvel()
         pf_writeln("Font is depenetrated. Egglamer!!");
         pf_exit(1);
     }
-    loadhi();
+    if (!drilling)
+        loadhi();  // a drill never opens the score file
     setgmode(19);
     setfontcol(0, 18);
     setfontcol(1, 21);
@@ -39,6 +41,9 @@ void Quorvel()
     ticking = true;
     pf_randomize(pf_timeofday());
     clr(0);
-    menuloop();
+    if (drilling)
+        drill();
+    else
+        menuloop();
     shutdown(0);
 }

@@ -11,8 +11,10 @@
 # Commands:
 #   replay [OPTION...] [SCRIPT]   runs quorvel-replay, the headless game
 #                                 driven by a key script, in the data folder
-#   stats [OPTION...]             runs quorvel-stats on the data folder: what
-#                                 the journal and the score tables tell
+#   drill [--lesson FILE] [OPTION...]
+#                                 practises the problems the journal shows
+#                                 missed or slow (or a lesson file's) instead
+#                                 of the menu
 #
 # --data DIR (or ZINDRAKO_DATA=DIR) runs the game in DIR instead, such as a
 # folder a class shares. COMMAND chooses what runs; without one the game runs
@@ -173,13 +175,21 @@ replay() {
     rungame "$programs/quorvel-replay" "$@"
 }
 
-# quorvel-stats on the files of the data directory, with the installed font
-# pair for its chart. It only reads there, so the directory is not made; a
-# chart file it is told to write is the caller's, as it is started here.
-stats() {
-    needprogram "$programs/quorvel-stats"
-    checkfonts
-    exec "$programs/quorvel-stats" --dir "$data" --fonts "$fonts" "$@"
+# The game's drill (quorvel --drill), with a lesson file given as
+# --lesson FILE taken from where the launcher was started.
+drill() {
+    n=$#
+    prev=
+    while [ "$n" -gt 0 ]; do
+        a=$1
+        shift
+        n=$((n - 1))
+        case $prev in --lesson) a=$(frompwd "$a") ;; esac
+        case $a in --lesson=?*) a=--lesson=$(frompwd "${a#--lesson=}") ;; esac
+        set -- "$@" "$a"
+        prev=$a
+    done
+    rungame "$program" --drill "$@"
 }
 
 # ---- commands ------------------------------------------------------------------
@@ -189,9 +199,9 @@ case ${1:-} in
     replay)
         shift
         replay "$@" ;;
-    stats)
+    drill)
         shift
-        stats "$@" ;;
+        drill "$@" ;;
     *)
         rungame "$program" "$@" ;;
 esac

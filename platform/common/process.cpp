@@ -49,3 +49,10 @@ void pf_writeln(const char* text)
     std::fputc('\n', stdout);
     std::fflush(stdout);
 }
+
+void pf_errorln(const char* text)
+{
+    std::fputs(text, stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+}

@@ -36,9 +36,27 @@ void nextproblem();  // the next kind and difficulty, and prob + 1
 // The problem line as showproblem draws it.
 std::string problemline();
 
+// The problem as the journal writes it: the problem line with x² as x^2,
+// in UTF-8, and the answer the game accepts, written as the problem is
+// shown (both roots of a quadratic as "a;b").
+std::string questiontext();
+std::string rightanswer();
+
 // Appends the answer just scored to the journal: the problem as it stands
 // (before nextproblem), the text typed, whether it was right and its points.
 void recordanswer(const std::string& typedtext, bool right, int32_t earned);
+
+// A problem put as it stands instead of drawn for a game (the drill and the
+// lessons): its kind, its numbers, and the difficulty its status line shows.
+// showproblem and takeanswer then present it as any other.
+struct given {
+    int16_t kind = 0;  // regneart
+    int16_t heks = 0;
+    int16_t diff = 0;
+    int32_t p1 = 0, p2 = 0, p3 = 0, p4 = 0, p5 = 0;
+    double t1 = 0, t2 = 0;
+};
+void putproblem(const given& g);  // into the problem's values, regneart, heks and diff
 
 // The value of a typed decimal answer: an optional leading minus, digits and
 // at most one point have the value they write; any other text is 0.

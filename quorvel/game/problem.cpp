@@ -179,6 +179,8 @@ void nextproblem()
 void takeanswer()
 {
     std::string svar = intext(10, 100, 1, heks == 0 ? 0 : 2);
+    if (escaped)
+        return;  // left with Esc: nothing is scored
     if (svar.size() > 20)
         svar.resize(20);
     const std::string typedtext = svar;

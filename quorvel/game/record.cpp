@@ -4,8 +4,6 @@
 #include "quorvel/game/state.h"
 #include "quorvel/journal/journal.h"
 
-namespace {
-// The answer the game accepts, written as the problem is shown.
 std::string rightanswer()
 {
     if (regneart == 5)
@@ -13,6 +11,7 @@ std::string rightanswer()
     return heks == 1 ? ltoh(p3) : ltos(p3);
 }
 
+namespace {
 // x² as x^2; the rest of the code page in UTF-8.
 std::string plain(const std::string& linje)
 {
@@ -27,6 +26,8 @@ std::string plain(const std::string& linje)
 }
 }  // namespace
 
+std::string questiontext() { return plain(problemline()); }
+
 void recordanswer(const std::string& typedtext, bool right, int32_t earned)
 {
     jline l;
@@ -38,7 +39,7 @@ void recordanswer(const std::string& typedtext, bool right, int32_t earned)
     l.problem = prob;
     l.kind = regneart;
     l.difficulty = diff;
-    l.question = plain(problemline());
+    l.question = questiontext();
     l.answer = rightanswer();
     l.typed = cp437utf8(typedtext);
     l.ticks = timer;

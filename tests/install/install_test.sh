@@ -73,9 +73,8 @@ names() { ls "$1" 2>/dev/null | sort | tr '\n' ' ' | sed 's/ $//'; }
 # directory, and nothing in bin/.
 check_tree() {
     root=$1
-    # Every program cmake/install.cmake installs with zindrako_install_program.
-    want_programs="quorvel-replay quorvel-stats"
-    [ "$GAME_BUILT" = 1 ] && want_programs="quorvel quorvel-replay quorvel-stats"
+    want_programs=quorvel-replay
+    [ "$GAME_BUILT" = 1 ] && want_programs="quorvel quorvel-replay"
     [ "$(names "$root/$GAMESDIR")" = zindrako ] || fail "$root/$GAMESDIR holds '$(names "$root/$GAMESDIR")', not 'zindrako'"
     [ "$(names "$root/$PROGRAMDIR")" = "$want_programs" ] ||
         fail "$root/$PROGRAMDIR holds '$(names "$root/$PROGRAMDIR")', not '$want_programs'"
@@ -85,6 +84,9 @@ check_tree() {
     done
     for f in QUORFONT.BMP QUORFONT.BMX; do
         cmp -s "$BUILD/bin/$f" "$root/$FONTDIR/$f" || fail "$FONTDIR/$f is not the built font file"
+    done
+    for f in tables-6-9.txt two-digit-sums.txt; do
+        cmp -s "$SOURCE/packaging/lessons/$f" "$root/$FONTDIR/lessons/$f" || fail "$FONTDIR/lessons/$f is not installed"
     done
     [ -f "$root/share/applications/zindrako.desktop" ] || fail "no desktop entry"
     [ -f "$root/share/metainfo/zindrako.metainfo.xml" ] || fail "no AppStream metainfo"
@@ -298,21 +300,6 @@ launcherDataOption)
     for f in QUORFONT.BMP QUORFONT.BMX; do
         [ "$(stat -c %a "$scratch/shared/$f")" = 664 ] || fail "$f in a shared folder has mode $(stat -c %a "$scratch/shared/$f"), not 664"
     done
-    # A score entered there: the lock the save makes is the group's too, and
-    # the score file keeps its mode. (Table 1 holds only negative scores, so
-    # a game of empty answers enters it.)
-    for p in $(seq 200); do
-        printf 'n'; head -c 31 /dev/zero; printf '\377\377\374\030'; head -c 7 /dev/zero
-    done >"$scratch/shared/QUORVEL.HSC"
-    head -c $((60200 - 8600)) /dev/zero >>"$scratch/shared/QUORVEL.HSC"
-    chmod 664 "$scratch/shared/QUORVEL.HSC"
-    (umask 022 && launch "$prefix/$GAMESDIR/zindrako" "$scratch/xdg" \
-        '"1" Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter "Ann" Enter Esc Esc' \
-        --data shared && [ "$rc" = 0 ]) || fail "the game in the shared folder failed: $(cat "$scratch/err")"
-    [ "$(head -c 3 "$scratch/shared/QUORVEL.HSC")" = Ann ] || fail "the score entered in the shared folder was not saved"
-    for f in QUORVEL.HSC QUORVEL.HSC.lock; do
-        [ "$(stat -c %a "$scratch/shared/$f")" = 664 ] || fail "$f in a shared folder has mode $(stat -c %a "$scratch/shared/$f"), not 664"
-    done
     mkdir "$scratch/private" && chmod 0770 "$scratch/private"
     (umask 022 && launch "$prefix/$GAMESDIR/zindrako" "$scratch/xdg" 'Esc' --data private)
     [ "$(stat -c %a "$scratch/private/QUORFONT.BMP")" = 644 ] || fail "a folder that is not setgid got group-writable fonts"
@@ -333,11 +320,15 @@ desktopEntry)
     desktop-file-validate "$entry" >"$scratch/log" 2>&1 || fail "desktop-file-validate: $(cat "$scratch/log")"
     [ ! -s "$scratch/log" ] || fail "desktop-file-validate warns: $(cat "$scratch/log")"
     # What it starts and shows is installed under those names.
-    exec_cmd=$(sed -n 's/^Exec=//p' "$entry")
+    exec_cmd=$(sed -n '1,/^\[Desktop Action/s/^Exec=//p' "$entry")
     icon=$(sed -n 's/^Icon=//p' "$entry")
     [ -x "$prefix/$GAMESDIR/$exec_cmd" ] || fail "Exec=$exec_cmd is not the installed launcher"
     [ -f "$prefix/share/icons/hicolor/48x48/apps/$icon.png" ] || fail "Icon=$icon is not an installed icon"
     grep -q '^Categories=.*Game;' "$entry" || fail "the entry is not in the Game category"
+    # Its action starts the drill through the same launcher.
+    drill=$(sed -n '/^\[Desktop Action drill\]/,$p' "$entry")
+    echo "$drill" | grep -qx 'Name=Practise missed problems' || fail "no action 'Practise missed problems'"
+    echo "$drill" | grep -qx "Exec=$exec_cmd drill" || fail "the drill action does not start '$exec_cmd drill'"
     ;;
 
 manualPage)
@@ -350,7 +341,6 @@ manualPage)
     # It names the launcher, its replay command, and the data directory.
     grep -q '^\.B zindrako$' "$page" || fail "the manual page does not name zindrako"
     grep -q '^\.B "zindrako replay"\|^\.B zindrako replay$' "$page" || fail "the manual page does not name zindrako replay"
-    grep -q '^\.B "zindrako stats"\|^\.B zindrako stats$' "$page" || fail "the manual page does not name zindrako stats"
     grep -qF '${XDG_DATA_HOME:\-$HOME/.local/share}/zindrako' "$page" || fail "the manual page does not name the data directory"
     ;;
 
@@ -377,26 +367,23 @@ launcherReplay)
     [ "$rc" = 0 ] && [ -f "$scratch/class/QUORFONT.BMX" ] || fail "--data DIR replay did not run in DIR: $rc"
     ;;
 
-launcherStats)
-    # `zindrako stats` reads the data directory's journal; a chart goes
-    # where it is started.
+launcherDrill)
+    # `zindrako drill` runs the drill in the data directory; a lesson file
+    # is named from where the launcher was started.
     data=$scratch/xdg/zindrako
-    launch "$prefix/$GAMESDIR/zindrako" "$scratch/xdg" '' stats
-    [ "$rc" = 1 ] && grep -q "no journal $data/QUORVEL.CSV" "$scratch/err" ||
-        fail "zindrako stats without a journal: $rc, $(cat "$scratch/err")"
-    keys='"1"'
-    i=0
-    while [ $i -lt 16 ]; do keys="$keys Enter"; i=$((i + 1)); done
-    launch "$prefix/$GAMESDIR/zindrako" "$scratch/xdg" "$keys Enter Esc" replay
-    [ "$rc" = 0 ] && [ -f "$data/QUORVEL.CSV" ] || fail "a game left no journal: $rc, $(cat "$scratch/err")"
-    launch "$prefix/$GAMESDIR/zindrako" "$scratch/xdg" '' stats
-    [ "$rc" = 0 ] && grep -q '^1 easy level  *1  *1  *0  *0  *-$' "$scratch/out" ||
-        fail "zindrako stats: $rc, $(cat "$scratch/out" "$scratch/err")"
-    launch "$prefix/$GAMESDIR/zindrako" "$scratch/xdg" '' stats --plot chart.png
-    [ "$rc" = 0 ] && [ -f "$scratch/chart.png" ] || fail "zindrako stats --plot: $rc, $(cat "$scratch/err")"
-    launch "$prefix/$GAMESDIR/zindrako" "$scratch/xdg" '' --data class stats --last
-    [ "$rc" = 1 ] && grep -q "no journal $scratch/class/QUORVEL.CSV" "$scratch/err" ||
-        fail "--data DIR stats did not read DIR: $rc, $(cat "$scratch/err")"
+    cp "$prefix/$FONTDIR/lessons/tables-6-9.txt" "$scratch/mine.txt"
+    launch "$prefix/$GAMESDIR/zindrako" "$scratch/xdg" '"1" Enter Esc Enter' drill --lesson mine.txt
+    [ "$rc" = 0 ] || fail "zindrako drill --lesson ended with $rc: $(cat "$scratch/err")"
+    grep -q ',lesson,1,' "$data/QUORVEL.CSV" || fail "the lesson's answer is not in the journal: $(cat "$data/QUORVEL.CSV")"
+    [ ! -e "$data/QUORVEL.HSC" ] || fail "a lesson made a score file"
+    # The drill of the journal: the lesson's answer is no game's, so
+    # there is nothing to practise, and a key ends it.
+    launch "$prefix/$GAMESDIR/zindrako" "$scratch/xdg" 'Enter' drill
+    [ "$rc" = 0 ] || fail "zindrako drill ended with $rc: $(cat "$scratch/err")"
+    printf 'count 0\n' >"$scratch/bad.txt"
+    launch "$prefix/$GAMESDIR/zindrako" "$scratch/xdg" '' drill --lesson=bad.txt
+    [ "$rc" = 2 ] && grep -q "^$scratch/bad.txt:1: count" "$scratch/err" ||
+        fail "a bad lesson file: $rc, $(cat "$scratch/err")"
     ;;
 
 metainfo)
@@ -467,6 +454,7 @@ debianPackage)
              ./usr/share/games/zindrako/QUORFONT.BMP ./usr/share/games/zindrako/QUORFONT.BMX \
              ./usr/share/applications/zindrako.desktop ./usr/share/metainfo/zindrako.metainfo.xml \
              ./usr/share/icons/hicolor/256x256/apps/zindrako.png ./usr/share/man/man6/zindrako.6.gz \
+             ./usr/share/games/zindrako/lessons/tables-6-9.txt \
              ./usr/share/doc/zindrako/copyright; do
         grep -qx "$f" "$scratch/contents" || fail "the package lacks $f"
     done

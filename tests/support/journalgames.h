@@ -6,7 +6,6 @@
 #include "quorvel/journal/journal.h"
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,4 +39,4 @@ struct plannedgames {
 // ticks the script waits in the menu first (to move the clock on), `plan`
 // the answer of each problem.
 plannedgames plangames(uint32_t seed, const std::string& date, const std::vector<int>& modes, int32_t startwait = 0,
-                       const std::function<answerplan(int)>& plan = standardplan);
+                       answerplan (*plan)(int) = standardplan);

@@ -1,6 +1,9 @@
 // The one-line input field.
 #include "units/vga/vga.h"
 
+bool escapable = false;
+bool escaped = false;
+
 // Input modes: 0 numeric, 1 text, 2 hexadecimal.
 int16_t legal(int16_t tast, int16_t mode)
 {
@@ -20,6 +23,7 @@ std::string intext(int16_t maxc, int16_t maxx, uint8_t c, uint8_t mode)
     const int16_t h = int16_t(fontsize[activefont] ? fdata(768) : 0);
     const std::string cursor(1, char(219));
     std::string t;
+    escaped = false;
     if (maxc > 255)
         maxc = 255;
     for (;;) {
@@ -28,9 +32,13 @@ std::string intext(int16_t maxc, int16_t maxx, uint8_t c, uint8_t mode)
         gprintf(t + cursor);
 
         int16_t k;
-        do
+        do {
             k = getkey();
-        while (!legal(k, mode));
+            if (k == 27 && escapable && t.empty()) {
+                escaped = true;
+                return t;
+            }
+        } while (!legal(k, mode));
         if (mode == 2 && k >= 97 && k <= 102)
             k = int16_t(k - 32);
         if (k >= 32 && int16_t(t.size()) < maxc && lenstr(cursor) + lenstr(t) < maxx)

@@ -1,0 +1,70 @@
+// Practice beside the game: a drill of the problems the journal shows were
+// missed or slow, and lessons of problems a teacher sets in a file. Both
+// run instead of the menu, ask their problems on the game's own problem
+// screen, write their answers to the journal under their own mode, and
+// never touch the score tables or their file.
+#pragma once
+
+#include "quorvel/game/game.h"
+#include "quorvel/journal/journal.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// ---- the command line ---------------------------------------------------------
+
+extern bool drilling;  // --drill (or --lesson): a session instead of the menu
+
+// Takes --drill and --lesson FILE out of the command line, leaving the rest
+// for the platform. A lesson file is read here: a missing or bad one ends the
+// program with one line naming the file, the line and the fault, status 2.
+void drillargs(int& argc, char** argv);
+
+// ---- lessons --------------------------------------------------------------------
+
+// One rule: `op` is '+', '-', 'x' or '/'; the first number from lo1 to hi1,
+// the second from lo2 to hi2 (for '/' the quotient and the divisor).
+struct lessonrule {
+    char op = '+';
+    int32_t lo1 = 0, hi1 = 0, lo2 = 0, hi2 = 0;
+    bool negative = false;  // '-' only: differences below zero allowed
+};
+
+struct lesson {
+    std::vector<lessonrule> rules;
+    int32_t count = 16;
+    bool fixed = false;  // order fixed: the rules in turn; else shuffled
+};
+
+const int32_t lessonmax = 99999;  // the largest number a rule may name
+const int32_t lessonmaxcount = 1000;
+
+// Reads the text of a lesson file. On a fault returns false with the line
+// number (0 when the fault is the file's as a whole) and what is wrong.
+bool parselesson(const std::string& text, lesson& out, int32_t& line, std::string& why);
+
+// The lesson's problems, drawn with the game's generator.
+std::vector<given> lessonproblems(const lesson& l);
+
+extern lesson thelesson;  // the lesson of --lesson
+extern bool lessoning;    // a lesson was given
+
+// ---- the drill ------------------------------------------------------------------
+
+const int32_t drillslow = 54;     // an answer slower than this many ticks stays to practise
+const int32_t drillsession = 16;  // problems asked in one session at most
+
+// A problem read back from its journal line (the question and the answer as
+// written, `heks` as the game that asked it had it): false when the line
+// does not give back exactly that question and answer.
+bool readproblem(const jline& l, int16_t heks, given& g);
+
+// The pool: every problem a game or a drill asked whose latest attempt was
+// wrong or slower than drillslow ticks, oldest attempt first. A problem is
+// one question of one kind with one answer, however often it was asked.
+std::vector<given> drillpool(const jbook& b);
+
+// The session: the drill's or the lesson's problems, then the summary
+// screen until a key.
+void drill();

@@ -1,0 +1,245 @@
+// Lesson files: a teacher's problems, one rule a line.
+//
+//   # tables of 6 to 9
+//   x 6-9 1-10
+//   - 10-99 1-99 negative
+//   / 1-10 2-9
+//   count 20
+//   order fixed
+//
+// `+ A-B C-D`, `- A-B C-D` and `x A-B C-D` take the first number from A to B
+// and the second from C to D (a single number is a range of one); a
+// difference never falls below 0 unless its line says `negative`.
+// `/ A-B C-D` takes a quotient from A to B and a divisor from C to D, so the
+// division is always exact. `count N` problems (16 unless given), asked in
+// the order of the rules in turn (`order fixed`) or shuffled (`order
+// random`, the default). `#` starts a comment.
+#include "platform/platform.h"
+#include "quorvel/drill/drill.h"
+
+#include <utility>
+
+lesson thelesson;
+bool lessoning = false;
+
+namespace {
+
+std::vector<std::string> words(const std::string& line)
+{
+    std::vector<std::string> w;
+    std::string cur;
+    for (char c : line) {
+        if (c == '#')
+            break;
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v') {
+            if (!cur.empty())
+                w.push_back(cur);
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    if (!cur.empty())
+        w.push_back(cur);
+    return w;
+}
+
+// A word as a message shows it: printable and not too long.
+std::string shown(const std::string& w)
+{
+    std::string s;
+    for (char c : w.substr(0, 24))
+        s += (c >= 32 && c < 127) ? c : '?';
+    return "'" + (w.size() > 24 ? s + "..." : s) + "'";
+}
+
+std::string num(int64_t v) { return std::to_string(v); }
+
+// A whole number from 0 to lessonmax written in digits alone. False with
+// `why` empty when the word is no number, with `why` set when it is too big.
+bool number(const std::string& s, int32_t& v, std::string& why)
+{
+    if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    int64_t n = 0;
+    for (char c : s)
+        if ((n = n * 10 + (c - '0')) > lessonmax) {
+            why = shown(s) + " is more than " + num(lessonmax);
+            return false;
+        }
+    v = int32_t(n);
+    return true;
+}
+
+// "A-B" or "A".
+bool range(const std::string& w, int32_t& lo, int32_t& hi, std::string& why)
+{
+    const size_t dash = w.find('-');
+    const std::string a = w.substr(0, dash);
+    const std::string b = dash == std::string::npos ? a : w.substr(dash + 1);
+    why.clear();
+    if (!number(a, lo, why) || !number(b, hi, why)) {
+        if (why.empty())
+            why = shown(w) + " is not a number or a range such as 2-9";
+        return false;
+    }
+    if (lo > hi) {
+        why = "the range " + w + " runs backwards";
+        return false;
+    }
+    return true;
+}
+
+bool rule(const std::vector<std::string>& w, lessonrule& r, std::string& why)
+{
+    const char op = w[0] == "*" || w[0] == "X" ? 'x' : w[0][0];
+    r.op = op;
+    if (w.size() < 3) {
+        why = shown(w[0]) + " takes two ranges, as in " + w[0] + " 2-9 1-10";
+        return false;
+    }
+    if (!range(w[1], r.lo1, r.hi1, why) || !range(w[2], r.lo2, r.hi2, why))
+        return false;
+    size_t k = 3;
+    if (op == '-' && k < w.size() && w[k] == "negative") {
+        r.negative = true;
+        k++;
+    }
+    if (k < w.size()) {
+        why = shown(w[k]) + " after the ranges: " +
+              (op == '-' ? std::string("a - rule takes only 'negative'") : "only a - rule takes a word after them");
+        return false;
+    }
+    if (op == '-' && !r.negative && r.hi1 < r.lo2) {
+        why = "the first number is always below the second, so every difference is below 0 (add 'negative' to "
+              "allow that)";
+        return false;
+    }
+    if (op == '/' && r.lo2 == 0) {
+        why = "the divisor can be 0: start its range at 1";
+        return false;
+    }
+    if ((op == 'x' || op == '/') && int64_t(r.hi1) * r.hi2 > 2147483647) {
+        why = "the product can reach " + num(int64_t(r.hi1) * r.hi2) + ", more than 2147483647";
+        return false;
+    }
+    return true;
+}
+
+// One draw from lo to hi.
+int32_t draw(int32_t lo, int32_t hi) { return lo + int32_t(pf_random(uint32_t(hi - lo) + 1)); }
+
+}  // namespace
+
+bool parselesson(const std::string& text, lesson& out, int32_t& line, std::string& why)
+{
+    out = lesson();
+    bool counted = false, ordered = false;
+    line = 0;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        line++;
+        const std::vector<std::string> w = words(text.substr(at, end - at));
+        at = end + 1;
+        if (w.empty())
+            continue;
+        const std::string& head = w[0];
+        if (head == "+" || head == "-" || head == "x" || head == "X" || head == "*" || head == "/") {
+            lessonrule r;
+            if (!rule(w, r, why))
+                return false;
+            out.rules.push_back(r);
+        } else if (head == "count") {
+            int32_t n = 0;
+            std::string dummy;
+            if (counted) {
+                why = "count is given twice";
+                return false;
+            }
+            if (w.size() != 2 || !number(w[1], n, dummy) || n < 1 || n > lessonmaxcount) {
+                why = "count takes a whole number from 1 to " + num(lessonmaxcount);
+                return false;
+            }
+            out.count = n;
+            counted = true;
+        } else if (head == "order") {
+            if (ordered) {
+                why = "order is given twice";
+                return false;
+            }
+            if (w.size() != 2 || (w[1] != "random" && w[1] != "fixed")) {
+                why = "order takes random or fixed";
+                return false;
+            }
+            out.fixed = w[1] == "fixed";
+            ordered = true;
+        } else {
+            why = "unknown rule " + shown(head) + ": a line begins with +, -, x, /, count or order";
+            return false;
+        }
+    }
+    if (out.rules.empty()) {
+        line = 0;
+        why = "no problem rule (+, -, x or /) in the file";
+        return false;
+    }
+    return true;
+}
+
+std::vector<given> lessonproblems(const lesson& l)
+{
+    const int32_t n = int32_t(l.rules.size());
+    std::vector<int32_t> order;
+    for (int32_t i = 0; i < l.count && n > 0; i++)
+        order.push_back(i % n);
+    if (!l.fixed)
+        for (int32_t i = int32_t(order.size()) - 1; i > 0; i--)
+            std::swap(order[size_t(i)], order[size_t(draw(0, i))]);
+
+    std::vector<given> out;
+    for (int32_t k : order) {
+        const lessonrule& r = l.rules[size_t(k)];
+        given g;
+        switch (r.op) {
+        case '+':
+            g.kind = 0;
+            g.p1 = draw(r.lo1, r.hi1);
+            g.p2 = draw(r.lo2, r.hi2);
+            g.p3 = g.p1 + g.p2;
+            break;
+        case '-':
+            g.kind = 1;
+            if (r.negative) {
+                g.p1 = draw(r.lo1, r.hi1);
+                g.p2 = draw(r.lo2, r.hi2);
+            } else {
+                // Only these parts of the ranges can give a difference of 0
+                // or more; drawn again until one does, every such pair is
+                // as likely as any other.
+                do {
+                    g.p1 = draw(r.lo1 > r.lo2 ? r.lo1 : r.lo2, r.hi1);
+                    g.p2 = draw(r.lo2, r.hi2 < r.hi1 ? r.hi2 : r.hi1);
+                } while (g.p1 < g.p2);
+            }
+            g.p3 = g.p1 - g.p2;
+            break;
+        case 'x':
+            g.kind = 2;
+            g.p1 = draw(r.lo1, r.hi1);
+            g.p2 = draw(r.lo2, r.hi2);
+            g.p3 = g.p1 * g.p2;
+            break;
+        default:  // '/'
+            g.kind = 3;
+            g.p3 = draw(r.lo1, r.hi1);
+            g.p2 = draw(r.lo2, r.hi2);
+            g.p1 = g.p2 * g.p3;
+            break;
+        }
+        out.push_back(g);
+    }
+    return out;
+}

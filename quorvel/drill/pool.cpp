@@ -1,0 +1,160 @@
+// The drill's pool, read from the journal: the problems whose latest
+// attempt was wrong or slow.
+#include "platform/platform.h"
+#include "quorvel/drill/drill.h"
+#include "quorvel/game/numtext.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+
+namespace {
+
+// A whole number as the problem line writes it: decimal with an optional
+// minus sign, or hexadecimal capitals.
+bool whole(const std::string& s, bool hex, int32_t& v)
+{
+    if (hex) {
+        if (s.empty() || s.size() > 8 || s.find_first_not_of("0123456789ABCDEF") != std::string::npos)
+            return false;
+        v = hextotall(s);
+        return true;
+    }
+    const size_t k = !s.empty() && s[0] == '-' ? 1 : 0;
+    if (s.size() == k || s.size() - k > 10 || s.find_first_not_of("0123456789", k) != std::string::npos)
+        return false;
+    int64_t n = 0;
+    for (size_t j = k; j < s.size(); j++)
+        n = n * 10 + (s[j] - '0');
+    if (k)
+        n = -n;
+    if (n < INT32_MIN || n > INT32_MAX)
+        return false;
+    v = int32_t(n);
+    return true;
+}
+
+bool fits(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
+
+// A root as rtos writes it: digits with at most one point.
+bool root(const std::string& s, double& r)
+{
+    if (s.empty() || s.find_first_not_of("0123456789.") != std::string::npos || s.find('.') != s.rfind('.'))
+        return false;
+    r = pf_texttoreal(s.c_str());
+    return true;
+}
+
+// "A op B" into its two numbers.
+bool operands(const std::string& q, char op, bool hex, int32_t& a, int32_t& b)
+{
+    const std::string mid = std::string(" ") + op + " ";
+    const size_t at = q.find(mid);
+    return at != std::string::npos && whole(q.substr(0, at), hex, a) && whole(q.substr(at + 3), hex, b);
+}
+
+// "Ax + B" into its coefficient and constant.
+bool side(const std::string& s, int32_t& a, int32_t& b)
+{
+    const size_t at = s.find("x + ");
+    return at != std::string::npos && whole(s.substr(0, at), false, a) && whole(s.substr(at + 4), false, b);
+}
+
+}  // namespace
+
+bool readproblem(const jline& l, int16_t heks, given& g)
+{
+    g = given();
+    g.kind = int16_t(l.kind);
+    g.heks = heks;
+    g.diff = int16_t(l.difficulty < 0 ? 0 : l.difficulty > 32767 ? 32767 : l.difficulty);
+    const bool hex = heks == 1;
+    int64_t r = 0;
+    switch (l.kind) {
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+        if (!operands(l.question, regnestr[l.kind], hex, g.p1, g.p2))
+            return false;
+        if (l.kind == 0)
+            r = int64_t(g.p1) + g.p2;
+        else if (l.kind == 1)
+            r = int64_t(g.p1) - g.p2;
+        else if (l.kind == 2)
+            r = int64_t(g.p1) * g.p2;
+        else if (g.p2 == 0 || g.p1 % g.p2 != 0)
+            return false;
+        else
+            r = int64_t(g.p1) / g.p2;
+        break;
+    case 4: {
+        if (hex)
+            return false;
+        const size_t eq = l.question.find(" = ");
+        if (eq == std::string::npos || !side(l.question.substr(0, eq), g.p1, g.p2) ||
+            !side(l.question.substr(eq + 3), g.p4, g.p5) || g.p1 == g.p4)
+            return false;
+        const int64_t up = int64_t(g.p5) - g.p2, down = int64_t(g.p1) - g.p4;
+        if (up % down != 0)
+            return false;
+        r = up / down;
+        break;
+    }
+    case 5: {
+        const size_t semi = l.answer.find(';');
+        if (hex || semi == std::string::npos || !root(l.answer.substr(0, semi), g.t1) ||
+            !root(l.answer.substr(semi + 1), g.t2))
+            return false;
+        break;
+    }
+    default: return false;
+    }
+    if (!fits(r))
+        return false;
+    g.p3 = int32_t(r);
+    // The numbers must give back the line exactly as the game wrote it.
+    putproblem(g);
+    return questiontext() == l.question && rightanswer() == l.answer;
+}
+
+std::vector<given> drillpool(const jbook& b)
+{
+    struct problemseen {
+        given g;
+        size_t last;  // the line of the latest attempt
+        bool open;    // that attempt was wrong or slow
+    };
+    std::vector<problemseen> seen;
+    std::map<std::string, size_t> byname;
+    for (size_t i = 0; i < b.lines.size(); i++) {
+        const jline& l = b.lines[i];
+        const bool game = l.mode.size() == 1 && l.mode[0] >= '1' && l.mode[0] <= '6';
+        if (!game && l.mode != "drill")
+            continue;
+        const std::string name = std::to_string(l.kind) + "\n" + l.question + "\n" + l.answer;
+        auto it = byname.find(name);
+        if (it == byname.end()) {
+            // Only a game tells how a problem is to be typed (decimal or
+            // hexadecimal); a drill asks nothing a game did not.
+            given g;
+            if (!game || !readproblem(l, l.mode == "6" ? 1 : 0, g))
+                continue;
+            it = byname.emplace(name, seen.size()).first;
+            seen.push_back({g, i, false});
+        }
+        problemseen& p = seen[it->second];
+        p.last = i;
+        p.open = l.right == 0 || l.ticks > drillslow;
+    }
+    std::vector<const problemseen*> open;
+    for (const problemseen& p : seen)
+        if (p.open)
+            open.push_back(&p);
+    std::stable_sort(open.begin(), open.end(),
+                     [](const problemseen* x, const problemseen* y) { return x->last < y->last; });
+    std::vector<given> out;
+    for (const problemseen* p : open)
+        out.push_back(p->g);
+    return out;
+}

@@ -1,0 +1,83 @@
+// A drill or lesson session: its problems on the game's problem screen, one
+// after another, then a summary until a key.
+#include "quorvel/drill/drill.h"
+#include "quorvel/game/numtext.h"
+#include "quorvel/game/state.h"
+#include "quorvel/journal/journal.h"
+#include "units/vga/vga.h"
+
+namespace {
+
+struct tally {
+    int32_t asked = 0;  // answered (Esc leaves one unanswered)
+    int32_t right = 0;
+    int32_t cleared = 0;  // right within drillslow ticks: out of the pool
+};
+
+tally ask(const std::vector<given>& problems)
+{
+    tally t;
+    score = 0;
+    miss = 0;
+    diff2 = 0;
+    escapable = true;
+    for (size_t n = 0; n < problems.size(); n++) {
+        putproblem(problems[n]);
+        prob = int16_t(n + 1 < 32767 ? n + 1 : 32767);
+        const int16_t missed = miss;
+        showproblem();
+        takeanswer();
+        if (escaped)
+            break;
+        t.asked++;
+        if (miss == missed) {
+            t.right++;
+            if (timer <= drillslow)
+                t.cleared++;
+        }
+    }
+    escapable = false;
+    return t;
+}
+
+}  // namespace
+
+void drill()
+{
+    std::vector<given> problems;
+    int32_t pool = 0;
+    if (lessoning) {
+        problems = lessonproblems(thelesson);
+    } else {
+        jbook b;
+        jload(journalname, b);
+        problems = drillpool(b);
+        pool = int32_t(problems.size());
+        if (problems.size() > size_t(drillsession))
+            problems.resize(size_t(drillsession));
+    }
+
+    clr(0);
+    if (problems.empty()) {
+        gprintf("Drill\r\r");
+        gprintf("Nothing to practise: no problem in the journal was\r");
+        gprintf("missed or answered slowly.\r\r");
+        gprintf("Press any key.");
+        getkey();
+        return;
+    }
+
+    desc = lessoning ? "Lesson" : "Drill";
+    jourmode = lessoning ? "lesson" : "drill";
+    jourgame.clear();
+    const tally t = ask(problems);
+
+    clr(0);
+    gprintf(lessoning ? "Lesson over\r\r" : "Drill over\r\r");
+    gprintf("Right answers: " + ltos(t.right) + " of " + ltos(t.asked) + "\r");
+    gprintf("Points: " + ltos(score) + "\r");
+    if (!lessoning)
+        gprintf("Problems left to practise: " + ltos(pool - t.cleared) + "\r");
+    gprintf("\rPress any key.");
+    getkey();
+}

@@ -1,0 +1,19 @@
+// A problem given from outside the game's generator: the drill's problems
+// from the journal and a lesson's from its rules.
+#include "quorvel/game/game.h"
+#include "quorvel/game/state.h"
+
+void putproblem(const given& g)
+{
+    regneart = g.kind;
+    heks = g.heks;
+    diff = g.diff;
+    p1 = g.p1;
+    p2 = g.p2;
+    p3 = g.p3;
+    p4 = g.p4;
+    p5 = g.p5;
+    t1 = g.t1;
+    t2 = g.t2;
+    q = g.kind == 4 ? double(g.p3) : 0;
+}

@@ -1,0 +1,229 @@
+// The drill played through the program by replay, over a journal left by
+// games with known wrong and slow answers: the problems it asks and their
+// order, the pool emptying across sessions, its screens, Esc, lessons, and
+// the score file that no drill touches.
+#include "quorvel/drill/drill.h"
+#include "tests/quorvel/game/play.h"
+#include "tests/support/journalgames.h"
+
+#include <set>
+
+namespace {
+const uint32_t seed = 33;
+const char* const date = "2001-03-05";
+
+std::string name(const jline& l) { return std::to_string(l.kind) + " " + l.question + " = " + l.answer; }
+
+// The right answer as typed: the first root of a quadratic, else as written.
+std::string rightly(const jline& l) { return l.answer.substr(0, l.answer.find(';')); }
+
+jbook journal(const std::string& dir)
+{
+    jbook b;
+    jload((dir + "/QUORVEL.CSV").c_str(), b);
+    return b;
+}
+
+// The journal's lines from `from` on.
+std::vector<jline> since(const std::string& dir, size_t from)
+{
+    const jbook b = journal(dir);
+    return from < b.lines.size() ? std::vector<jline>(b.lines.begin() + long(from), b.lines.end())
+                                 : std::vector<jline>();
+}
+
+runresult drillrun(const std::string& dir, const std::string& script, std::vector<std::string> more = {})
+{
+    std::vector<std::string> args = {"--drill", "--seed", std::to_string(seed), "--date", date, "--shots", dir};
+    args.insert(args.end(), more.begin(), more.end());
+    return replay(dir, script, args);
+}
+
+// A session that answers each of `problems` right at once, then leaves
+// the summary.
+std::string allright(const std::vector<jline>& problems)
+{
+    std::string s;
+    for (const jline& l : problems)
+        s += typed(rightly(l)) + "Enter ";
+    return s + "Enter";
+}
+
+// Each drill line asks the problem it should, in order, under mode drill.
+void expectasked(const std::vector<jline>& rows, const std::vector<jline>& want)
+{
+    ASSERT_EQ(rows.size(), want.size());
+    for (size_t k = 0; k < rows.size(); k++) {
+        SCOPED_TRACE(testing::Message() << "drill problem " << k + 1);
+        EXPECT_EQ(rows[k].mode, "drill");
+        EXPECT_EQ(rows[k].problem, int32_t(k + 1));
+        EXPECT_EQ(name(rows[k]), name(want[k]));
+        EXPECT_EQ(rows[k].difficulty, want[k].difficulty);
+        EXPECT_EQ(rows[k].game, rows[0].game);
+    }
+}
+
+class drillgames : public testing::Test {
+  protected:
+    std::string dir;
+    plannedgames games;
+    std::vector<jline> pool;  // the wrong and slow answers of the games, in order
+    std::vector<uint8_t> hsc;
+
+    // An easy, a hexadecimal and an equations game, answered as the journal
+    // tests answer them: right after 9 ticks, wrong, right after 400, right
+    // in another spelling, empty, right after 18, in turn.
+    void SetUp() override
+    {
+        dir = gamedir();
+        games = plangames(seed, date, {1, 6, 5});
+        runresult r = replay(dir, games.script, {"--seed", std::to_string(seed), "--date", date});
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::set<std::string> names;
+        for (const jline& l : games.lines) {
+            ASSERT_TRUE(names.insert(name(l)).second) << "the games ask " << name(l) << " twice";
+            if (l.right == 0 || l.ticks > drillslow)
+                pool.push_back(l);
+        }
+        ASSERT_EQ(journal(dir).lines.size(), games.lines.size());
+        ASSERT_EQ(pool.size(), 20u);
+        hsc = readfile(dir + "/QUORVEL.HSC");
+        ASSERT_EQ(hsc.size(), 60200u);
+    }
+};
+}  // namespace
+
+TEST_F(drillgames, asksThePoolOldestFirstAndEmptiesItAcrossSessions)
+{
+    std::vector<jline> p = pool;
+    // Session 1: right at once, wrong, right at 54 ticks, right at 55,
+    // empty; Esc at the sixth.
+    std::string s = "shot:drillproblem " + typed(rightly(p[0])) + "Enter ";
+    s += "\"999999\" wait:3 Enter ";
+    s += typed(rightly(p[2])) + "wait:54 Enter ";
+    s += typed(rightly(p[3])) + "wait:55 Enter ";
+    s += "wait:2 Enter ";
+    s += "Esc shot:drillsummary Enter";
+    size_t before = journal(dir).lines.size();
+    runresult r = drillrun(dir, s);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(golden("drill_problem", readpng(dir + "/drillproblem.png")), "");
+    EXPECT_EQ(golden("drill_summary", readpng(dir + "/drillsummary.png")), "");  // 3 of 5, 1503 points, 18 left
+    std::vector<jline> rows = since(dir, before);
+    expectasked(rows, {p[0], p[1], p[2], p[3], p[4]});
+    ASSERT_EQ(rows.size(), 5u);
+    const int32_t rights[] = {1, 0, 1, 1, 0}, ticks[] = {0, 3, 54, 55, 2}, points[] = {1030, 0, 241, 232, 0},
+                  scores[] = {1030, 1030, 1271, 1503, 1503};
+    for (size_t k = 0; k < 5; k++) {
+        EXPECT_EQ(rows[k].right, rights[k]) << k;
+        EXPECT_EQ(rows[k].ticks, ticks[k]) << k;
+        EXPECT_EQ(rows[k].points, points[k]) << k;
+        EXPECT_EQ(rows[k].score, scores[k]) << k;
+    }
+
+    // Session 2: the 15 not asked yet, then the ones still missed or slow,
+    // oldest attempt first; 16 at most.
+    std::vector<jline> want(p.begin() + 5, p.end());
+    want.push_back(p[1]);
+    before = journal(dir).lines.size();
+    r = drillrun(dir, allright(want));
+    ASSERT_EQ(r.status, 0) << r.err;
+    expectasked(since(dir, before), want);
+
+    // Session 3: the last two.
+    want = {p[3], p[4]};
+    before = journal(dir).lines.size();
+    r = drillrun(dir, allright(want));
+    ASSERT_EQ(r.status, 0) << r.err;
+    expectasked(since(dir, before), want);
+
+    // Session 4: nothing left; the key ends it.
+    before = journal(dir).lines.size();
+    r = drillrun(dir, "shot:drillnothing Enter");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(golden("drill_nothing", readpng(dir + "/drillnothing.png")), "");
+    EXPECT_EQ(journal(dir).lines.size(), before);
+
+    EXPECT_EQ(readfile(dir + "/QUORVEL.HSC"), hsc) << "a drill leaves the score file as it was";
+}
+
+TEST_F(drillgames, escEndsOnlyAtAnEmptyField)
+{
+    // Esc with a text typed does nothing; emptied with Backspace, it ends
+    // the session before anything is answered.
+    runresult r = drillrun(dir, "\"12\" shot:typed Esc shot:typedesc Backspace Backspace Esc shot:left Enter");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readpng(dir + "/typed.png").pixels, readpng(dir + "/typedesc.png").pixels);
+    picture left = readpng(dir + "/left.png");
+    EXPECT_NE(left.pixels, readpng(dir + "/typed.png").pixels);
+    EXPECT_EQ(at(left, 315, 45), 0) << "the problem screen's band is gone";
+    EXPECT_EQ(journal(dir).lines.size(), games.lines.size()) << "nothing answered, nothing written";
+    // The next session starts at the same problem.
+    r = drillrun(dir, typed(rightly(pool[0])) + "Enter Esc Enter");
+    ASSERT_EQ(r.status, 0) << r.err;
+    expectasked(since(dir, games.lines.size()), {pool[0]});
+}
+
+TEST_F(drillgames, lessonsAreAskedAsDrawnAndStayOutOfThePool)
+{
+    const std::string text = "+ 10-99 10-99\n/ 2-9 2-9\ncount 6\norder fixed\n";
+    writefile(dir + "/sums.txt", text);
+    lesson l;
+    int32_t line = 0;
+    std::string why;
+    ASSERT_TRUE(parselesson(text, l, line, why));
+    pf_randomize(seed);
+    const std::vector<given> drawn = lessonproblems(l);
+
+    // Every answer wrong: a lesson's misses are no drill's.
+    runresult r =
+        drillrun(dir, "shot:lesson \"1\" Enter Enter \"1\" Enter Enter \"1\" Enter Enter shot:lessonover Enter",
+                 {"--lesson", dir + "/sums.txt"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<jline> rows = since(dir, games.lines.size());
+    ASSERT_EQ(rows.size(), 6u);
+    for (size_t k = 0; k < rows.size(); k++) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(rows[k].mode, "lesson");
+        EXPECT_EQ(rows[k].right, 0);
+        putproblem(drawn[k]);
+        EXPECT_EQ(rows[k].question, questiontext()) << "the same seed draws the same lesson";
+    }
+    EXPECT_EQ(rows[0].kind, 0);
+    EXPECT_EQ(rows[1].kind, 3);
+    EXPECT_EQ(golden("lesson_summary", readpng(dir + "/lessonover.png")), "");
+
+    // The drill still asks the games' pool, first of all its oldest.
+    r = drillrun(dir, typed(rightly(pool[0])) + "Enter Esc Enter");
+    ASSERT_EQ(r.status, 0) << r.err;
+    expectasked(since(dir, games.lines.size() + 6), {pool[0]});
+    EXPECT_EQ(readfile(dir + "/QUORVEL.HSC"), hsc) << "a lesson leaves the score file as it was";
+}
+
+TEST(drill, anEmptyOrMissingJournalHasNothingToPractise)
+{
+    std::string dir = gamedir();
+    runresult r = replay(dir, "shot:nothing Enter", {"--drill", "--shots", dir});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(golden("drill_nothing", readpng(dir + "/nothing.png")), "");
+    EXPECT_FALSE(exists(dir + "/QUORVEL.HSC")) << "no score file is made";
+    EXPECT_FALSE(exists(dir + "/QUORVEL.CSV"));
+}
+
+TEST(drill, aBadLessonStopsBeforeTheWindowWithItsLine)
+{
+    std::string dir = gamedir();
+    writefile(dir + "/bad.txt", std::string("# tables\nx 6-9 1-10\nx 6-9 ten\n"));
+    runresult r = replay(dir, "shot:none Enter", {"--drill", "--lesson", dir + "/bad.txt", "--shots", dir});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, dir + "/bad.txt:3: 'ten' is not a number or a range such as 2-9\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(exists(dir + "/none.png")) << "nothing was drawn";
+
+    r = replay(dir, "Enter", {"--lesson", dir + "/missing.txt"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, dir + "/missing.txt: cannot be read\n");
+    r = replay(dir, "Enter", {"--drill", "--lesson"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "--lesson needs a file\n");
+}
