@@ -128,6 +128,8 @@ screen_problem/linear problem problem
 screen_problem/quadratic problem problem
 screen_problem/hexadecimal problem problem
 text_gprintfPerCharacter gprintf 72-character-line
+journal_nextproblem showproblem problem-drawn
+journal_recordanswer/real_time recordanswer journal-line
 font_load initfont font-pair
 hiscore_loadhi loadhi load
 EOF

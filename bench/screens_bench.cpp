@@ -11,7 +11,9 @@
 #include "units/vga/vga.h"
 
 #include <benchmark/benchmark.h>
+#include <cstdlib>
 #include <string>
+#include <unistd.h>
 
 namespace {
 void font_load(benchmark::State& st)
@@ -92,6 +94,8 @@ BENCHMARK(screen_viewer);
 void screen_problem(benchmark::State& st, int16_t kind, int16_t level, int16_t hex)
 {
     loadgamefont();
+    if (chdir(scratchdir().c_str()) != 0)  // the answers' journal goes here
+        std::abort();
     pf_test_endlesskey(key_enter);
     for (auto _ : st) {
         pf_randomize(4711);

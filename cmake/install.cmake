@@ -1,6 +1,6 @@
 # Installation, laid out as Debian's games are, under any prefix:
 #   games/                  the launcher zindrako, the one command players run
-#   lib/games/zindrako/     the programs it runs: quorvel, quorvel-replay
+#   lib/games/zindrako/     the programs it runs: quorvel, quorvel-replay, quorvel-stats
 #   share/games/zindrako/   the font pair, and example lesson files in lessons/
 #   share/applications/     the desktop entry
 #   share/metainfo/         the AppStream metainfo
@@ -33,6 +33,7 @@ if(TARGET quorvel)
   zindrako_install_program(quorvel)
 endif()
 zindrako_install_program(quorvel-replay)
+zindrako_install_program(quorvel-stats)
 install(FILES ${QUORVEL_BIN_DIR}/QUORFONT.BMP ${QUORVEL_BIN_DIR}/QUORFONT.BMX
         DESTINATION ${ZINDRAKO_INSTALL_FONTDIR})
 # Example lesson files for the drill (zindrako drill --lesson FILE).

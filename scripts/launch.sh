@@ -11,6 +11,8 @@
 # Commands:
 #   replay [OPTION...] [SCRIPT]   runs quorvel-replay, the headless game
 #                                 driven by a key script, in the data folder
+#   stats [OPTION...]             runs quorvel-stats on the data folder: what
+#                                 the journal and the score tables tell
 #   drill [--lesson FILE] [OPTION...]
 #                                 practises the problems the journal shows
 #                                 missed or slow (or a lesson file's) instead
@@ -175,6 +177,15 @@ replay() {
     rungame "$programs/quorvel-replay" "$@"
 }
 
+# quorvel-stats on the files of the data directory, with the installed font
+# pair for its chart. It only reads there, so the directory is not made; a
+# chart file it is told to write is the caller's, as it is started here.
+stats() {
+    needprogram "$programs/quorvel-stats"
+    checkfonts
+    exec "$programs/quorvel-stats" --dir "$data" --fonts "$fonts" "$@"
+}
+
 # The game's drill (quorvel --drill), with a lesson file given as
 # --lesson FILE taken from where the launcher was started.
 drill() {
@@ -199,6 +210,9 @@ case ${1:-} in
     replay)
         shift
         replay "$@" ;;
+    stats)
+        shift
+        stats "$@" ;;
     drill)
         shift
         drill "$@" ;;

@@ -73,8 +73,9 @@ names() { ls "$1" 2>/dev/null | sort | tr '\n' ' ' | sed 's/ $//'; }
 # directory, and nothing in bin/.
 check_tree() {
     root=$1
-    want_programs=quorvel-replay
-    [ "$GAME_BUILT" = 1 ] && want_programs="quorvel quorvel-replay"
+    # Every program cmake/install.cmake installs with zindrako_install_program.
+    want_programs="quorvel-replay quorvel-stats"
+    [ "$GAME_BUILT" = 1 ] && want_programs="quorvel quorvel-replay quorvel-stats"
     [ "$(names "$root/$GAMESDIR")" = zindrako ] || fail "$root/$GAMESDIR holds '$(names "$root/$GAMESDIR")', not 'zindrako'"
     [ "$(names "$root/$PROGRAMDIR")" = "$want_programs" ] ||
         fail "$root/$PROGRAMDIR holds '$(names "$root/$PROGRAMDIR")', not '$want_programs'"
@@ -300,6 +301,21 @@ launcherDataOption)
     for f in QUORFONT.BMP QUORFONT.BMX; do
         [ "$(stat -c %a "$scratch/shared/$f")" = 664 ] || fail "$f in a shared folder has mode $(stat -c %a "$scratch/shared/$f"), not 664"
     done
+    # A score entered there: the lock the save makes is the group's too, and
+    # the score file keeps its mode. (Table 1 holds only negative scores, so
+    # a game of empty answers enters it.)
+    for p in $(seq 200); do
+        printf 'n'; head -c 31 /dev/zero; printf '\377\377\374\030'; head -c 7 /dev/zero
+    done >"$scratch/shared/QUORVEL.HSC"
+    head -c $((60200 - 8600)) /dev/zero >>"$scratch/shared/QUORVEL.HSC"
+    chmod 664 "$scratch/shared/QUORVEL.HSC"
+    (umask 022 && launch "$prefix/$GAMESDIR/zindrako" "$scratch/xdg" \
+        '"1" Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter "Ann" Enter Esc Esc' \
+        --data shared && [ "$rc" = 0 ]) || fail "the game in the shared folder failed: $(cat "$scratch/err")"
+    [ "$(head -c 3 "$scratch/shared/QUORVEL.HSC")" = Ann ] || fail "the score entered in the shared folder was not saved"
+    for f in QUORVEL.HSC QUORVEL.HSC.lock; do
+        [ "$(stat -c %a "$scratch/shared/$f")" = 664 ] || fail "$f in a shared folder has mode $(stat -c %a "$scratch/shared/$f"), not 664"
+    done
     mkdir "$scratch/private" && chmod 0770 "$scratch/private"
     (umask 022 && launch "$prefix/$GAMESDIR/zindrako" "$scratch/xdg" 'Esc' --data private)
     [ "$(stat -c %a "$scratch/private/QUORFONT.BMP")" = 644 ] || fail "a folder that is not setgid got group-writable fonts"
@@ -341,6 +357,7 @@ manualPage)
     # It names the launcher, its replay command, and the data directory.
     grep -q '^\.B zindrako$' "$page" || fail "the manual page does not name zindrako"
     grep -q '^\.B "zindrako replay"\|^\.B zindrako replay$' "$page" || fail "the manual page does not name zindrako replay"
+    grep -q '^\.B "zindrako stats"\|^\.B zindrako stats$' "$page" || fail "the manual page does not name zindrako stats"
     grep -qF '${XDG_DATA_HOME:\-$HOME/.local/share}/zindrako' "$page" || fail "the manual page does not name the data directory"
     ;;
 
@@ -365,6 +382,28 @@ launcherReplay)
         fail "zindrako replay of a missing script: $rc, $(cat "$scratch/err")"
     launch "$prefix/$GAMESDIR/zindrako" "$scratch/xdg" 'Esc' --data class replay
     [ "$rc" = 0 ] && [ -f "$scratch/class/QUORFONT.BMX" ] || fail "--data DIR replay did not run in DIR: $rc"
+    ;;
+
+launcherStats)
+    # `zindrako stats` reads the data directory's journal; a chart goes
+    # where it is started.
+    data=$scratch/xdg/zindrako
+    launch "$prefix/$GAMESDIR/zindrako" "$scratch/xdg" '' stats
+    [ "$rc" = 1 ] && grep -q "no journal $data/QUORVEL.CSV" "$scratch/err" ||
+        fail "zindrako stats without a journal: $rc, $(cat "$scratch/err")"
+    keys='"1"'
+    i=0
+    while [ $i -lt 16 ]; do keys="$keys Enter"; i=$((i + 1)); done
+    launch "$prefix/$GAMESDIR/zindrako" "$scratch/xdg" "$keys Enter Esc" replay
+    [ "$rc" = 0 ] && [ -f "$data/QUORVEL.CSV" ] || fail "a game left no journal: $rc, $(cat "$scratch/err")"
+    launch "$prefix/$GAMESDIR/zindrako" "$scratch/xdg" '' stats
+    [ "$rc" = 0 ] && grep -q '^1 easy level  *1  *1  *0  *0  *-$' "$scratch/out" ||
+        fail "zindrako stats: $rc, $(cat "$scratch/out" "$scratch/err")"
+    launch "$prefix/$GAMESDIR/zindrako" "$scratch/xdg" '' stats --plot chart.png
+    [ "$rc" = 0 ] && [ -f "$scratch/chart.png" ] || fail "zindrako stats --plot: $rc, $(cat "$scratch/err")"
+    launch "$prefix/$GAMESDIR/zindrako" "$scratch/xdg" '' --data class stats --last
+    [ "$rc" = 1 ] && grep -q "no journal $scratch/class/QUORVEL.CSV" "$scratch/err" ||
+        fail "--data DIR stats did not read DIR: $rc, $(cat "$scratch/err")"
     ;;
 
 launcherDrill)

@@ -45,7 +45,7 @@ answerplan standardplan(int n)
 }
 
 plannedgames plangames(uint32_t seed, const std::string& date, const std::vector<int>& modes, int32_t startwait,
-                       answerplan (*plan)(int))
+                       const std::function<answerplan(int)>& plan)
 {
     plannedgames g;
     int64_t clock = startwait;

@@ -6,6 +6,7 @@
 #include "quorvel/journal/journal.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,4 +40,4 @@ struct plannedgames {
 // ticks the script waits in the menu first (to move the clock on), `plan`
 // the answer of each problem.
 plannedgames plangames(uint32_t seed, const std::string& date, const std::vector<int>& modes, int32_t startwait = 0,
-                       answerplan (*plan)(int) = standardplan);
+                       const std::function<answerplan(int)>& plan = standardplan);

@@ -290,11 +290,9 @@ TEST_F(Window, EndsOnEscape)
     EXPECT_EQ(waitfor(game, 10000ms), 0);
 }
 
-TEST_F(Window, ClosingTheWindowEndsWithStatusZero)
+// What a window manager sends when the player closes the window.
+bool sendclose(Display* x, ::Window w)
 {
-    const ::Window w = startgame();
-    ASSERT_NE(w, 0u) << "no window; the game said: " << text(dir + "/.stdout") << text(dir + "/.stderr");
-    // What a window manager sends when the player closes the window.
     XEvent e{};
     e.xclient.type = ClientMessage;
     e.xclient.window = w;
@@ -302,10 +300,92 @@ TEST_F(Window, ClosingTheWindowEndsWithStatusZero)
     e.xclient.format = 32;
     e.xclient.data.l[0] = long(XInternAtom(x, "WM_DELETE_WINDOW", False));
     e.xclient.data.l[1] = CurrentTime;
-    ASSERT_NE(XSendEvent(x, w, False, NoEventMask, &e), 0);
+    const bool sent = XSendEvent(x, w, False, NoEventMask, &e) != 0;
     XFlush(x);
+    return sent;
+}
+
+TEST_F(Window, ClosingTheWindowEndsWithStatusZero)
+{
+    const ::Window w = startgame();
+    ASSERT_NE(w, 0u) << "no window; the game said: " << text(dir + "/.stdout") << text(dir + "/.stderr");
+    ASSERT_TRUE(sendclose(x, w));
     EXPECT_EQ(waitfor(game, 10000ms), 0);
     EXPECT_EQ(text(dir + "/.stdout"), "");
+}
+
+// A score file whose table 0 holds only negative scores: a game of empty
+// answers (0 points) enters it at place 1.
+std::vector<uint8_t> negatives()
+{
+    std::vector<uint8_t> img(60200, 0);
+    for (int p = 0; p < 200; p++) {
+        img[size_t(p * 43)] = 'n';
+        const uint32_t s = uint32_t(-1000 - p);
+        for (int k = 0; k < 4; k++)
+            img[size_t(p * 43 + 32 + k)] = uint8_t(s >> (24 - 8 * k));
+    }
+    return img;
+}
+
+std::string firstname(const std::string& hsc)
+{
+    const std::vector<uint8_t> b = readfile(hsc);
+    std::string n;
+    for (size_t k = 0; k < 32 && k < b.size() && b[k]; k++)
+        n += char(b[k]);
+    return n;
+}
+
+// The keys of an easy game of empty answers, and a name typed at its end.
+const char* const toprompt = "1 Return Return Return Return Return Return Return Return Return Return Return Return "
+                             "Return Return Return Return A n n";
+
+TEST_F(Window, ClosingTheWindowAtTheNamePromptSavesTheEntry)
+{
+    writefile(dir + "/QUORVEL.HSC", negatives());
+    const ::Window w = startgame();
+    ASSERT_NE(w, 0u) << "no window; the game said: " << text(dir + "/.stdout") << text(dir + "/.stderr");
+    xdotool("windowfocus " + std::to_string(w));
+    xdotool(std::string("key --delay 5 ") + toprompt);
+    // The close reaches the game after the keys.
+    ASSERT_TRUE(sendclose(x, w));
+    EXPECT_EQ(waitfor(game, 10000ms), 0);
+    EXPECT_EQ(firstname(dir + "/QUORVEL.HSC"), "Ann");
+}
+
+TEST_F(Window, SignalsAtTheNamePromptSaveTheEntry)
+{
+    // The replay's picture of the prompt tells when the game stands there.
+    const std::string elsewhere = gamedir();
+    writefile(elsewhere + "/QUORVEL.HSC", negatives());
+    std::string keys = "\"1\" ";
+    for (int k = 0; k < 16; k++)
+        keys += "Enter ";
+    replay(elsewhere, keys + "\"Ann\" shot:prompt");
+    const ::picture shot = readpng(elsewhere + "/prompt.png");
+    ASSERT_EQ(shot.pixels.size(), 64000u);
+    std::vector<uint32_t> want(64000);
+    for (size_t i = 0; i < want.size(); i++) {
+        const uint8_t* c = pf_vgapal[shot.pixels[i]];
+        for (int k = 0; k < 3; k++)
+            want[i] = want[i] << 8 | uint32_t(c[k] << 2 | c[k] >> 4);
+    }
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        writefile(dir + "/QUORVEL.HSC", negatives());
+        const ::Window w = startgame();
+        ASSERT_NE(w, 0u) << "no window; the game said: " << text(dir + "/.stdout") << text(dir + "/.stderr");
+        xdotool("windowfocus " + std::to_string(w));
+        xdotool(std::string("key --delay 5 ") + toprompt);
+        const auto end = std::chrono::steady_clock::now() + 10s;
+        while (picture(w) != want && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(20ms);
+        ASSERT_EQ(picture(w), want) << "the name prompt was not reached";
+        kill(game, sig);
+        EXPECT_EQ(waitfor(game, 10000ms), 0);
+        EXPECT_EQ(firstname(dir + "/QUORVEL.HSC"), "Ann");
+    }
 }
 
 TEST(NoDisplay, SaysWhyInOneLineAndEndsWithStatusOne)

@@ -4,7 +4,10 @@
 #include "quorvel/game/state.h"
 #include "tests/quorvel/hiscore/hstest.h"
 
+#include <algorithm>
 #include <functional>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -247,4 +250,168 @@ TEST_F(hiscore_enter, goldenScreens)
     score = -40;
     withkeys("shot:toolow Esc", [] { enterhi(gt); });
     EXPECT_EQ(golden("hiscore_toolow", readpng(dir + "/toolow.png")), "");
+}
+
+// ---- several copies of the game on one score file ----------------------------
+
+namespace {
+// The filled entries of table gt, top first, as name and score.
+std::vector<std::pair<std::string, int32_t>> entriesof(const std::vector<uint8_t>& img)
+{
+    std::vector<std::pair<std::string, int32_t>> out;
+    for (int p = 0; p < 200 && img[hoff(gt, p)] != 0; p++) {
+        std::string name;
+        for (int k = 0; k < 32 && img[hoff(gt, p, k)] != 0; k++)
+            name += char(img[hoff(gt, p, k)]);
+        const size_t o = hoff(gt, p, 32);
+        out.push_back({name, int32_t(uint32_t(img[o]) << 24 | uint32_t(img[o + 1]) << 16 | uint32_t(img[o + 2]) << 8 |
+                                     uint32_t(img[o + 3]))});
+    }
+    return out;
+}
+}  // namespace
+
+TEST_F(hiscore_enter, copiesSavingAtOnceKeepEveryEntryInOrder)
+{
+    // Eight copies load the same file. Seven save at once, each held up in
+    // the middle of its save; then the copy that loaded first saves last.
+    std::vector<uint8_t> img = table({900, 500, 500, 100});
+    putentry(img, 5, 0, "another table", 42);
+    writefile("QUORVEL.HSC", img);
+    const int32_t scores[8] = {600, 700, 700, 500, 950, 100, 1, 2000};
+    int loaded[2];
+    ASSERT_EQ(pipe(loaded), 0);
+    int go[8][2];
+    pid_t pid[8];
+    for (int k = 0; k < 8; k++) {
+        ASSERT_EQ(pipe(go[k]), 0);
+        pid[k] = fork();
+        if (pid[k] == 0) {
+            loadhi();
+            char b = 1;
+            if (write(loaded[1], &b, 1) != 1 || read(go[k][0], &b, 1) != 1)
+                _exit(10);
+            pf_test_savedelay(k == 0 ? 0 : 20);
+            score = scores[k];
+            const std::string name = "copy " + std::to_string(k);
+            if (pf_test_script(("\"" + name + "\" Enter Esc").c_str()) != 0)
+                _exit(11);
+            enterhi(gt);
+            // The viewer showed this copy's entry where it stood after the
+            // save, among everything the others had saved.
+            std::string shown;
+            for (uint16_t pos = 0; pos < 32 && i1 < 200 && getcharhi(gt, uint16_t(i1), pos); pos++)
+                shown += char(getcharhi(gt, uint16_t(i1), pos));
+            if (m1 != gt || shown != name)
+                _exit(12);
+            if (k == 0)
+                writefile("image0", heldimage());
+            _exit(0);
+        }
+    }
+    char b;
+    for (int k = 0; k < 8; k++)
+        ASSERT_EQ(read(loaded[0], &b, 1), 1);
+    for (int k = 1; k < 8; k++)
+        ASSERT_EQ(write(go[k][1], "g", 1), 1);
+    auto reap = [](pid_t p) {
+        int st = 0;
+        waitpid(p, &st, 0);
+        return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    };
+    for (int k = 1; k < 8; k++)
+        EXPECT_EQ(reap(pid[k]), 0) << "copy " << k;
+    ASSERT_EQ(write(go[0][1], "g", 1), 1);
+    EXPECT_EQ(reap(pid[0]), 0) << "copy 0";
+
+    const std::vector<uint8_t> file = readfile("QUORVEL.HSC");
+    const auto entries = entriesof(file);
+    ASSERT_EQ(entries.size(), 12u);
+    for (size_t p = 1; p < entries.size(); p++)
+        EXPECT_GE(entries[p - 1].second, entries[p].second) << "place " << p + 1;
+    std::vector<std::string> names;
+    for (const auto& e : entries)
+        names.push_back(e.first);
+    for (int k = 0; k < 8; k++)
+        EXPECT_NE(std::find(names.begin(), names.end(), "copy " + std::to_string(k)), names.end()) << k;
+    // New scores come below the equal ones that were there before them.
+    EXPECT_EQ(names[5], "copy 0");
+    EXPECT_EQ(names[6], "an earlier player at 1");
+    EXPECT_EQ(names[7], "an earlier player at 2");
+    EXPECT_EQ(names[8], "copy 3");
+    EXPECT_EQ(names[9], "an earlier player at 3");
+    EXPECT_EQ(names[10], "copy 5");
+    EXPECT_EQ(file[hoff(5, 0)], 'a') << "the other tables are kept";
+    EXPECT_EQ(firstdiff(readfile("image0"), file), "") << "the last copy's image is the merged file";
+    unlink("image0");
+    EXPECT_EQ(listdir(dir),
+              (std::vector<std::string>{"QUORFONT.BMP", "QUORFONT.BMX", "QUORVEL.HSC", "QUORVEL.HSC.lock"}));
+}
+
+TEST_F(hiscore_enter, theSaveStartsFromTheFileAsItIsNow)
+{
+    struct {
+        const char* what;
+        std::function<void()> meanwhile;  // another copy, between the load and the save
+        std::vector<std::pair<std::string, int32_t>> want;
+        int16_t shown;  // where the viewer highlights the entry
+    } cases[] = {
+        {"another copy saved a better score",
+         [] {
+             std::vector<uint8_t> other = table({900, 100});
+             putentry(other, gt, 1, "other", 600);
+             putentry(other, gt, 2, "an earlier player at 1", 100, "12", 7, "1995");
+             writefile("QUORVEL.HSC", other);
+         },
+         {{"an earlier player at 0", 900}, {"other", 600}, {"Ann", 500}, {"an earlier player at 1", 100}},
+         2},
+        // The file is missing, short or not a file now: this copy's image is
+        // written as it stands, and the entry is kept.
+        {"the file was removed",
+         [] { unlink("QUORVEL.HSC"); },
+         {{"an earlier player at 0", 900}, {"Ann", 500}, {"an earlier player at 1", 100}},
+         1},
+        {"the file is short",
+         [] { writefile("QUORVEL.HSC", std::vector<uint8_t>(100, 7)); },
+         {{"an earlier player at 0", 900}, {"Ann", 500}, {"an earlier player at 1", 100}},
+         1},
+        // A table that filled up with better scores meanwhile: the entry no
+        // longer qualifies, and no line is highlighted.
+        {"the table is full of better scores", [] { writefile("QUORVEL.HSC", table(descending(10000, 1))); }, {}, 200},
+    };
+    for (auto& c : cases) {
+        writefile("QUORVEL.HSC", table({900, 100}));
+        loadhi();
+        c.meanwhile();
+        score = 500;
+        withkeys("\"Ann\" Enter Esc", [] { enterhi(gt); });
+        std::vector<uint8_t> file = readfile("QUORVEL.HSC");
+        if (c.want.empty()) {
+            EXPECT_EQ(firstdiff(file, table(descending(10000, 1))), "") << c.what;
+        } else {
+            EXPECT_EQ(entriesof(file), c.want) << c.what;
+        }
+        EXPECT_EQ(firstdiff(heldimage(), file), "") << c.what;
+        EXPECT_EQ(i1, c.shown) << c.what;
+    }
+}
+
+TEST_F(hiscore_enter, anEntryAFailedSaveKeptGoesIntoTheNextSave)
+{
+    writefile("QUORVEL.HSC", table({900}));
+    loadhi();
+    score = 500;
+    pf_test_writefault(100);
+    withkeys("\"Lost\" Enter Esc", [] { enterhi(gt); });
+    EXPECT_EQ(entriesof(readfile("QUORVEL.HSC")).size(), 1u);
+    // Another copy saves meanwhile; this copy's next save brings both of
+    // its entries.
+    std::vector<uint8_t> other = table({900, 700});
+    writefile("QUORVEL.HSC", other);
+    score = 300;
+    withkeys("\"Next\" Enter Esc", [] { enterhi(gt); });
+    EXPECT_EQ(entriesof(readfile("QUORVEL.HSC")),
+              (std::vector<std::pair<std::string, int32_t>>{
+                  {"an earlier player at 0", 900}, {"an earlier player at 1", 700}, {"Lost", 500}, {"Next", 300}}));
+    EXPECT_EQ(i1, 3);
 }

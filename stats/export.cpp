@@ -1,0 +1,54 @@
+// CSV for spreadsheets: the score tables, and the finished games.
+#include "stats/stats.h"
+
+namespace {
+std::string two(int n) { return std::string(1, char('0' + n / 10 % 10)) + char('0' + n % 10); }
+
+// The date of a score entry, 2001-03-05; empty when its bytes hold none.
+std::string entrydate(const uint8_t* e)
+{
+    auto digit = [](uint8_t c) { return c >= '0' && c <= '9'; };
+    if (!digit(e[36]) || !digit(e[37]) || e[38] < 1 || e[38] > 12)
+        return "";
+    for (int k = 39; k <= 42; k++)
+        if (!digit(e[k]))
+            return "";
+    return std::string(reinterpret_cast<const char*>(e + 39), 4) + "-" + two(e[38]) + "-" +
+           std::string(reinterpret_cast<const char*>(e + 36), 2);
+}
+}  // namespace
+
+std::string tablescsv(const std::vector<uint8_t>& image)
+{
+    std::string out = "table,place,name,score,date\r\n";
+    for (int t = 0; t < 7; t++)
+        for (int p = 0; p < 200; p++) {
+            const uint8_t* e = image.data() + t * 8600 + p * 43;
+            if (e[0] == 0)
+                continue;
+            std::string name;
+            for (int k = 0; k < 32 && e[k]; k++)
+                name += char(e[k]);
+            const int32_t score = int32_t(uint32_t(e[32]) << 24 | uint32_t(e[33]) << 16 | uint32_t(e[34]) << 8 | e[35]);
+            out += std::to_string(t + 1) + "," + std::to_string(p + 1) + "," + csvfield(cp437utf8(name)) + "," +
+                   std::to_string(score) + "," + entrydate(e) + "\r\n";
+        }
+    return out;
+}
+
+std::string gamescsv(const std::vector<game>& games)
+{
+    std::string out = "game,mode,problems,right,ticks,score\r\n";
+    for (const game& g : games) {
+        if (!g.finished)
+            continue;
+        int32_t right = 0, ticks = 0;
+        for (const jline& l : g.lines) {
+            right += l.right;
+            ticks += l.ticks;
+        }
+        out += csvfield(g.start) + "," + csvfield(g.mode) + "," + std::to_string(g.lines.size()) + "," +
+               std::to_string(right) + "," + std::to_string(ticks) + "," + std::to_string(g.score) + "\r\n";
+    }
+    return out;
+}

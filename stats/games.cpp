@@ -1,0 +1,147 @@
+// Games out of the journal's lines, and the figures of each mode and each
+// kind of problem.
+#include "stats/stats.h"
+
+#include <algorithm>
+#include <map>
+
+namespace {
+int num(const std::string& s, size_t at, size_t n) { return std::stoi(s.substr(at, n)); }
+
+// The days from 1970-01-01 to the date (proleptic Gregorian calendar).
+int64_t daysfrom1970(int64_t y, int64_t m, int64_t d)
+{
+    y -= m <= 2;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const int64_t yoe = y - era * 400;
+    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+const char* const descs[6] = {"easy level",        "a bit hard level",     "very hard level",
+                              "normal, unlimited", "equations, unlimited", "hexadecimal, 16 problems"};
+
+// The game is over: 16-problem games after problem 16, unlimited ones at
+// their third wrong answer. Of other ways of play every game counts.
+bool over(const game& g)
+{
+    if (g.mode == "4" || g.mode == "5")
+        return std::count_if(g.lines.begin(), g.lines.end(), [](const jline& l) { return l.right == 0; }) >= 3;
+    if (g.mode.size() == 1 && g.mode[0] >= '1' && g.mode[0] <= '6')
+        return g.lines.back().problem == 16;
+    return true;
+}
+}  // namespace
+
+int64_t utcseconds(const std::string& t)
+{
+    const int64_t local = daysfrom1970(num(t, 0, 4), num(t, 5, 2), num(t, 8, 2)) * 86400 + num(t, 11, 2) * 3600 +
+                          num(t, 14, 2) * 60 + num(t, 17, 2);
+    const int64_t offset = (num(t, 20, 2) * 60 + num(t, 23, 2)) * 60;
+    return t[19] == '-' ? local + offset : local - offset;
+}
+
+std::vector<game> gamesof(const std::vector<jline>& lines)
+{
+    std::vector<game> out;
+    std::map<std::pair<std::string, std::string>, size_t> open;  // game, mode: the game still going
+    for (const jline& l : lines) {
+        auto key = std::make_pair(l.game, l.mode);
+        auto it = open.find(key);
+        if (it == open.end() || out[it->second].lines.back().problem >= l.problem) {
+            game g;
+            g.start = l.game;
+            g.mode = l.mode;
+            g.when = utcseconds(l.game);
+            out.push_back(g);
+            open[key] = out.size() - 1;
+            it = open.find(key);
+        }
+        out[it->second].lines.push_back(l);
+    }
+    for (game& g : out) {
+        g.finished = over(g);
+        g.score = g.lines.back().score;
+    }
+    std::stable_sort(out.begin(), out.end(), [](const game& a, const game& b) { return a.when < b.when; });
+    return out;
+}
+
+std::string modename(const std::string& mode)
+{
+    if (mode.size() == 1 && mode[0] >= '1' && mode[0] <= '6')
+        return mode + " " + descs[mode[0] - '1'];
+    return mode;
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+std::vector<modefigures> bymode(const std::vector<game>& games)
+{
+    // The six menu games in their order, then other ways of play as met.
+    std::vector<std::string> order = {"1", "2", "3", "4", "5", "6"};
+    for (const game& g : games)
+        if (std::find(order.begin(), order.end(), g.mode) == order.end())
+            order.push_back(g.mode);
+    std::vector<modefigures> out;
+    for (const std::string& m : order) {
+        modefigures f;
+        f.mode = m;
+        std::vector<double> done;
+        for (const game& g : games) {
+            if (g.mode != m)
+                continue;
+            f.games++;
+            if (!g.finished)
+                continue;
+            f.finished++;
+            done.push_back(g.score);
+            if (!f.hasbest || g.score > f.best)
+                f.best = g.score;
+            f.hasbest = true;
+        }
+        if (f.games == 0)
+            continue;
+        const size_t n = done.size();
+        if (n > 0) {
+            f.haslast = true;
+            f.last10 = median(std::vector<double>(done.end() - long(std::min<size_t>(n, 10)), done.end()));
+        }
+        if (n > 10) {
+            f.hastrend = true;
+            const size_t from = n >= 20 ? n - 20 : 0;
+            f.trend = f.last10 - median(std::vector<double>(done.begin() + long(from), done.end() - 10));
+        }
+        out.push_back(f);
+    }
+    return out;
+}
+
+std::vector<kindfigures> bykind(const std::vector<jline>& lines)
+{
+    std::vector<kindfigures> out;
+    for (int32_t k = 0; k <= 5; k++) {
+        kindfigures f;
+        f.kind = k;
+        std::vector<double> ticks;
+        for (const jline& l : lines) {
+            if (l.kind != k)
+                continue;
+            f.answers++;
+            f.right += l.right;
+            ticks.push_back(l.ticks);
+        }
+        f.ticks = median(ticks);
+        if (f.answers)
+            out.push_back(f);
+    }
+    return out;
+}

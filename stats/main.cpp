@@ -1,0 +1,182 @@
+// zindrako stats: the command line, the files it reads, and what it writes.
+#include "platform/common/shot.h"
+#include "platform/platform.h"
+#include "stats/stats.h"
+#include "units/vga/vga.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+const char* const usage = "usage: zindrako stats [--last] [--plot FILE.png] [--csv tables|journal]\n"
+                          "\n"
+                          "What the journal QUORVEL.CSV and the score file QUORVEL.HSC of the data\n"
+                          "directory tell of your games. Without an option: for each game of the menu\n"
+                          "the games played and finished, the best score, the median of the last ten\n"
+                          "finished games and its trend against the ten before; for each kind of\n"
+                          "problem the answers, the share right and the median time.\n"
+                          "\n"
+                          "  --last            the last game, problem by problem, mistakes marked\n"
+                          "  --plot FILE.png   a chart of the scores over time, for each game\n"
+                          "  --csv tables      the seven score tables as CSV (table,place,name,score,date)\n"
+                          "  --csv journal     the finished games as CSV, one line each\n"
+                          "  --dir DIR         read the files in DIR (the launcher gives the data directory)\n"
+                          "  --fonts DIR       the font pair for the chart (else from the files' directory)\n"
+                          "  --help            this text\n"
+                          "\n"
+                          "Times are in ticks of the game's clock, 18.2 to the second. Lines of the\n"
+                          "journal that are damaged or cut short are skipped and counted on stderr.\n";
+
+[[noreturn]] void fail(const std::string& why)
+{
+    std::fprintf(stderr, "zindrako stats: %s\n", why.c_str());
+    std::exit(1);
+}
+
+// Why a file cannot be read, or "" when it can; `missing` tells whether it
+// is not there at all.
+std::string unreadable(const std::string& path, bool* missing = nullptr)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (missing)
+        *missing = fd < 0 && errno == ENOENT;
+    if (fd < 0)
+        return std::strerror(errno);
+    struct stat st;
+    std::string why;
+    if (fstat(fd, &st) != 0)
+        why = std::strerror(errno);
+    else if (S_ISDIR(st.st_mode))
+        why = "it is a directory";
+    else if (!S_ISREG(st.st_mode))
+        why = "it is not a regular file";
+    ::close(fd);
+    return why;
+}
+
+std::vector<uint8_t> readscores(const std::string& path)
+{
+    const std::string why = unreadable(path);
+    if (!why.empty())
+        fail("cannot read " + path + ": " + why);
+    std::vector<uint8_t> image(60200);
+    const int f = pf_open(path.c_str(), pf_read);
+    const int32_t n = f >= 0 ? pf_readblock(f, image.data(), 60200) : -1;
+    if (f >= 0)
+        pf_close(f);
+    if (n < 0)
+        fail("cannot read " + path);
+    if (n < 60200)
+        fail(path + " is damaged: " + std::to_string(n) + " bytes, not 60200");
+    return image;
+}
+
+std::string absolute(const std::string& path)
+{
+    if (path.empty() || path[0] == '/')
+        return path;
+    char here[4096];
+    if (!getcwd(here, sizeof here))
+        return path;
+    return path == "." ? here : std::string(here) + "/" + path;
+}
+
+void plotto(const std::string& file, const std::string& fonts, const std::vector<game>& games)
+{
+    if (chdir(fonts.c_str()) != 0 || initfont("QUORFONT", 0) != 0)
+        fail("cannot draw the chart: the font pair QUORFONT.BMP and QUORFONT.BMX cannot be read in " + fonts);
+    setgmode(19);
+    setfontcol(0, 18);
+    setfontcol(1, 21);
+    setfontcol(2, 25);
+    setfontcol(3, 27);
+    drawchart(games);
+    if (writeshot(file.c_str(), pf_screen()) != 0)
+        fail("cannot write the chart to " + file + ": " + std::strerror(errno));
+    closefont(0);
+}
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    bool last = false;
+    std::string plot, csv, dir = ".", fonts;
+    for (int i = 1; i < argc; i++) {
+        const std::string a = argv[i];
+        auto value = [&](const char* what) {
+            if (i + 1 >= argc || argv[i + 1][0] == 0)
+                fail(a + " needs " + what + " (zindrako stats --help)");
+            return std::string(argv[++i]);
+        };
+        if (a == "--help" || a == "-h") {
+            std::fputs(usage, stdout);
+            return 0;
+        } else if (a == "--last") {
+            last = true;
+        } else if (a == "--plot") {
+            plot = value("a file name");
+        } else if (a == "--csv") {
+            csv = value("tables or journal");
+            if (csv != "tables" && csv != "journal")
+                fail("--csv takes tables or journal, not " + csv);
+        } else if (a == "--dir") {
+            dir = value("a directory");
+        } else if (a == "--fonts") {
+            fonts = value("a directory");
+        } else {
+            fail("unknown " + std::string(a[0] == '-' ? "option " : "argument ") + a + " (zindrako stats --help)");
+        }
+    }
+    if (!csv.empty() && (last || !plot.empty()))
+        fail("--csv writes CSV alone: leave out --last and --plot");
+    plot = absolute(plot);
+    dir = absolute(dir);
+    fonts = fonts.empty() ? dir : absolute(fonts);
+    colour = isatty(1) && !std::getenv("NO_COLOR") && std::getenv("TERM") && std::strcmp(std::getenv("TERM"), "dumb");
+
+    if (csv == "tables") {
+        std::fputs(tablescsv(readscores(dir + "/QUORVEL.HSC")).c_str(), stdout);
+        return 0;
+    }
+
+    const std::string journal = dir + "/" + journalname;
+    bool missing = false;
+    const std::string why = unreadable(journal, &missing);
+    if (!why.empty())
+        fail(missing ? "no journal " + journal + " yet: the game writes it as you play"
+                     : "cannot read " + journal + ": " + why);
+    jbook book;
+    if (jload(journal.c_str(), book) != 0)
+        fail("cannot read " + journal);
+    if (book.damaged || book.cut)
+        std::fprintf(stderr, "zindrako stats: %s: skipped %d damaged and %d cut line%s\n", journal.c_str(),
+                     int(book.damaged), int(book.cut), book.damaged + book.cut == 1 ? "" : "s");
+    const std::vector<game> games = gamesof(book.lines);
+
+    if (csv == "journal") {
+        std::fputs(gamescsv(games).c_str(), stdout);
+        return 0;
+    }
+    if (!plot.empty()) {
+        plotto(plot, fonts, games);
+        int n = 0;
+        for (const game& g : games)
+            n += g.finished;
+        std::printf("Chart of %d finished game%s written to %s\n", n, n == 1 ? "" : "s", plot.c_str());
+    }
+    if (games.empty()) {
+        std::printf("No games in the journal yet.\n");
+        return 0;
+    }
+    if (last)
+        std::fputs(review(games.back()).c_str(), stdout);
+    else if (plot.empty())
+        std::fputs(summary(games, book.lines).c_str(), stdout);
+    return 0;
+}

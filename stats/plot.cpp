@@ -1,0 +1,144 @@
+// The chart of scores over time: 320 x 200 in the VGA palette, the game's
+// font and its greys, one colour for each mode.
+#include "stats/stats.h"
+#include "units/vga/vga.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+const int16_t left = 46, right = 314, top = 16, bottom = 158;
+const uint8_t axis = 7, grid = 8;
+
+// Light blue, light green, light red, yellow, light magenta, light cyan;
+// white for other ways of play.
+uint8_t tint(const std::string& mode)
+{
+    static const uint8_t colours[6] = {9, 10, 12, 14, 13, 11};
+    if (mode.size() == 1 && mode[0] >= '1' && mode[0] <= '6')
+        return colours[mode[0] - '1'];
+    return 15;
+}
+
+const char* shortname(const std::string& mode)
+{
+    static const char* const names[6] = {"easy", "a bit hard", "very hard", "unlimited", "equations", "hex"};
+    if (mode.size() == 1 && mode[0] >= '1' && mode[0] <= '6')
+        return names[mode[0] - '1'];
+    return mode.c_str();
+}
+
+void line(int x1, int y1, int x2, int y2, uint8_t c)
+{
+    const int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
+    const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
+    int err = dx + dy;
+    for (;;) {
+        plot(int16_t(x1), int16_t(y1), c);
+        if (x1 == x2 && y1 == y2)
+            return;
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x1 += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y1 += sy;
+        }
+    }
+}
+
+void text(int x, int y, const std::string& s)
+{
+    setkoord(int16_t(x), int16_t(y));
+    gprintf(s);
+}
+
+// The top of the scale: the best score rounded up to 1, 2, 2.5 or 5 times
+// a power of ten.
+int32_t scaletop(int32_t best)
+{
+    for (int64_t p = 1;; p *= 10)
+        for (int64_t m : {10, 20, 25, 50})
+            if (m * p >= best)
+                return int32_t(m * p);
+}
+}  // namespace
+
+void drawchart(const std::vector<game>& games)
+{
+    clr(0);
+    text(4, 1, "Scores over time");
+
+    std::vector<const game*> done;
+    for (const game& g : games)
+        if (g.finished)
+            done.push_back(&g);
+    if (done.empty()) {
+        const std::string s = "No finished games yet";
+        text(160 - lenstr(s) / 2, 90, s);
+        return;
+    }
+
+    int32_t best = 0;
+    int64_t first = done.front()->when, last = done.front()->when;
+    for (const game* g : done) {
+        best = std::max(best, g->score);
+        first = std::min(first, g->when);
+        last = std::max(last, g->when);
+    }
+    const int32_t high = scaletop(best);
+    auto ypos = [&](int32_t s) { return bottom - int(int64_t(std::max(s, 0)) * (bottom - top) / high); };
+    auto xpos = [&](int64_t t) {
+        if (last == first)
+            return (left + right) / 2;
+        return left + 3 + int((t - first) * (right - left - 6) / (last - first));
+    };
+
+    // The scale: lines at 0, half and the top, labelled on the left.
+    for (int32_t s : {0, high / 2, high}) {
+        const int y = ypos(s);
+        for (int x = left; x <= right; x += 2)
+            plot(int16_t(x), int16_t(y), grid);
+        const std::string label = std::to_string(s);
+        text(left - 4 - lenstr(label), y - 5, label);
+    }
+    box(left, top, left, bottom, axis);
+    box(left, bottom, right, bottom, axis);
+    text(left, bottom + 3, done.front()->start.substr(0, 10));
+    if (done.back()->start.substr(0, 10) != done.front()->start.substr(0, 10)) {
+        const std::string d = done.back()->start.substr(0, 10);
+        text(right - lenstr(d), bottom + 3, d);
+    }
+
+    // Each mode: its games joined up, each game a dot.
+    std::vector<std::string> modes;
+    for (const game* g : done)
+        if (std::find(modes.begin(), modes.end(), g->mode) == modes.end())
+            modes.push_back(g->mode);
+    std::sort(modes.begin(), modes.end());
+    for (const std::string& m : modes) {
+        const uint8_t c = tint(m);
+        int px = -1, py = -1;
+        for (const game* g : done) {
+            if (g->mode != m)
+                continue;
+            const int x = xpos(g->when), y = ypos(g->score);
+            if (px >= 0)
+                line(px, py, x, y, c);
+            px = x, py = y;
+        }
+        for (const game* g : done)
+            if (g->mode == m)
+                box(int16_t(xpos(g->when) - 1), int16_t(ypos(g->score) - 1), int16_t(xpos(g->when) + 1),
+                    int16_t(ypos(g->score) + 1), c);
+    }
+
+    // The key: three to a row.
+    for (size_t k = 0; k < modes.size() && k < 6; k++) {
+        const int x = 8 + int(k % 3) * 104, y = 176 + int(k / 3) * 11;
+        box(int16_t(x), int16_t(y + 2), int16_t(x + 6), int16_t(y + 8), tint(modes[k]));
+        text(x + 10, y, modes[k] + " " + shortname(modes[k]));
+    }
+}

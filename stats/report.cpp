@@ -1,0 +1,119 @@
+// The reports for the terminal: the figures of each mode and kind, and the
+// review of the last game. Columns are aligned; colour only on a terminal.
+#include "stats/stats.h"
+
+#include <algorithm>
+#include <cmath>
+
+bool colour = false;
+
+namespace {
+const char* const kinds[6] = {"addition", "subtraction", "multiplication", "division", "linear", "quadratic"};
+
+const char* bold = "\x1b[1m";
+const char* red = "\x1b[31m";
+const char* green = "\x1b[32m";
+const char* plain = "\x1b[0m";
+
+// Characters, not bytes, of a UTF-8 text.
+size_t width(const std::string& s)
+{
+    return size_t(
+        std::count_if(s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+struct row {
+    std::vector<std::string> cells;
+    const char* tint = nullptr;  // colour of the whole row
+};
+
+// The rows in columns two blanks apart, the first row (the heading) in
+// bold. `align` holds 'l' or 'r' for each column.
+std::string table(const std::vector<row>& rows, const std::string& align)
+{
+    std::vector<size_t> w(align.size(), 0);
+    for (const row& r : rows)
+        for (size_t c = 0; c < r.cells.size(); c++)
+            w[c] = std::max(w[c], width(r.cells[c]));
+    std::string out;
+    for (size_t i = 0; i < rows.size(); i++) {
+        const row& r = rows[i];
+        std::string line;
+        for (size_t c = 0; c < r.cells.size(); c++) {
+            const std::string pad(w[c] - width(r.cells[c]), ' ');
+            line += (c ? "  " : "") + (align[c] == 'r' ? pad + r.cells[c] : r.cells[c] + pad);
+        }
+        while (!line.empty() && line.back() == ' ')
+            line.pop_back();
+        const char* tint = i == 0 ? bold : r.tint;
+        out += colour && tint ? tint + line + plain + "\n" : line + "\n";
+    }
+    return out;
+}
+
+std::string signed1(double v) { return (v > 0 ? "+" : "") + decimal(v); }
+
+std::string when(const std::string& iso) { return iso.substr(0, 10) + " " + iso.substr(11, 8) + " " + iso.substr(19); }
+}  // namespace
+
+std::string decimal(double v)
+{
+    const double r = std::round(v * 10) / 10;
+    const long long whole = (long long)(std::llround(r * 10));
+    std::string s = std::to_string(whole / 10);
+    if (whole < 0 && whole / 10 == 0)
+        s = "-0";
+    if (whole % 10)
+        s += "." + std::to_string(std::llabs(whole % 10));
+    return s;
+}
+
+std::string summary(const std::vector<game>& games, const std::vector<jline>& lines)
+{
+    std::vector<row> m = {{{"Games", "played", "finished", "best", "last 10", "trend"}}};
+    for (const modefigures& f : bymode(games)) {
+        row r{{modename(f.mode), std::to_string(f.games), std::to_string(f.finished),
+               f.hasbest ? std::to_string(f.best) : "-", f.haslast ? decimal(f.last10) : "-",
+               f.hastrend ? signed1(f.trend) : "-"}};
+        if (f.hastrend && f.trend != 0)
+            r.tint = f.trend > 0 ? green : red;
+        m.push_back(r);
+    }
+    std::vector<row> k = {{{"Problems", "answers", "right", "median ticks"}}};
+    for (const kindfigures& f : bykind(lines)) {
+        const long long share = std::llround(100.0 * f.right / f.answers);
+        k.push_back({{kinds[f.kind], std::to_string(f.answers), std::to_string(share) + "%",
+                      decimal(f.ticks) + " (" + decimal(f.ticks * 65536 / 1193182) + " s)"}});
+    }
+    return table(m, "lrrrrr") + "\n" + table(k, "lrrr") +
+           "\n\"last 10\": the median score of the last ten finished games; \"trend\": that\n"
+           "against the ten before them.\n";
+}
+
+std::string review(const game& g)
+{
+    std::string out = std::string(colour ? bold : "") + "Last game: " + modename(g.mode) + ", begun " + when(g.start) +
+                      ", " + (g.finished ? "finished" : "not finished") + ", score " + std::to_string(g.score) +
+                      (colour ? plain : "") + "\n";
+    std::vector<row> rows = {{{"#", "problem", "typed", "answer", "ticks", "points", ""}}};
+    int32_t wrong = 0;
+    for (const jline& l : g.lines) {
+        row r{{std::to_string(l.problem), l.question, l.typed.empty() ? "(none)" : l.typed, l.answer,
+               std::to_string(l.ticks), std::to_string(l.points), l.right ? "" : "wrong"}};
+        if (!l.right) {
+            r.tint = red;
+            wrong++;
+        }
+        rows.push_back(r);
+    }
+    out += table(rows, "rlllrrl");
+    std::vector<const jline*> slow;
+    for (const jline& l : g.lines)
+        slow.push_back(&l);
+    std::stable_sort(slow.begin(), slow.end(), [](const jline* a, const jline* b) { return a->ticks > b->ticks; });
+    out += std::to_string(wrong) + (wrong == 1 ? " mistake" : " mistakes") + "; slowest:";
+    for (size_t k = 0; k < slow.size() && k < 3; k++)
+        out += std::string(k ? "," : "") + " #" + std::to_string(slow[k]->problem) + " (" +
+               std::to_string(slow[k]->ticks) + " ticks)";
+    return out + "\n";
+}

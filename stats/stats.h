@@ -1,0 +1,74 @@
+// zindrako stats: what the journal QUORVEL.CSV and the score file
+// QUORVEL.HSC tell of the games played.
+#pragma once
+
+#include "quorvel/journal/journal.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// ---- games -------------------------------------------------------------------
+
+// One game: its journal lines in the order written.
+struct game {
+    std::string start;  // the game column
+    std::string mode;
+    int64_t when = 0;  // start as seconds since 1970 (UTC)
+    std::vector<jline> lines;
+    bool finished = false;  // played to its end
+    int32_t score = 0;      // score after its last line
+};
+
+// Seconds since 1970 (UTC) of a journal time.
+int64_t utcseconds(const std::string& iso);
+
+// The games of a journal, ordered by when they began (in the order written
+// where that is the same). Lines of copies played at once are told apart by
+// their game and mode columns; a problem number that does not go up begins
+// a new game.
+std::vector<game> gamesof(const std::vector<jline>& lines);
+
+// The menu key's description ("easy level"), or the mode itself for other
+// ways of play.
+std::string modename(const std::string& mode);
+
+// The median of the values, the mean of the two middle ones for an even
+// number; 0 for none.
+double median(std::vector<double> v);
+
+struct modefigures {
+    std::string mode;
+    int32_t games = 0, finished = 0;
+    bool hasbest = false;
+    int32_t best = 0;
+    bool haslast = false, hastrend = false;
+    double last10 = 0;  // median of the last ten finished games
+    double trend = 0;   // that, less the median of the up to ten before them
+};
+std::vector<modefigures> bymode(const std::vector<game>& games);
+
+struct kindfigures {
+    int32_t kind = 0, answers = 0, right = 0;
+    double ticks = 0;  // median
+};
+std::vector<kindfigures> bykind(const std::vector<jline>& lines);
+
+// ---- output ----------------------------------------------------------------------
+
+// Whether standard output takes colour.
+extern bool colour;
+
+std::string summary(const std::vector<game>& games, const std::vector<jline>& lines);
+std::string review(const game& g);
+
+// A number with at most one decimal: 12, 12.5, -3.
+std::string decimal(double v);
+
+// The chart of scores over time per mode, as a 320 x 200 screen.
+void drawchart(const std::vector<game>& games);
+
+// The seven score tables of a 60200-byte image as CSV.
+std::string tablescsv(const std::vector<uint8_t>& image);
+// The finished games as CSV, one line each.
+std::string gamescsv(const std::vector<game>& games);

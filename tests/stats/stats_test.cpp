@@ -1,0 +1,337 @@
+// zindrako stats over journals written by whole games with known answers:
+// the figures it prints are the ones worked out here from the same games;
+// the review of the last game, the CSV, the chart; damaged, cut, empty and
+// missing files.
+#include "tests/support/journalgames.h"
+#include "tests/support/support.h"
+
+#include <algorithm>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <map>
+#include <regex>
+#include <sys/stat.h>
+
+namespace {
+struct played {
+    std::string mode;
+    int32_t score;
+    bool finished;
+};
+
+// The history of one player: twelve easy games over twelve days whose
+// scores differ, two unlimited games, a hexadecimal one, and an easy game
+// left after five problems (the window closed).
+struct history {
+    std::string dir = gamedir();
+    std::vector<played> games;
+    std::vector<jline> lines;
+    history()
+    {
+        for (int g = 0; g < 12; g++) {
+            auto plan = [g](int n) {
+                if (n <= (g * 5) % 7)
+                    return answerplan{ans_wrong, 5};
+                const int32_t waits[3] = {0, 9, 18};
+                return answerplan{ans_right, waits[(n + g) % 3]};
+            };
+            run(100 + uint32_t(g), day(g + 1), {1}, plan);
+        }
+        run(200, day(13), {4, 6, 4});
+        // The last game is cut short: its script ends after five answers.
+        plannedgames p = plangames(300, day(14), {1});
+        size_t at = 0;
+        for (int k = 0; k < 5; k++)
+            at = p.script.find("Enter ", at) + 6;
+        runresult r = replay(dir, p.script.substr(0, at), {"--seed", "300", "--date", day(14)});
+        EXPECT_EQ(r.status, 3) << r.err;
+        lines.insert(lines.end(), p.lines.begin(), p.lines.begin() + 5);
+        games.push_back({"1", p.lines[4].score, false});
+    }
+    static std::string day(int d) { return "2001-03-" + std::string(d < 10 ? "0" : "") + std::to_string(d); }
+    void run(uint32_t seed, const std::string& date, const std::vector<int>& modes,
+             const std::function<answerplan(int)>& plan = standardplan)
+    {
+        plannedgames p = plangames(seed, date, modes, 0, plan);
+        runresult r = replay(dir, p.script, {"--seed", std::to_string(seed), "--date", date});
+        ASSERT_EQ(r.status, 0) << r.err;
+        lines.insert(lines.end(), p.lines.begin(), p.lines.end());
+        for (size_t k = 0; k < modes.size(); k++)
+            games.push_back({std::to_string(modes[k]), p.finals[k], true});
+    }
+};
+
+const history& past()
+{
+    static const history h;
+    return h;
+}
+
+runresult stats(const std::string& dir, const std::vector<std::string>& args = {})
+{
+    std::vector<std::string> a = {"--dir", dir};
+    a.insert(a.end(), args.begin(), args.end());
+    return runbin(dir, "quorvel-stats", "", a);
+}
+
+double med(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+std::string num(double v)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, v == std::floor(v) ? "%.0f" : "%.1f", v);
+    return buf;
+}
+
+// The cells of the output line that begins with `name` (after any
+// blanks), split where two or more blanks stand.
+std::vector<std::string> rowof(const std::string& out, const std::string& name)
+{
+    std::vector<std::string> cells;
+    size_t at = 0;
+    while (at < out.size()) {
+        size_t end = out.find('\n', at);
+        std::string line = out.substr(at, end - at);
+        at = end == std::string::npos ? out.size() : end + 1;
+        line.erase(0, line.find_first_not_of(' '));
+        if (line.rfind(name + "  ", 0) != 0)
+            continue;
+        std::regex gap("  +");
+        for (std::sregex_token_iterator it(line.begin(), line.end(), gap, -1), e; it != e; ++it)
+            cells.push_back(*it);
+        break;
+    }
+    return cells;
+}
+}  // namespace
+
+TEST(stats, figuresOfEachModeAndKindAreThoseOfTheGamesPlayed)
+{
+    const history& h = past();
+    runresult r = stats(h.dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << "no colour off a terminal";
+
+    const std::map<std::string, std::string> names = {
+        {"1", "1 easy level"}, {"4", "4 normal, unlimited"}, {"6", "6 hexadecimal, 16 problems"}};
+    for (auto& [mode, name] : names) {
+        SCOPED_TRACE(name);
+        std::vector<double> done;
+        int playedn = 0;
+        for (const played& g : h.games)
+            if (g.mode == mode) {
+                playedn++;
+                if (g.finished)
+                    done.push_back(g.score);
+            }
+        const size_t n = done.size();
+        std::vector<double> last(done.end() - long(std::min<size_t>(n, 10)), done.end());
+        std::string trend = "-";
+        if (n > 10) {
+            const double t =
+                med(last) - med(std::vector<double>(done.begin() + long(n >= 20 ? n - 20 : 0), done.end() - 10));
+            trend = (t > 0 ? "+" : "") + num(t);
+        }
+        EXPECT_EQ(rowof(r.out, name),
+                  (std::vector<std::string>{name, std::to_string(playedn), std::to_string(n),
+                                            num(*std::max_element(done.begin(), done.end())), num(med(last)), trend}))
+            << r.out;
+    }
+    EXPECT_TRUE(rowof(r.out, "2 a bit hard level").empty()) << "modes never played are left out";
+    EXPECT_NE(rowof(r.out, "1 easy level")[5], "-") << "twelve finished games give a trend";
+
+    const char* kinds[6] = {"addition", "subtraction", "multiplication", "division", "linear", "quadratic"};
+    for (int k = 0; k < 6; k++) {
+        SCOPED_TRACE(kinds[k]);
+        int answers = 0, right = 0;
+        std::vector<double> ticks;
+        for (const jline& l : h.lines)
+            if (l.kind == k) {
+                answers++;
+                right += l.right;
+                ticks.push_back(l.ticks);
+            }
+        if (answers == 0) {
+            EXPECT_TRUE(rowof(r.out, kinds[k]).empty());
+            continue;
+        }
+        const double m = med(ticks);
+        char secs[32];
+        std::snprintf(secs, sizeof secs, "%.1f", m * 65536 / 1193182);
+        std::string s = secs;
+        if (s.size() > 2 && s.substr(s.size() - 2) == ".0")
+            s.resize(s.size() - 2);
+        EXPECT_EQ(rowof(r.out, kinds[k]),
+                  (std::vector<std::string>{kinds[k], std::to_string(answers),
+                                            std::to_string(int(std::lround(100.0 * right / answers))) + "%",
+                                            num(m) + " (" + s + " s)"}))
+            << r.out;
+    }
+}
+
+TEST(stats, theLastGameIsReviewedProblemByProblem)
+{
+    // A fresh directory: an unlimited game of the standard plan, the last.
+    std::string dir = gamedir();
+    plannedgames p = plangames(5, "2001-03-05", {6, 4});
+    ASSERT_EQ(replay(dir, p.script, {"--seed", "5", "--date", "2001-03-05"}).status, 0);
+    runresult r = stats(dir, {"--last"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<jline> last(p.lines.end() - 8, p.lines.end());
+    EXPECT_NE(r.out.find("Last game: 4 normal, unlimited, begun 2001-03-05 " + last[0].game.substr(11, 8) +
+                         " +00:00, finished, score " + std::to_string(p.finals[1])),
+              std::string::npos)
+        << r.out;
+    for (const jline& l : last) {
+        SCOPED_TRACE(l.problem);
+        std::vector<std::string> want = {std::to_string(l.problem),
+                                         l.question,
+                                         l.typed.empty() ? "(none)" : l.typed,
+                                         l.answer,
+                                         std::to_string(l.ticks),
+                                         std::to_string(l.points)};
+        if (!l.right)
+            want.push_back("wrong");
+        EXPECT_EQ(rowof(r.out, std::to_string(l.problem)), want) << r.out;
+    }
+    // Wrong at 2, 5 and 8; the time-out at 3 is the slowest, then 6 (18
+    // ticks) and 1 (9 ticks).
+    EXPECT_NE(r.out.find("3 mistakes; slowest: #3 (300 ticks), #6 (18 ticks), #1 (9 ticks)"), std::string::npos)
+        << r.out;
+}
+
+TEST(stats, damagedAndCutLinesAreSkippedAndCounted)
+{
+    const history& h = past();
+    const runresult sound = stats(h.dir);
+    std::string dir = gamedir();
+    std::vector<uint8_t> j = readfile(h.dir + "/QUORVEL.CSV");
+    std::string text(j.begin(), j.end());
+    // Garbage in the middle, a line cut short by a crash that the next
+    // line runs on from, and a cut line at the end.
+    const size_t mid = text.find('\n', text.size() / 2) + 1;
+    text = text.substr(0, mid) + "\xff\xfe garbage, \"quoted\n" + text.substr(mid, 60) + text.substr(mid) +
+           "2001-03-20T00:00:00+00:00,2001-03";
+    writefile(dir + "/QUORVEL.CSV", text);
+    runresult r = stats(dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, sound.out);
+    EXPECT_EQ(r.err, "zindrako stats: " + dir + "/QUORVEL.CSV: skipped 2 damaged and 1 cut lines\n");
+}
+
+TEST(stats, emptyMissingAndUnreadableFiles)
+{
+    struct {
+        const char* what;
+        std::string journal;  // "" for none; "/" for a directory
+        std::vector<std::string> args;
+        int status;
+        std::string out, err;  // expected beginnings
+    } cases[] = {
+        {"empty", std::string(), {}, 0, "No games in the journal yet.\n", ""},
+        {"header only", journalhead, {"--last"}, 0, "No games in the journal yet.\n", ""},
+        {"missing", "-", {}, 1, "", "zindrako stats: no journal "},
+        {"a directory", "/", {}, 1, "", "zindrako stats: cannot read "},
+        {"no score file", journalhead, {"--csv", "tables"}, 1, "", "zindrako stats: cannot read "},
+        {"bad option", journalhead, {"--fast"}, 1, "", "zindrako stats: unknown option --fast"},
+        {"bad csv", journalhead, {"--csv", "x"}, 1, "", "zindrako stats: --csv takes tables or journal"},
+        {"no value", journalhead, {"--plot"}, 1, "", "zindrako stats: --plot needs a file name"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string dir = gamedir();
+        if (c.journal == "/")
+            mkdir((dir + "/QUORVEL.CSV").c_str(), 0755);
+        else if (c.journal != "-")
+            writefile(dir + "/QUORVEL.CSV", c.journal);
+        runresult r = stats(dir, c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out.rfind(c.out, 0), 0u) << r.out;
+        EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), c.err.empty() ? 0 : 1) << "one line";
+    }
+    // A score file cut short.
+    std::string dir = gamedir();
+    writefile(dir + "/QUORVEL.HSC", std::vector<uint8_t>(60199, 0));
+    runresult r = stats(dir, {"--csv", "tables"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "zindrako stats: " + dir + "/QUORVEL.HSC is damaged: 60199 bytes, not 60200\n");
+    // Help.
+    r = stats(dir, {"--help"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind("usage: zindrako stats", 0), 0u);
+}
+
+TEST(stats, csvOfTheTablesAndOfTheGames)
+{
+    const history& h = past();
+    runresult t = stats(h.dir, {"--csv", "tables"});
+    ASSERT_EQ(t.status, 0) << t.err;
+    // Table 1 holds the twelve easy games, best first, all named T.
+    std::vector<played> easy;
+    for (const played& g : h.games)
+        if (g.mode == "1" && g.finished)
+            easy.push_back(g);
+    std::stable_sort(easy.begin(), easy.end(), [](const played& a, const played& b) { return a.score > b.score; });
+    EXPECT_EQ(t.out.rfind("table,place,name,score,date\r\n1,1,T," + std::to_string(easy[0].score) + ",2001-03-", 0), 0u)
+        << t.out;
+    EXPECT_NE(t.out.find("\r\n1,12,T," + std::to_string(easy[11].score) + ",2001-03-"), std::string::npos);
+    EXPECT_NE(t.out.find("\r\n6,1,T,"), std::string::npos);
+    EXPECT_EQ(std::count(t.out.begin(), t.out.end(), '\n'), 1 + 12 + 2 + 1);
+
+    runresult j = stats(h.dir, {"--csv", "journal"});
+    ASSERT_EQ(j.status, 0) << j.err;
+    std::string want = "game,mode,problems,right,ticks,score\r\n";
+    std::map<std::pair<std::string, std::string>, std::vector<jline>> by;
+    std::vector<std::pair<std::string, std::string>> order;
+    for (const jline& l : h.lines) {
+        auto k = std::make_pair(l.game, l.mode);
+        if (by[k].empty())
+            order.push_back(k);
+        by[k].push_back(l);
+    }
+    for (auto& k : order) {
+        const std::vector<jline>& ls = by[k];
+        int right = 0, ticks = 0;
+        for (const jline& l : ls)
+            right += l.right, ticks += l.ticks;
+        if (k.second == "1" && ls.size() < 16)
+            continue;  // not finished
+        want += k.first + "," + k.second + "," + std::to_string(ls.size()) + "," + std::to_string(right) + "," +
+                std::to_string(ticks) + "," + std::to_string(ls.back().score) + "\r\n";
+    }
+    EXPECT_EQ(j.out, want);
+}
+
+TEST(stats, theChartShowsEachModeInItsColour)
+{
+    const history& h = past();
+    const std::string png = h.dir + "/chart.png";
+    runresult r = stats(h.dir, {"--plot", png});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Chart of 15 finished games written to " + png + "\n");
+    picture p = readpng(png);
+    ASSERT_EQ(p.width, 320);
+    ASSERT_EQ(p.height, 200);
+    std::map<int, int> count;
+    for (uint8_t c : p.pixels)
+        count[c]++;
+    EXPECT_GT(count[9], 20) << "easy games, light blue";
+    EXPECT_GT(count[14], 9) << "unlimited games, yellow";
+    EXPECT_GT(count[11], 9) << "the hexadecimal game, light cyan";
+    EXPECT_EQ(count[10], 0) << "no game of the a bit hard level";
+    EXPECT_GT(count[27], 50) << "text in the game's greys";
+    for (auto& [c, n] : count)
+        EXPECT_TRUE(n == 0 || c == 0 || c == 7 || c == 8 || c == 9 || c == 11 || c == 14 || (c >= 18 && c <= 27)) << c;
+
+    // Where the chart cannot be written.
+    r = stats(h.dir, {"--plot", "/nonexistent/chart.png"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind("zindrako stats: cannot write the chart to /nonexistent/chart.png", 0), 0u) << r.err;
+}
