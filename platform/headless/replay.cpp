@@ -41,7 +41,7 @@ std::string shotdir = ".";
 {
     std::fprintf(stderr,
                  "quorvel-replay: %s\n"
-                 "usage: quorvel-replay [--seed N] [--date YYYY-MM-DD] [--shots DIR] [SCRIPT]\n",
+                 "usage: quorvel-replay [--seed N] [--date YYYY-MM-DD] [--shots DIR] [--drill [--lesson FILE]] [SCRIPT]\n",
                  why);
     pf_exit(2);
 }

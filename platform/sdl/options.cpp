@@ -9,7 +9,8 @@
 
 namespace {
 const char* const usageline =
-    "usage: %s [--fullscreen | --window] [--scaling smooth|sharp|nearest] [--data DIR] [--record FILE]\n";
+    "usage: %s [--fullscreen | --window] [--scaling smooth|sharp|nearest] [--data DIR] [--record FILE]\n"
+    "       [--drill [--lesson FILE]]\n";
 
 [[noreturn]] void usage(const char* program, const char* why, const char* what)
 {
@@ -28,6 +29,9 @@ void help(const char* program)
                 "                    only) or nearest (plain stretch)\n"
                 "  --data DIR        keep the scores in DIR (the font pair must be there)\n"
                 "  --record FILE     write the session to FILE as a replay script\n"
+                "  --drill           instead of the menu, practise the problems the journal\n"
+                "                    QUORVEL.CSV shows were missed or slow\n"
+                "  --lesson FILE     instead, the problems of the lesson file FILE\n"
                 "  --help, --version\n"
                 "Keys beside the game's: Alt+Enter or F11 fullscreen, F12 a screenshot into\n"
                 "screenshots/. Settings are kept in ${XDG_CONFIG_HOME:-~/.config}/zindrako/zindrako.conf.\n");

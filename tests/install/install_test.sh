@@ -357,6 +357,7 @@ manualPage)
     # It names the launcher, its replay command, and the data directory.
     grep -q '^\.B zindrako$' "$page" || fail "the manual page does not name zindrako"
     grep -q '^\.B "zindrako replay"\|^\.B zindrako replay$' "$page" || fail "the manual page does not name zindrako replay"
+    grep -q '^\.B zindrako drill' "$page" && grep -q '^\.SH PRACTICE' "$page" || fail "the manual page does not tell of zindrako drill"
     grep -q '^\.B "zindrako stats"\|^\.B zindrako stats$' "$page" || fail "the manual page does not name zindrako stats"
     grep -qF '${XDG_DATA_HOME:\-$HOME/.local/share}/zindrako' "$page" || fail "the manual page does not name the data directory"
     ;;
