@@ -38,8 +38,8 @@ const unsigned char iconpng[] = {
 };
 
 SDL_Window* window = nullptr;
-int xfd = -1;          // the X server's connection, where the key wait sleeps
-unsigned unsaved = 0;  // settings changed and not yet written (sdl_save* bits)
+Display* xdisplay = nullptr;  // the X server's connection, where the key wait sleeps
+unsigned unsaved = 0;         // settings changed and not yet written (sdl_save* bits)
 
 // Bytes taken from events but not yet handed to the game.
 uint8_t pending[64];
@@ -256,17 +256,23 @@ void handle(const SDL_Event& e)
 }
 
 // The next event. Under X11 the wait is a poll of the X server's connection
-// with SDL pumping the events itself: SDL_WaitEvent would have SDL send the
-// window a wake-up message over a second connection for every event that
-// comes in while it waits, and one sent as the window closes may reach the
-// server after the window is gone, which Xlib's default error handler
-// answers by ending the process with status 1.
+// with SDL pumping the events itself: inside SDL_WaitEvent every event that
+// comes in makes SDL send the window a wake-up message (XSendEvent) over a
+// second connection of its own, also the event of the window's closing;
+// the server may take that message only after the window is destroyed over
+// the first connection, and the BadWindow error that answers it is reported
+// when SDL closes that connection, by Xlib's default error handler, which
+// ends the process with status 1. Waiting here, SDL never sends one.
 bool nextevent(SDL_Event& e)
 {
-    if (xfd < 0)
+    if (!xdisplay)
         return SDL_WaitEvent(&e) != 0;
     while (!SDL_PollEvent(&e)) {
-        pollfd p{xfd, POLLIN, 0};
+        // Events Xlib has read from the connection already (while waiting
+        // for a reply to one of SDL's requests) would not wake the poll.
+        if (XPending(xdisplay) > 0)
+            continue;
+        pollfd p{ConnectionNumber(xdisplay), POLLIN, 0};
         if (poll(&p, 1, -1) < 0 && errno != EINTR)
             return false;
     }
@@ -280,7 +286,7 @@ void closewindow()
     if (window)
         SDL_DestroyWindow(window);
     window = nullptr;
-    xfd = -1;
+    xdisplay = nullptr;
     head = count = 0;
     second = false;
     SDL_Quit();
@@ -357,7 +363,7 @@ const char* openwindow()
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
-        xfd = ConnectionNumber(info.info.x11.display);
+        xdisplay = info.info.x11.display;
     SDL_StartTextInput();
     return nullptr;
 }

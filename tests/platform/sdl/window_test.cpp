@@ -1,13 +1,17 @@
 // The game in a real window: bin/quorvel under Xvfb, looked at through the X
 // server and driven with xdotool, against the replay program's picture of
 // the same menu. Skips where Xvfb or xdotool is not installed.
+#include "platform/headless/script.h"
 #include "platform/platform.h"
+#include "tests/reliability/reliability.h"
 #include "tests/support/support.h"
 
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <png.h>
 
 #include <chrono>
 #include <csignal>
@@ -16,6 +20,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -178,15 +183,22 @@ class Window : public testing::Test {
         return out;
     }
 
-    // Starts the game and waits for its window.
-    ::Window startgame()
+    // Starts the game (with these arguments) and waits for its window. Its
+    // settings are kept in the scratch directory, and it traces its
+    // presents into .stderr.
+    ::Window startgame(std::vector<std::string> args = {})
     {
-        game = spawn({bindir + "/quorvel"}, dir, environment({"DISPLAY=" + display, "SDL_VIDEODRIVER=x11"}));
+        args.insert(args.begin(), bindir + "/quorvel");
+        std::filesystem::remove(dir + "/.stderr");
+        game = spawn(args, dir,
+                     environment({"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "XDG_CONFIG_HOME=" + dir + "/config",
+                                  "QUORVEL_TRACE=1"}));
         if (game <= 0)
             return 0;
         const auto end = std::chrono::steady_clock::now() + 10s;
         while (std::chrono::steady_clock::now() < end && waitfor(game, 0ms) < 0) {
-            const std::string id = xdotool("search --onlyvisible --name '^ZINDRAKO$'");
+            const std::string id =
+                xdotool("search --onlyvisible --pid " + std::to_string(game) + " --name '^ZINDRAKO$'");
             if (!id.empty())
                 return ::Window(std::strtoul(id.c_str(), nullptr, 10));
             std::this_thread::sleep_for(20ms);
@@ -218,6 +230,28 @@ class Window : public testing::Test {
             }
         XDestroyImage(im);
         return out;
+    }
+
+    // How many pictures the game has presented.
+    int presents()
+    {
+        const std::string t = text(dir + "/.stderr");
+        int n = 0;
+        for (size_t at = 0; (at = t.find(" present ", at)) != std::string::npos; at++)
+            n++;
+        return n;
+    }
+
+    // Waits until the game has presented more than `n` pictures.
+    bool presentedafter(int n)
+    {
+        const auto end = std::chrono::steady_clock::now() + 10s;
+        while (presents() <= n)
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            else
+                std::this_thread::sleep_for(10ms);
+        return true;
     }
 
     std::string dir, display;
@@ -388,13 +422,225 @@ TEST_F(Window, SignalsAtTheNamePromptSaveTheEntry)
     }
 }
 
+TEST_F(Window, HasTheDesktopEntrysClassItsIconAndAReadableMinimumSize)
+{
+    const ::Window w = startgame();
+    ASSERT_NE(w, 0u) << "no window; the game said: " << text(dir + "/.stdout") << text(dir + "/.stderr");
+    XClassHint hint{};
+    ASSERT_NE(XGetClassHint(x, w, &hint), 0);
+    EXPECT_STREQ(hint.res_name, "zindrako");
+    EXPECT_STREQ(hint.res_class, "zindrako");
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+    const std::string entry = text(std::string(QUORVEL_SOURCE_DIR) + "/packaging/zindrako.desktop");
+    EXPECT_NE(entry.find("\nStartupWMClass=zindrako\n"), std::string::npos) << "the desktop entry names the class";
+
+    // The icon: the desktop entry's 64-pixel icon, pixel for pixel.
+    Atom type;
+    int format;
+    unsigned long items = 0, after;
+    unsigned char* data = nullptr;
+    ASSERT_EQ(XGetWindowProperty(x, w, XInternAtom(x, "_NET_WM_ICON", False), 0, 1 << 20, False, XA_CARDINAL, &type,
+                                 &format, &items, &after, &data),
+              Success);
+    ASSERT_NE(data, nullptr) << "no icon";
+    const unsigned long* icon = reinterpret_cast<const unsigned long*>(data);
+    ASSERT_EQ(items, 2 + 64 * 64ul);
+    EXPECT_EQ(icon[0], 64ul);
+    EXPECT_EQ(icon[1], 64ul);
+    png_image im{};
+    im.version = PNG_IMAGE_VERSION;
+    const std::string png = std::string(QUORVEL_SOURCE_DIR) + "/packaging/icons/hicolor/64x64/apps/zindrako.png";
+    ASSERT_TRUE(png_image_begin_read_from_file(&im, png.c_str()));
+    im.format = PNG_FORMAT_ARGB;
+    std::vector<uint8_t> want(PNG_IMAGE_SIZE(im));
+    ASSERT_TRUE(png_image_finish_read(&im, nullptr, want.data(), 0, nullptr));
+    int wrong = 0;
+    for (int i = 0; i < 64 * 64; i++) {
+        const uint8_t* p = &want[size_t(i) * 4];
+        const unsigned long argb = unsigned(p[0]) << 24 | unsigned(p[1]) << 16 | unsigned(p[2]) << 8 | p[3];
+        // A clear pixel is clear whatever colour it carries.
+        wrong += p[0] == 0 ? (icon[2 + i] >> 24) != 0 : (icon[2 + i] & 0xFFFFFFFFul) != argb;
+    }
+    EXPECT_EQ(wrong, 0);
+    XFree(data);
+
+    XSizeHints size{};
+    long supplied = 0;
+    ASSERT_NE(XGetWMNormalHints(x, w, &size, &supplied), 0);
+    EXPECT_TRUE(size.flags & PMinSize);
+    EXPECT_EQ(size.min_width, 320);
+    EXPECT_EQ(size.min_height, 240);
+}
+
+TEST_F(Window, FiftyClosesAllEndWithStatusZero)
+{
+    int failed = 0;
+    std::string why;
+    for (int round = 0; round < 50; round++) {
+        const ::Window w = startgame();
+        ASSERT_NE(w, 0u) << "no window; the game said: " << text(dir + "/.stdout") << text(dir + "/.stderr");
+        ASSERT_TRUE(presentedafter(0));
+        sendclose(x, w);
+        const int status = waitfor(game, 10000ms);
+
+        if (status != 0) {
+            failed++;
+            why =
+                "round " + std::to_string(round) + " status " + std::to_string(status) + ": " + text(dir + "/.stderr");
+        }
+        if (game > 0) {
+            kill(game, SIGKILL);
+            waitfor(game, 5000ms);
+        }
+    }
+    EXPECT_EQ(failed, 0) << "the last: " << why;
+}
+
+// Context switches of every thread of a process: each time one of them woke.
+long wakeups(pid_t pid)
+{
+    long n = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+        const std::string status = text(task.path().string() + "/status");
+        for (const char* key : {"voluntary_ctxt_switches:", "nonvoluntary_ctxt_switches:"}) {
+            const size_t at = status.find(key);
+            if (at != std::string::npos)
+                n += std::strtol(status.c_str() + at + std::strlen(key), nullptr, 10);
+        }
+    }
+    return n;
+}
+
+// No timer and no thread: waiting for a key, the program does not wake at
+// all. (bench/measure.sh measures this over 30 s; a wake-up a second or more
+// shows in three.)
+TEST_F(Window, WaitingForAKeyNeverWakes)
+{
+    const ::Window w = startgame();
+    ASSERT_NE(w, 0u) << "no window; the game said: " << text(dir + "/.stdout") << text(dir + "/.stderr");
+    ASSERT_TRUE(presentedafter(0));
+    xdotool("windowfocus --sync " + std::to_string(w));
+    struct place {
+        const char* where;
+        const char* keys;  // from the place before
+    };
+    const place places[] = {{"menu", ""}, {"viewer", "8"}, {"answer field", "Escape 1"}};
+    for (const place& p : places) {
+        SCOPED_TRACE(p.where);
+        const int before = presents();
+        if (*p.keys) {
+            xdotool(std::string("key ") + p.keys);
+            ASSERT_TRUE(presentedafter(before));
+        }
+        std::this_thread::sleep_for(300ms);  // the window system's answers to the picture
+        const long from = wakeups(game);
+        std::this_thread::sleep_for(3s);
+        EXPECT_EQ(wakeups(game) - from, 0);
+        int threads = 0;
+        for (const auto& t : std::filesystem::directory_iterator("/proc/" + std::to_string(game) + "/task"))
+            threads += t.exists();
+        EXPECT_EQ(threads, 1) << "no thread but the program's own";
+    }
+}
+
+// The xdotool keys that type a replay script, with its waits as pauses.
+std::string typed(const std::string& script)
+{
+    std::vector<step> steps;
+    std::string bad;
+    int line = 0;
+    if (!parsescript(script, steps, bad, line))
+        return "";
+    std::string keys;
+    for (const step& st : steps) {
+        if (st.type == step_wait) {
+            keys += " sleep " + std::to_string(st.value * 65536.0 / 1193182.0);
+            continue;
+        }
+        const int c = st.value;
+        std::string k = c == 13    ? "Return"
+                        : c == 27  ? "Escape"
+                        : c == 32  ? "space"
+                        : c == '-' ? "minus"
+                        : c == '.' ? "period"
+                                   : std::string(1, char(c));
+        keys += " key " + k;
+    }
+    return keys;
+}
+
+TEST_F(Window, ARecordingReplaysToTheSameScreenAndScores)
+{
+    const ::Window w = startgame({"--record", "session.txt"});
+    ASSERT_NE(w, 0u) << "no window; the game said: " << text(dir + "/.stdout") << text(dir + "/.stderr");
+    ASSERT_TRUE(presentedafter(0));
+    // The recording names the seed the game took: the test plays that game
+    // right, with pauses, as a player would.
+    const std::string head = text(dir + "/session.txt");
+    unsigned seed = 0;
+    char date[11] = {};
+    ASSERT_EQ(std::sscanf(head.c_str(), "# quorvel-replay --seed %u --date %10s", &seed, date), 2) << head;
+    std::string script = rightgames(seed, 1, [](int, int p) { return 2 + p % 4; });
+    script = script.substr(0, script.rfind("Esc"));  // the menu is left below
+    xdotool("windowfocus --sync " + std::to_string(w));
+    xdotool("key --delay 20" + typed(script) + " sleep 0.3 key F12 sleep 0.2 key Escape");
+    ASSERT_EQ(waitfor(game, 60000ms), 0) << text(dir + "/.stderr");
+
+    // The same session in the replay program, in a directory of its own.
+    const std::string again = gamedir();
+    const std::string recording = text(dir + "/session.txt");
+    std::ofstream(again + "/session.txt") << recording;
+    std::filesystem::create_directories(again + "/shots");
+    const std::string cmd = "cd " + again + " && " + bindir + "/quorvel-replay --seed " + std::to_string(seed) +
+                            " --date " + date + " --shots shots session.txt >/dev/null 2>&1";
+    EXPECT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 0) << recording;
+    EXPECT_EQ(readfile(again + "/QUORVEL.HSC"), readfile(dir + "/QUORVEL.HSC")) << recording;
+    int played = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir + "/screenshots")) {
+        const std::string name = e.path().filename().string();
+        EXPECT_EQ(readfile(e.path().string()), readfile(again + "/shots/" + name)) << name << "\n" << recording;
+        played++;
+    }
+    EXPECT_EQ(played, 1);
+    EXPECT_NE(recording.find("wait:"), std::string::npos);
+    EXPECT_EQ(std::filesystem::exists(dir + "/QUORVEL.HSC"), true);
+    std::filesystem::remove_all(again);
+}
+
+TEST_F(Window, AStartUpFailureIsShownInAMessageBoxToo)
+{
+    std::filesystem::remove(dir + "/QUORFONT.BMP");
+    game = spawn({bindir + "/quorvel"}, dir,
+                 environment({"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "XDG_CONFIG_HOME=" + dir + "/config"}));
+    ASSERT_GT(game, 0);
+    // The box is the only window on the display: its name is in UTF-8,
+    // which xdotool does not search.
+    ::Window box = 0;
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (!box && std::chrono::steady_clock::now() < end && waitfor(game, 0ms) < 0) {
+        ::Window root, parent, *children = nullptr;
+        unsigned n = 0;
+        if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &n) && n > 0)
+            box = children[n - 1];
+        if (children)
+            XFree(children);
+        std::this_thread::sleep_for(20ms);
+    }
+    ASSERT_NE(box, 0u) << "no message box";
+    EXPECT_EQ(waitfor(game, 300ms), -1) << "it waits for the player";
+    sendclose(x, box);
+    EXPECT_EQ(waitfor(game, 10000ms), 1);
+    EXPECT_EQ(text(dir + "/.stdout"), "Font is depenetrated. Egglamer!!\n");
+}
+
 TEST(NoDisplay, SaysWhyInOneLineAndEndsWithStatusOne)
 {
     // Asked for X11 by name, and left to SDL's own choice, which must not
     // settle for a window nobody sees.
     const std::vector<std::string> cases[] = {
         {"DISPLAY=", "SDL_VIDEODRIVER=x11"},
-        {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
+        {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR"},
     };
     for (const std::vector<std::string>& env : cases) {
         SCOPED_TRACE(env.back());
@@ -412,6 +658,7 @@ TEST(NoDisplay, SaysWhyInOneLineAndEndsWithStatusOne)
         EXPECT_EQ(out.compare(0, prefix.size(), prefix), 0) << out;
         EXPECT_GT(out.size(), prefix.size() + 1) << "the cause is named";
         EXPECT_EQ(out.find('\n'), out.size() - 1) << "one line: " << out;
+        EXPECT_EQ(text(dir + "/.stderr"), "") << "and nothing else";
         std::filesystem::remove_all(dir);
     }
 }
