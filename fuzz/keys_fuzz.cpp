@@ -53,8 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     FUZZ_CHECK(pf_test_script(script.c_str()) == 0);
 
-    // Every input starts from empty score tables and the same generator.
+    // Every input starts from empty score tables, no journal and the same
+    // generator.
     unlink("QUORVEL.HSC");
+    unlink("QUORVEL.CSV");
     loadhi();
     pf_randomize(1);
     score = 0;
