@@ -18,8 +18,13 @@
 #                                 missed or slow (or a lesson file's) instead
 #                                 of the menu
 #
-# --data DIR (or ZINDRAKO_DATA=DIR) runs the game in DIR instead, such as a
-# folder a class shares. COMMAND chooses what runs; without one the game runs
+# Options of the game itself: --fullscreen, --window, --scaling MODE,
+# --record FILE (see --help); --help and --version answer; any other option
+# gives a usage line and status 2.
+#
+# --data DIR (or ZINDRAKO_DATA=DIR, or a line "data = DIR" in the settings
+# file ${XDG_CONFIG_HOME:-~/.config}/zindrako/zindrako.conf) runs the game in
+# DIR instead, such as a folder a class shares. COMMAND chooses what runs; without one the game runs
 # and the arguments are passed on to it. Three variables point it elsewhere:
 #   ZINDRAKO_PROGRAMS the directory of the programs it runs
 #   ZINDRAKO_PROGRAM  the game program to run (play.sh: the build's quorvel;
@@ -44,6 +49,49 @@ die() {
     exit 1
 }
 
+usageline="usage: zindrako [--data DIR] [--fullscreen | --window] [--scaling smooth|sharp|nearest] [--record FILE]
+       zindrako [--data DIR] replay|stats|drill [OPTION...]"
+
+usage() {
+    echo "zindrako: $*" >&2
+    echo "$usageline" >&2
+    exit 2
+}
+
+help() {
+    echo "$usageline"
+    cat <<'EOF'
+ZINDRAKO, a timed mental-arithmetic game.
+  --data DIR        keep the scores in DIR, such as a folder a class shares
+  --fullscreen      start in fullscreen
+  --window          start in a window
+  --scaling MODE    smooth (even pixels, the default), sharp (whole multiples
+                    only) or nearest (plain stretch)
+  --record FILE     write the session to FILE as a replay script
+  --help, --version
+  replay, stats, drill: the replay program, the journal's figures, a drill
+Keys beside the game's: Alt+Enter or F11 fullscreen, F12 a screenshot into
+screenshots/ in the data directory. Settings are kept in
+${XDG_CONFIG_HOME:-~/.config}/zindrako/zindrako.conf.
+EOF
+}
+
+# The data directory the settings file names, if any.
+settingsdata() {
+    case ${XDG_CONFIG_HOME:-} in
+        /*) conf=$XDG_CONFIG_HOME/zindrako/zindrako.conf ;;
+        *) [ -n "${HOME:-}" ] || return 0
+           conf=$HOME/.config/zindrako/zindrako.conf ;;
+    esac
+    [ -r "$conf" ] || return 0
+    d=$(sed -n 's/^[[:space:]]*data[[:space:]]*=[[:space:]]*\(.*[^[:space:]]\)[[:space:]]*$/\1/p' "$conf" | tail -n 1)
+    case $d in
+        "~/"*) printf '%s' "${HOME:-}/${d#"~/"}" ;;
+        /*) printf '%s' "$d" ;;
+        ?*) printf '%s' "${HOME:-}/$d" ;;
+    esac
+}
+
 # ---- options ---------------------------------------------------------------
 
 data=${ZINDRAKO_DATA:-}
@@ -57,10 +105,16 @@ while [ $# -gt 0 ]; do
             data=${1#--data=}
             [ -n "$data" ] || die "--data needs a directory"
             shift ;;
+        --help | -h) help; exit 0 ;;
+        --version)
+            v=$("$program" --version 2>/dev/null) || die "the game program $program is missing"
+            echo "zindrako ${v#* }"
+            exit 0 ;;
         --) shift; break ;;
         *) break ;;
     esac
 done
+[ -n "$data" ] || data=$(settingsdata)
 
 if [ -n "$data" ]; then
     case $data in /*) ;; *) data=$PWD/$data ;; esac
@@ -203,6 +257,30 @@ drill() {
     rungame "$program" --drill "$@"
 }
 
+# The game, with its own options checked here and a recording's path taken
+# from where the launcher was started.
+game() {
+    n=$#
+    while [ "$n" -gt 0 ]; do
+        a=$1
+        shift
+        n=$((n - 1))
+        case $a in
+            --fullscreen | --window) set -- "$@" "$a" ;;
+            --scaling | --record)
+                [ "$n" -gt 0 ] && [ -n "$1" ] || usage "missing value after $a"
+                v=$1
+                shift
+                n=$((n - 1))
+                [ "$a" = --record ] && v=$(frompwd "$v")
+                set -- "$@" "$a" "$v" ;;
+            --help | -h) help; exit 0 ;;
+            *) usage "unknown option $a" ;;
+        esac
+    done
+    rungame "$program" "$@"
+}
+
 # ---- commands ------------------------------------------------------------------
 
 case ${1:-} in
@@ -217,5 +295,5 @@ case ${1:-} in
         shift
         drill "$@" ;;
     *)
-        rungame "$program" "$@" ;;
+        game "$@" ;;
 esac
