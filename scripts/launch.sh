@@ -84,7 +84,8 @@ settingsdata() {
            conf=$HOME/.config/zindrako/zindrako.conf ;;
     esac
     [ -r "$conf" ] || return 0
-    d=$(sed -n 's/^[[:space:]]*data[[:space:]]*=[[:space:]]*\(.*[^[:space:]]\)[[:space:]]*$/\1/p' "$conf" | tail -n 1)
+    d=$(sed -e 's/[[:space:]]#.*$//' -n -e 's/^[[:space:]]*data[[:space:]]*=[[:space:]]*\(.*[^[:space:]]\)[[:space:]]*$/\1/p' "$conf" |
+        tail -n 1)
     case $d in
         "~/"*) printf '%s' "${HOME:-}/${d#"~/"}" ;;
         /*) printf '%s' "$d" ;;

@@ -1,6 +1,6 @@
 // The window's settings, remembered between runs in
 // ${XDG_CONFIG_HOME:-~/.config}/zindrako/zindrako.conf: a short text of
-// "key = value" lines, '#' starting a comment. A line that is damaged or
+// "key = value" lines, '#' starting a comment (after a value, after a space). A line that is damaged or
 // names no setting is ignored with one warning line on standard error; it
 // never stops the game. Saving rewrites only the keys that changed and keeps
 // every other line as the player wrote it, and it replaces the file whole
@@ -64,7 +64,14 @@ int parseline(const std::string& raw, std::string& value)
     if (eq == std::string::npos)
         return -2;
     const std::string key = trim(line.substr(0, eq));
-    value = trim(line.substr(eq + 1));
+    value = line.substr(eq + 1);
+    // A comment may follow the value, after a space.
+    for (size_t at = 1; at < value.size(); at++)
+        if (value[at] == '#' && (value[at - 1] == ' ' || value[at - 1] == '\t')) {
+            value.resize(at);
+            break;
+        }
+    value = trim(value);
     for (int k = 0; k < 4; k++)
         if (key == keys[k])
             return k;
