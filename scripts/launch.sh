@@ -212,9 +212,12 @@ frompwd() {
     case $1 in /*) printf '%s' "$1" ;; *) printf '%s/%s' "$PWD" "$1" ;; esac
 }
 
-# quorvel-replay, with the paths it is given (the script, --shots DIR) taken
-# from where the launcher was started.
-replay() {
+# Runs the program $1 with the arguments after it, the paths among them (a
+# script, --shots DIR, --lesson FILE, --record FILE) taken from where the
+# launcher was started.
+withpaths() {
+    prog=$1
+    shift
     n=$#
     prev=
     while [ "$n" -gt 0 ]; do
@@ -222,15 +225,21 @@ replay() {
         shift
         n=$((n - 1))
         case $prev in
-            --shots) a=$(frompwd "$a") ;;
-            --seed | --date) ;;
-            *) case $a in -*) ;; *) a=$(frompwd "$a") ;; esac ;;
+            --seed | --date | --scaling) ;;
+            *) case $a in
+                   --lesson=?*) a=--lesson=$(frompwd "${a#--lesson=}") ;;
+                   -*) ;;
+                   *) a=$(frompwd "$a") ;;
+               esac ;;
         esac
         set -- "$@" "$a"
         prev=$a
     done
-    rungame "$programs/quorvel-replay" "$@"
+    rungame "$prog" "$@"
 }
+
+# quorvel-replay, the headless game.
+replay() { withpaths "$programs/quorvel-replay" "$@"; }
 
 # quorvel-stats on the files of the data directory, with the installed font
 # pair for its chart. It only reads there, so the directory is not made; a
@@ -241,22 +250,8 @@ stats() {
     exec "$programs/quorvel-stats" --dir "$data" --fonts "$fonts" "$@"
 }
 
-# The game's drill (quorvel --drill), with a lesson file given as
-# --lesson FILE taken from where the launcher was started.
-drill() {
-    n=$#
-    prev=
-    while [ "$n" -gt 0 ]; do
-        a=$1
-        shift
-        n=$((n - 1))
-        case $prev in --lesson) a=$(frompwd "$a") ;; esac
-        case $a in --lesson=?*) a=--lesson=$(frompwd "${a#--lesson=}") ;; esac
-        set -- "$@" "$a"
-        prev=$a
-    done
-    rungame "$program" --drill "$@"
-}
+# The game's drill (quorvel --drill) instead of its menu.
+drill() { withpaths "$program" --drill "$@"; }
 
 # The game, with its own options checked here and a recording's path taken
 # from where the launcher was started.

@@ -20,18 +20,7 @@ bool whole(const std::string& s, bool hex, int32_t& v)
         v = hextotall(s);
         return true;
     }
-    const size_t k = !s.empty() && s[0] == '-' ? 1 : 0;
-    if (s.size() == k || s.size() - k > 10 || s.find_first_not_of("0123456789", k) != std::string::npos)
-        return false;
-    int64_t n = 0;
-    for (size_t j = k; j < s.size(); j++)
-        n = n * 10 + (s[j] - '0');
-    if (k)
-        n = -n;
-    if (n < INT32_MIN || n > INT32_MAX)
-        return false;
-    v = int32_t(n);
-    return true;
+    return jnumber(s, v);
 }
 
 bool fits(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }

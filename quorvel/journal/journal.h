@@ -64,6 +64,10 @@ struct jbook {
     int32_t cut = 0;
 };
 
+// A whole number of a field: digits with an optional minus sign, that fits
+// 32 bits.
+bool jnumber(const std::string& s, int32_t& out);
+
 // Splits one line (without its line end) into CSV fields; false when its
 // quotes are unbalanced.
 bool csvsplit(const std::string& line, std::vector<std::string>& fields);

@@ -5,9 +5,10 @@
 
 namespace {
 bool isdigit(char c) { return c >= '0' && c <= '9'; }
+}  // namespace
 
 // A whole number that fits 32 bits, with an optional minus sign.
-bool number(const std::string& s, int32_t& out)
+bool jnumber(const std::string& s, int32_t& out)
 {
     size_t k = s.size() > 0 && s[0] == '-' ? 1 : 0;
     if (k == s.size() || s.size() - k > 10)
@@ -25,6 +26,8 @@ bool number(const std::string& s, int32_t& out)
     out = int32_t(v);
     return true;
 }
+
+namespace {
 
 // 2026-03-05T14:07:09+01:00
 bool timeok(const std::string& s)
@@ -81,9 +84,9 @@ bool jparse(const std::string& line, jline& out)
     l.question = f[6];
     l.answer = f[7];
     l.typed = f[8];
-    if (!timeok(l.time) || !timeok(l.game) || l.mode.empty() || !number(f[3], l.problem) || !number(f[4], l.kind) ||
-        !number(f[5], l.difficulty) || !number(f[9], l.ticks) || !number(f[10], l.points) || !number(f[11], l.right) ||
-        !number(f[12], l.score))
+    if (!timeok(l.time) || !timeok(l.game) || l.mode.empty() || !jnumber(f[3], l.problem) || !jnumber(f[4], l.kind) ||
+        !jnumber(f[5], l.difficulty) || !jnumber(f[9], l.ticks) || !jnumber(f[10], l.points) ||
+        !jnumber(f[11], l.right) || !jnumber(f[12], l.score))
         return false;
     if (l.kind < 0 || l.kind > 5 || l.ticks < 0 || l.ticks > 300 || l.points < 0 || (l.right != 0 && l.right != 1))
         return false;

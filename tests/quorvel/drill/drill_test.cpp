@@ -227,3 +227,52 @@ TEST(drill, aBadLessonStopsBeforeTheWindowWithItsLine)
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "--lesson needs a file\n");
 }
+
+TEST(drillpool, onlyLinesThatGiveBackTheirProblemAreAsked)
+{
+    struct {
+        const char* mode;
+        int32_t kind;
+        const char* question;
+        const char* answer;
+        int32_t right, ticks;
+    } lines[] = {
+        {"1", 0, "3 + 4", "7", 0, 10},                      // asked
+        {"1", 3, "5 / 0", "0", 0, 10},                      // no such division
+        {"1", 0, "3 + 5", "9", 0, 10},                      // the answer does not fit the question
+        {"1", 0, "3 * 4", "12", 0, 10},                     // the operator is not the kind's
+        {"5", 4, "2x + 1 = 2x + 3", "0", 0, 10},            // no solution
+        {"5", 4, "3x + 1 = 1x + 7", "3", 1, 60},            // asked: slow
+        {"5", 5, "x^2 - 3x + 2.25 = 0", "1.5;1.5", 0, 10},  // asked
+        {"5", 5, "x^2 - 3x + 2.25 = 0", "1.5", 0, 10},      // one root only
+        {"6", 0, "A + 5", "F", 0, 10},                      // asked, in hexadecimal
+        {"1", 0, "A + 5", "F", 0, 10},                      // no decimal problem
+        {"2", 1, "3 - 5", "-2", 0, 300},                    // asked
+        {"1", 0, "2147483647 + 1", "-2147483648", 0, 10},   // beyond 32 bits
+        {"drill", 0, "8 + 8", "16", 0, 10},                 // a drill asks only what games asked
+        {"lesson", 0, "9 + 9", "18", 0, 10},                // lessons stay out
+        {"1", 0, "9 + 9", "18", 1, 54},                     // right in time: not asked
+        {"drill", 0, "3 + 4", "7", 1, 54},                  // practised: out of the pool
+        {"3", 0, "3 + 4", "7", 0, 10},                      // missed again: back in, last
+    };
+    jbook b;
+    for (auto& c : lines) {
+        jline l;
+        l.mode = c.mode;
+        l.kind = c.kind;
+        l.difficulty = 7;
+        l.question = c.question;
+        l.answer = c.answer;
+        l.right = c.right;
+        l.ticks = c.ticks;
+        b.lines.push_back(l);
+    }
+    const std::vector<given> pool = drillpool(b);
+    std::vector<std::string> got;
+    for (const given& g : pool) {
+        putproblem(g);
+        got.push_back(questiontext() + (g.heks ? " hex" : ""));
+        EXPECT_EQ(g.diff, 7);
+    }
+    EXPECT_EQ(got, (std::vector<std::string>{"3x + 1 = 1x + 7", "x^2 - 3x + 2.25 = 0", "A + 5 hex", "3 - 5", "3 + 4"}));
+}
