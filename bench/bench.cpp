@@ -19,10 +19,8 @@ void loadgamefont()
     if (initfont("QUORFONT", 0) != 0)
         std::abort();
     setgmode(19);
-    setfontcol(0, 18);
-    setfontcol(1, 21);
-    setfontcol(2, 25);
-    setfontcol(3, 27);
+    for (uint8_t i = 0; i < 4; i++)
+        setfontcol(i, fontgreys[i]);
     done = true;
 }
 

@@ -33,7 +33,7 @@ void floor_paletteconversion(benchmark::State& st)
 {
     uint32_t lut[256];
     for (int i = 0; i < 256; i++) {
-        auto e = [&](int c) { return uint32_t((pf_vgapal[i][c] << 2) | (pf_vgapal[i][c] >> 4)); };
+        auto e = [&](int c) { return uint32_t(pf_dac8(pf_vgapal[i][c])); };
         lut[i] = 0xff000000u | e(0) << 16 | e(1) << 8 | e(2);
     }
     std::vector<uint8_t> src(64000);

@@ -82,10 +82,8 @@ inline void fuzz_screen(bool font)
     if (font && initfont("QUORFONT", 0) != 0)
         fuzz_die("QUORFONT");
     setgmode(19);
-    setfontcol(0, 18);
-    setfontcol(1, 21);
-    setfontcol(2, 25);
-    setfontcol(3, 27);
+    for (uint8_t i = 0; i < 4; i++)
+        setfontcol(i, fontgreys[i]);
 }
 
 // Once a target's keys run out, every key wait gives Enter and Esc in

@@ -17,7 +17,7 @@ if ! command -v clang++ >/dev/null 2>&1 || ! clang++ -fsanitize=fuzzer "$probe/p
     exit 0
 fi
 
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -DQUORVEL_FUZZ=ON -DQUORVEL_TESTS=OFF >/dev/null
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DQUORVEL_FUZZ=ON -DQUORVEL_TESTS=OFF -DQUORVEL_WERROR=ON >/dev/null
 cmake --build build-fuzz -j"$(nproc)" --target fuzz_font fuzz_hiscore fuzz_keys
 
 mkdir -p build-fuzz/findings

@@ -50,12 +50,40 @@ uint8_t* pf_screen();
 // The standard VGA default palette, 256 entries of 6-bit red, green, blue.
 extern const uint8_t pf_vgapal[256][3];
 
+// The 8-bit intensity that a 6-bit DAC value shows as: its top bits repeated
+// below it, so that 0 stays 0 and 63 becomes 255.
+constexpr uint8_t pf_dac8(uint8_t six) { return uint8_t((six << 2) | (six >> 4)); }
+
 // ---- keyboard --------------------------------------------------------------
 
 // Waits for one key without echo: a character code, or 0 for a key that
 // gives no character, whose PC scan code the next call returns. The screen is
 // presented before the wait.
 uint8_t pf_readkey();
+
+// The control characters of the keys that give one.
+enum : uint8_t {
+    pf_backspace = 8,
+    pf_tab = 9,
+    pf_enter = 13,
+    pf_esc = 27,
+};
+
+// The PC scan codes of the keys that give no character. F2 to F10 follow F1.
+enum : uint8_t {
+    pf_scan_f1 = 59,
+    pf_scan_home = 71,
+    pf_scan_up = 72,
+    pf_scan_pgup = 73,
+    pf_scan_left = 75,
+    pf_scan_pad5 = 76,
+    pf_scan_right = 77,
+    pf_scan_end = 79,
+    pf_scan_down = 80,
+    pf_scan_pgdn = 81,
+    pf_scan_ins = 82,
+    pf_scan_del = 83,
+};
 
 // ---- tick source -----------------------------------------------------------
 

@@ -32,10 +32,8 @@ void Quorvel()
     if (!drilling)
         loadhi();  // a drill never opens the score file
     setgmode(19);
-    setfontcol(0, 18);
-    setfontcol(1, 21);
-    setfontcol(2, 25);
-    setfontcol(3, 27);
+    for (uint8_t i = 0; i < 4; i++)
+        setfontcol(i, fontgreys[i]);
     pf_setquit(shutdown);
     pf_tickstart(newhandler);
     ticking = true;

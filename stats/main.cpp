@@ -92,10 +92,8 @@ void plotto(const std::string& file, const std::string& fonts, const std::vector
     if (chdir(fonts.c_str()) != 0 || initfont("QUORFONT", 0) != 0)
         fail("cannot draw the chart: the font pair QUORFONT.BMP and QUORFONT.BMX cannot be read in " + fonts);
     setgmode(19);
-    setfontcol(0, 18);
-    setfontcol(1, 21);
-    setfontcol(2, 25);
-    setfontcol(3, 27);
+    for (uint8_t i = 0; i < 4; i++)
+        setfontcol(i, fontgreys[i]);
     drawchart(games);
     if (writeshot(file.c_str(), pf_screen()) != 0)
         fail("cannot write the chart to " + file + ": " + std::strerror(errno));

@@ -59,7 +59,7 @@ std::string when(const std::string& iso) { return iso.substr(0, 10) + " " + iso.
 std::string decimal(double v)
 {
     const double r = std::round(v * 10) / 10;
-    const long long whole = (long long)(std::llround(r * 10));
+    const long long whole = std::llround(r * 10);
     std::string s = std::to_string(whole / 10);
     if (whole < 0 && whole / 10 == 0)
         s = "-0";

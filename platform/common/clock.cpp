@@ -1,4 +1,5 @@
-// The machine's local date and time with its offset from UTC.
+// The machine's local date and time with its offset from UTC, the one
+// calendar of both backends.
 #include "platform/common/internal.h"
 #include "platform/platform.h"
 
@@ -19,4 +20,13 @@ void pf_localnow(pf_clock* t)
     t->minute = uint8_t(tm.tm_min);
     t->second = uint8_t(tm.tm_sec < 60 ? tm.tm_sec : 59);  // a leap second stays within its minute
     t->offset = int16_t(tm.tm_gmtoff / 60);
+}
+
+void pf_localtoday(int16_t* year, uint8_t* month, uint8_t* day)
+{
+    pf_clock t;
+    pf_localnow(&t);
+    *year = t.year;
+    *month = t.month;
+    *day = t.day;
 }

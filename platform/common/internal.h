@@ -1,6 +1,8 @@
 // Shared between the backends; the game does not see this.
 #pragma once
 
+#include <cstdint>
+
 // Ends the program through the quit procedure the program registered (or
 // pf_exit when there is none).
 [[noreturn]] void pf_quit(int status);
@@ -8,6 +10,8 @@
 struct pf_clock;
 // The machine's own local date and time, for pf_now.
 void pf_localnow(pf_clock* t);
+// The machine's own local date, for pf_today.
+void pf_localtoday(int16_t* year, uint8_t* month, uint8_t* day);
 
 // Runs hook(status, text) as the process ends through pf_exit: text is what
 // pf_writeln wrote since the hook was set (the last 4 KB of it). The window

@@ -1,4 +1,5 @@
 #include "platform/common/keynames.h"
+#include "platform/platform.h"
 
 namespace {
 struct namedkey {
@@ -6,12 +7,34 @@ struct namedkey {
     int32_t code;
 };
 
+const int x = 256;  // an extended key: 256 + its scan code
+
 const namedkey keynames[] = {
-    {"Enter", 13},     {"Esc", 27},        {"Backspace", 8},   {"Tab", 9},          {"Space", 32},
-    {"Up", 256 + 72},  {"Down", 256 + 80}, {"Left", 256 + 75}, {"Right", 256 + 77}, {"Home", 256 + 71},
-    {"End", 256 + 79}, {"PgUp", 256 + 73}, {"PgDn", 256 + 81}, {"Ins", 256 + 82},   {"Del", 256 + 83},
-    {"F1", 256 + 59},  {"F2", 256 + 60},   {"F3", 256 + 61},   {"F4", 256 + 62},    {"F5", 256 + 63},
-    {"F6", 256 + 64},  {"F7", 256 + 65},   {"F8", 256 + 66},   {"F9", 256 + 67},    {"F10", 256 + 68},
+    {"Enter", pf_enter},
+    {"Esc", pf_esc},
+    {"Backspace", pf_backspace},
+    {"Tab", pf_tab},
+    {"Space", ' '},
+    {"Up", x + pf_scan_up},
+    {"Down", x + pf_scan_down},
+    {"Left", x + pf_scan_left},
+    {"Right", x + pf_scan_right},
+    {"Home", x + pf_scan_home},
+    {"End", x + pf_scan_end},
+    {"PgUp", x + pf_scan_pgup},
+    {"PgDn", x + pf_scan_pgdn},
+    {"Ins", x + pf_scan_ins},
+    {"Del", x + pf_scan_del},
+    {"F1", x + pf_scan_f1},
+    {"F2", x + pf_scan_f1 + 1},
+    {"F3", x + pf_scan_f1 + 2},
+    {"F4", x + pf_scan_f1 + 3},
+    {"F5", x + pf_scan_f1 + 4},
+    {"F6", x + pf_scan_f1 + 5},
+    {"F7", x + pf_scan_f1 + 6},
+    {"F8", x + pf_scan_f1 + 7},
+    {"F9", x + pf_scan_f1 + 8},
+    {"F10", x + pf_scan_f1 + 9},
 };
 }  // namespace
 

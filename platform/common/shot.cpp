@@ -21,9 +21,9 @@ int writeshot(const char* path, const uint8_t* screen)
                  PNG_FILTER_TYPE_DEFAULT);
     png_color pal[256];
     for (int i = 0; i < 256; i++) {
-        pal[i].red = png_byte((pf_vgapal[i][0] << 2) | (pf_vgapal[i][0] >> 4));
-        pal[i].green = png_byte((pf_vgapal[i][1] << 2) | (pf_vgapal[i][1] >> 4));
-        pal[i].blue = png_byte((pf_vgapal[i][2] << 2) | (pf_vgapal[i][2] >> 4));
+        pal[i].red = pf_dac8(pf_vgapal[i][0]);
+        pal[i].green = pf_dac8(pf_vgapal[i][1]);
+        pal[i].blue = pf_dac8(pf_vgapal[i][2]);
     }
     png_set_PLTE(png, info, pal, 256);
     png_write_info(png, info);

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <iostream>
 #include <iterator>
 #include <poll.h>
@@ -39,10 +38,11 @@ std::string shotdir = ".";
 
 [[noreturn]] void usage(const char* why)
 {
-    std::fprintf(stderr,
-                 "quorvel-replay: %s\n"
-                 "usage: quorvel-replay [--seed N] [--date YYYY-MM-DD] [--shots DIR] [--drill [--lesson FILE]] [SCRIPT]\n",
-                 why);
+    std::fprintf(
+        stderr,
+        "quorvel-replay: %s\n"
+        "usage: quorvel-replay [--seed N] [--date YYYY-MM-DD] [--shots DIR] [--drill [--lesson FILE]] [SCRIPT]\n",
+        why);
     pf_exit(2);
 }
 
@@ -60,19 +60,22 @@ bool parsedate(const char* s)
     return true;
 }
 
-bool loadscript(const std::string& text)
+// Replaces the rest of the script. Returns 0, or the line of the first
+// unknown token, which it names on standard error when `say` is set.
+int loadscript(const std::string& text, bool say)
 {
     std::vector<step> parsed;
     std::string bad;
     int line = 0;
     if (!parsescript(text, parsed, bad, line)) {
-        std::fprintf(stderr, "replay: unknown token '%s' on line %d\n", bad.c_str(), line);
-        return false;
+        if (say)
+            std::fprintf(stderr, "replay: unknown token '%s' on line %d\n", bad.c_str(), line);
+        return line;
     }
     steps = std::move(parsed);
     next = 0;
     pending = -1;
-    return true;
+    return 0;
 }
 // Waits until one of the signals that end the program comes.
 void holdforsignal()
@@ -130,23 +133,12 @@ void pf_init(int argc, char** argv)
     } else {
         text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
     }
-    if (!loadscript(text))
+    if (loadscript(text, true) != 0)
         pf_exit(2);
     pf_catchsignals();
 }
 
-int pf_test_script(const char* script)
-{
-    std::vector<step> parsed;
-    std::string bad;
-    int line = 0;
-    if (!parsescript(script, parsed, bad, line))
-        return line;
-    steps = std::move(parsed);
-    next = 0;
-    pending = -1;
-    return 0;
-}
+int pf_test_script(const char* script) { return loadscript(script, false); }
 
 void pf_test_endlesskey(int code)
 {
@@ -227,12 +219,7 @@ uint32_t pf_timeofday() { return seed; }
 void pf_today(int16_t* year, uint8_t* month, uint8_t* day)
 {
     if (!havedate) {
-        std::time_t now = std::time(nullptr);
-        std::tm t;
-        localtime_r(&now, &t);
-        *year = int16_t(t.tm_year + 1900);
-        *month = uint8_t(t.tm_mon + 1);
-        *day = uint8_t(t.tm_mday);
+        pf_localtoday(year, month, day);
         return;
     }
     *year = dyear;

@@ -2,6 +2,7 @@
 // scan codes for the keys that give none. Characters come from SDL's text
 // input, so every keyboard layout types what its keys show; the other keys
 // are judged from the physical key of each key-down alone.
+#include "platform/platform.h"
 #include "platform/sdl/sdl.h"
 
 const uint16_t sdl_cp437[256] = {
@@ -95,19 +96,19 @@ struct scankey {
 };
 
 const scankey navkeys[] = {
-    {SDL_SCANCODE_UP, 72},     {SDL_SCANCODE_DOWN, 80},   {SDL_SCANCODE_LEFT, 75},   {SDL_SCANCODE_RIGHT, 77},
-    {SDL_SCANCODE_HOME, 71},   {SDL_SCANCODE_END, 79},    {SDL_SCANCODE_PAGEUP, 73}, {SDL_SCANCODE_PAGEDOWN, 81},
-    {SDL_SCANCODE_INSERT, 82}, {SDL_SCANCODE_DELETE, 83}, {SDL_SCANCODE_F1, 59},     {SDL_SCANCODE_F2, 60},
-    {SDL_SCANCODE_F3, 61},     {SDL_SCANCODE_F4, 62},     {SDL_SCANCODE_F5, 63},     {SDL_SCANCODE_F6, 64},
-    {SDL_SCANCODE_F7, 65},     {SDL_SCANCODE_F8, 66},     {SDL_SCANCODE_F9, 67},     {SDL_SCANCODE_F10, 68},
+    {SDL_SCANCODE_UP, pf_scan_up},       {SDL_SCANCODE_DOWN, pf_scan_down},     {SDL_SCANCODE_LEFT, pf_scan_left},
+    {SDL_SCANCODE_RIGHT, pf_scan_right}, {SDL_SCANCODE_HOME, pf_scan_home},     {SDL_SCANCODE_END, pf_scan_end},
+    {SDL_SCANCODE_PAGEUP, pf_scan_pgup}, {SDL_SCANCODE_PAGEDOWN, pf_scan_pgdn}, {SDL_SCANCODE_INSERT, pf_scan_ins},
+    {SDL_SCANCODE_DELETE, pf_scan_del},
 };
 
 // The keypad with Num Lock off is a second set of cursor keys; with Num Lock
 // on its digits and point arrive as text.
 const scankey padkeys[] = {
-    {SDL_SCANCODE_KP_8, 72}, {SDL_SCANCODE_KP_2, 80},      {SDL_SCANCODE_KP_4, 75}, {SDL_SCANCODE_KP_6, 77},
-    {SDL_SCANCODE_KP_7, 71}, {SDL_SCANCODE_KP_1, 79},      {SDL_SCANCODE_KP_9, 73}, {SDL_SCANCODE_KP_3, 81},
-    {SDL_SCANCODE_KP_0, 82}, {SDL_SCANCODE_KP_PERIOD, 83}, {SDL_SCANCODE_KP_5, 76},
+    {SDL_SCANCODE_KP_8, pf_scan_up},       {SDL_SCANCODE_KP_2, pf_scan_down}, {SDL_SCANCODE_KP_4, pf_scan_left},
+    {SDL_SCANCODE_KP_6, pf_scan_right},    {SDL_SCANCODE_KP_7, pf_scan_home}, {SDL_SCANCODE_KP_1, pf_scan_end},
+    {SDL_SCANCODE_KP_9, pf_scan_pgup},     {SDL_SCANCODE_KP_3, pf_scan_pgdn}, {SDL_SCANCODE_KP_0, pf_scan_ins},
+    {SDL_SCANCODE_KP_PERIOD, pf_scan_del}, {SDL_SCANCODE_KP_5, pf_scan_pad5},
 };
 }  // namespace
 
@@ -128,11 +129,16 @@ int sdl_keybytes(SDL_Scancode key, uint16_t mod, uint8_t out[2])
 {
     switch (key) {
     case SDL_SCANCODE_RETURN:
-    case SDL_SCANCODE_KP_ENTER: out[0] = 13; return 1;
-    case SDL_SCANCODE_BACKSPACE: out[0] = 8; return 1;
-    case SDL_SCANCODE_ESCAPE: out[0] = 27; return 1;
-    case SDL_SCANCODE_TAB: out[0] = 9; return 1;
+    case SDL_SCANCODE_KP_ENTER: out[0] = pf_enter; return 1;
+    case SDL_SCANCODE_BACKSPACE: out[0] = pf_backspace; return 1;
+    case SDL_SCANCODE_ESCAPE: out[0] = pf_esc; return 1;
+    case SDL_SCANCODE_TAB: out[0] = pf_tab; return 1;
     default: break;
+    }
+    if (key >= SDL_SCANCODE_F1 && key <= SDL_SCANCODE_F10) {
+        out[0] = 0;
+        out[1] = uint8_t(pf_scan_f1 + (key - SDL_SCANCODE_F1));
+        return 2;
     }
     for (const scankey& k : navkeys)
         if (k.key == key) {

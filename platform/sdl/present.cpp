@@ -171,10 +171,8 @@ const char* sdl_presentopen(SDL_Window* w)
     window = w;
     for (int i = 0; i < 256; i++) {
         uint32_t c = 0xFF000000u;
-        for (int k = 0; k < 3; k++) {
-            const uint32_t v = pf_vgapal[i][k];
-            c |= ((v << 2) | (v >> 4)) << (16 - 8 * k);
-        }
+        for (int k = 0; k < 3; k++)
+            c |= uint32_t(pf_dac8(pf_vgapal[i][k])) << (16 - 8 * k);
         argb[i] = c;
     }
     // SDL's renderer when the environment chooses one (a GPU's renderer, and

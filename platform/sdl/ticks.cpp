@@ -9,6 +9,7 @@
 // program does with the key sees the ticks of all the time that passed, as
 // if the handler had run on every tick. The monotonic clock stands still
 // while the machine is suspended, so a suspend costs the game no ticks.
+#include "platform/common/internal.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl.h"
 
@@ -71,12 +72,6 @@ uint32_t pf_timeofday()
 
 void pf_today(int16_t* year, uint8_t* month, uint8_t* day)
 {
-    if (sdl_recorddate(year, month, day))
-        return;
-    std::time_t now = std::time(nullptr);
-    std::tm t;
-    localtime_r(&now, &t);
-    *year = int16_t(t.tm_year + 1900);
-    *month = uint8_t(t.tm_mon + 1);
-    *day = uint8_t(t.tm_mday);
+    if (!sdl_recorddate(year, month, day))
+        pf_localtoday(year, month, day);
 }

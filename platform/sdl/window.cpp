@@ -372,6 +372,7 @@ const char* openwindow()
 // In the sanitizer build: the D-Bus library SDL uses for input methods keeps
 // a buffer to the end of the process, which is its own affair.
 #if defined(__SANITIZE_ADDRESS__)
+extern "C" const char* __lsan_default_suppressions();
 extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
 #endif
 

@@ -62,8 +62,8 @@ void putproblem(const given& g);  // into the problem's values, regneart, heks a
 // at most one point have the value they write; any other text is 0.
 double answervalue(const std::string& svar);
 
-// Points of a right answer after `timer` ticks, already divided by 10.
-int32_t points(int32_t timer);
+// Points of a right answer after `ticks` ticks, already divided by 10.
+int32_t points(int32_t ticks);
 
 // ---- game modes ----------------------------------------------------------------
 

@@ -142,12 +142,12 @@ double answervalue(const std::string& svar)
     return pf_texttoreal(svar.c_str());
 }
 
-int32_t points(int32_t timer)
+int32_t points(int32_t ticks)
 {
-    int32_t sadd = 400 - timer;
+    int32_t sadd = 400 - ticks;
     for (int16_t i = 0; i <= 99; i++)
-        if (i > timer)
-            sadd += 100 - timer;
+        if (i > ticks)
+            sadd += 100 - ticks;
     return sadd / 10;
 }
 

@@ -24,7 +24,7 @@ void mainmenu()
 }
 
 namespace {
-bool accepted(int16_t k) { return (k >= 48 && k <= 58) || k == 65 || k == 97 || k == 27; }
+bool accepted(int16_t k) { return (k >= 48 && k <= 58) || k == 65 || k == 97 || k == key_esc; }
 }  // namespace
 
 void menuloop()
@@ -39,7 +39,7 @@ void menuloop()
             tast = int16_t(tast - 32);
         if (tast > 64)
             valg = uint8_t(tast - 55);
-        if (tast == 27)
+        if (tast == key_esc)
             valg = 9;
         score = 0;
         switch (valg) {

@@ -49,7 +49,7 @@ struct Font {
 
     // Sheet pixel (x, y), y = 0 the top row, addressed the way the loader does.
     uint8_t pixel(int x, int y) const { return bmp[886 + W * (H - y) + x]; }
-    int width(unsigned char c) const { return m[3 * c + 2]; }
+    int width(int c) const { return m[3 * c + 2]; }
     int spacing() const { return static_cast<int8_t>(m[769]); }
     int lenstr(const std::string& s) const
     {
@@ -59,7 +59,7 @@ struct Font {
         return n;
     }
     // A glyph as text: its width, then its pixel values row by row.
-    std::string glyph(unsigned char c) const
+    std::string glyph(int c) const
     {
         std::string g = std::to_string(width(c)) + ":";
         for (int dy = 0; dy < m[768]; dy++)
@@ -71,7 +71,7 @@ struct Font {
 
 const Font& font()
 {
-    static Font f = [] {
+    static Font loaded = [] {
         Font f;
         f.bmp = slurp(std::string(QUORFONT_DIR) + "/QUORFONT.BMP");
         f.numbers = bmx_numbers(slurp(std::string(QUORFONT_DIR) + "/QUORFONT.BMX"));
@@ -83,7 +83,7 @@ const Font& font()
             f.m[i] = static_cast<uint8_t>(f.numbers[i] & 0xFF);
         return f;
     }();
-    return f;
+    return loaded;
 }
 
 // The sheet and metrics are only worth inspecting once the containers are sound.

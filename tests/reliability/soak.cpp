@@ -141,7 +141,7 @@ void answer(stream& s, int mode)
             s.key(key_backspace);
             got.pop_back();
         }
-        int k = (unsigned char)c;
+        int k = static_cast<unsigned char>(c);
         if (hex && chance(0.3) && k >= 'A' && k <= 'F')
             k += 32;  // lower case is taken as capital
         s.key(k);

@@ -7,9 +7,7 @@ bool usegamefont()
     if (initfont("QUORFONT", 0) != 0)
         return false;
     setgmode(19);
-    setfontcol(0, 18);
-    setfontcol(1, 21);
-    setfontcol(2, 25);
-    setfontcol(3, 27);
+    for (uint8_t i = 0; i < 4; i++)
+        setfontcol(i, fontgreys[i]);
     return true;
 }

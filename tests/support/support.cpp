@@ -1,4 +1,5 @@
 #include "tests/support/support.h"
+#include "units/vga/vga.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <ftw.h>
+#include <iterator>
 #include <png.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -209,10 +211,12 @@ extent inked(const picture& p)
     return e;
 }
 
+bool isgrey(uint8_t c) { return std::find(std::begin(fontgreys), std::end(fontgreys), c) != std::end(fontgreys); }
+
 bool greysonly(const picture& p)
 {
     for (uint8_t c : p.pixels)
-        if (!(c == 0 || c == 18 || c == 21 || c == 25 || c == 27))
+        if (!(c == 0 || isgrey(c)))
             return false;
     return true;
 }

@@ -55,7 +55,10 @@ struct extent {
 };
 extent inked(const picture& p);
 
-// True when every pixel is 0 or one of the font's greys 18, 21, 25, 27.
+// True for one of the greys the game's font is drawn in.
+bool isgrey(uint8_t c);
+
+// True when every pixel is 0 or one of the font's greys.
 bool greysonly(const picture& p);
 
 // The palette index at (x, y).

@@ -29,13 +29,15 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "units/vga/vga.h"
 
 namespace {
 
 constexpr uint8_t kClear = 255;  // no colour: a transparent pixel
 
 // The palette indexes of the drawing.
-constexpr uint8_t kBlue = 1, kYellow = 14, kOutline = 18, kShadow = 21, kText = 25, kLight = 27;
+constexpr uint8_t kBlue = 1, kYellow = 14;
+constexpr uint8_t kOutline = fontgreys[0], kShadow = fontgreys[1], kText = fontgreys[2], kLight = fontgreys[3];
 
 struct Picture {
     int size = 0;
@@ -159,8 +161,6 @@ std::vector<Icon> icons()
     };
 }
 
-uint8_t expand(uint8_t six) { return static_cast<uint8_t>((six << 2) | (six >> 4)); }
-
 // RGBA of one pixel; transparent pixels are all zero.
 void rgba(uint8_t index, uint8_t out[4])
 {
@@ -169,7 +169,7 @@ void rgba(uint8_t index, uint8_t out[4])
         return;
     }
     for (int c = 0; c < 3; ++c)
-        out[c] = expand(pf_vgapal[index][c]);
+        out[c] = pf_dac8(pf_vgapal[index][c]);
     out[3] = 255;
 }
 

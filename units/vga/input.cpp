@@ -7,7 +7,7 @@ bool escaped = false;
 // Input modes: 0 numeric, 1 text, 2 hexadecimal.
 int16_t legal(int16_t tast, int16_t mode)
 {
-    if (tast == 8 || tast == 13)
+    if (tast == key_backspace || tast == key_enter)
         return 1;
     switch (mode) {
     case 0: return (tast >= 48 && tast <= 57) || tast == 45 || tast == 46;
@@ -34,7 +34,7 @@ std::string intext(int16_t maxc, int16_t maxx, uint8_t c, uint8_t mode)
         int16_t k;
         do {
             k = getkey();
-            if (k == 27 && escapable && t.empty()) {
+            if (k == key_esc && escapable && t.empty()) {
                 escaped = true;
                 return t;
             }
@@ -43,13 +43,13 @@ std::string intext(int16_t maxc, int16_t maxx, uint8_t c, uint8_t mode)
             k = int16_t(k - 32);
         if (k >= 32 && int16_t(t.size()) < maxc && lenstr(cursor) + lenstr(t) < maxx)
             t += char(k);
-        if (k == 8 && !t.empty())
+        if (k == key_backspace && !t.empty())
             t.pop_back();
 
         box(x, y, int16_t(x + maxx - 1), int16_t(y + h - 1), c);
         setkoord(x, y);
         gprintf(t + " ");
-        if (k == 13)
+        if (k == key_enter)
             return t;
     }
 }

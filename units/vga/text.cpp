@@ -40,7 +40,7 @@ void gprintf(const std::string& t)
     const int8_t s = int8_t(fdata(769));
     for (unsigned char ch : t) {
         const uint16_t c = ch;
-        const uint8_t gx = fdata(3 * c), gy = fdata(3 * c + 1), gw = fdata(3 * c + 2);
+        const uint8_t gx = fdata(uint16_t(3 * c)), gy = fdata(uint16_t(3 * c + 1)), gw = fdata(uint16_t(3 * c + 2));
         for (int dy = 0; dy < h; dy++)
             for (int dx = 0; dx < gw; dx++) {
                 uint8_t v = fpoint(uint16_t((gx + dx) + (gy + dy) * w));

@@ -3,6 +3,8 @@
 // one-line input field.
 #pragma once
 
+#include "platform/platform.h"
+
 #include <cstdint>
 #include <string>
 
@@ -20,20 +22,25 @@ extern int16_t fontysize[maxfont];   // H
 extern uint8_t* fontdata[maxfont];   // metrics table of each slot, 770 bytes
 extern uint8_t activefont;
 
-// Key codes that the program tests.
+// Key codes that the program tests, as getkey gives them: a character, or
+// 256 + the scan code of a key without one.
 enum : int16_t {
-    key_backspace = 8,
-    key_enter = 13,
-    key_esc = 27,
-    key_home = 327,
-    key_up = 328,
-    key_pgup = 329,
-    key_left = 331,
-    key_right = 333,
-    key_end = 335,
-    key_down = 336,
-    key_pgdn = 337,
+    key_backspace = pf_backspace,
+    key_enter = pf_enter,
+    key_esc = pf_esc,
+    key_home = 256 + pf_scan_home,
+    key_up = 256 + pf_scan_up,
+    key_pgup = 256 + pf_scan_pgup,
+    key_left = 256 + pf_scan_left,
+    key_right = 256 + pf_scan_right,
+    key_end = 256 + pf_scan_end,
+    key_down = 256 + pf_scan_down,
+    key_pgdn = 256 + pf_scan_pgdn,
 };
+
+// The greys that the game's font pair is drawn in: pixel value v of a glyph
+// shows as fontgreys[v - 1].
+constexpr uint8_t fontgreys[4] = {18, 21, 25, 27};
 
 // Result codes of initfont besides 0 (loaded) and the ones the loader has
 // always had (-1 slot, -3 name, -4 open, -5 size, -6 memory).

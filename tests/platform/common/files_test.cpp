@@ -10,10 +10,10 @@
 #include <fcntl.h>
 #include <functional>
 #include <grp.h>
-#include <sys/file.h>
-#include <sys/time.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -108,6 +108,7 @@ TEST_F(replacing, replacesWhatALinkPointsTo)
     EXPECT_EQ(readfile(real), newbytes);
 }
 
+namespace {
 // Runs `child` in a child process, as uid and gid 65534 when `nobody`, and
 // gives its exit status; 125 when it could not become nobody.
 int inchild(bool nobody, const std::function<int()>& child)
@@ -128,6 +129,7 @@ void age(const std::string& path, int seconds)
     const timeval then[2] = {{time(nullptr) - seconds, 0}, {time(nullptr) - seconds, 0}};
     ASSERT_EQ(utimes(path.c_str(), then), 0);
 }
+}  // namespace
 
 TEST_F(replacing, removesOnlyOldTemporaryFilesWhoseLockIsFree)
 {

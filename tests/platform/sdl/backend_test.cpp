@@ -285,10 +285,8 @@ TEST_F(Backend, ModesClearTheScreenAndCloseHarmlessly)
 uint32_t vgacolour(uint8_t index)
 {
     uint32_t c = 0;
-    for (int k = 0; k < 3; k++) {
-        const uint32_t v = pf_vgapal[index][k];
-        c = c << 8 | (v << 2 | v >> 4);
-    }
+    for (int k = 0; k < 3; k++)
+        c = c << 8 | pf_dac8(pf_vgapal[index][k]);
     return c;
 }
 

@@ -272,7 +272,7 @@ std::vector<uint32_t> replaymenu(const std::string& dir)
     for (size_t i = 0; i < out.size(); i++) {
         const uint8_t* c = pf_vgapal[shot.pixels[i]];
         for (int k = 0; k < 3; k++)
-            out[i] = out[i] << 8 | uint32_t(c[k] << 2 | c[k] >> 4);
+            out[i] = out[i] << 8 | pf_dac8(c[k]);
     }
     return out;
 }
@@ -403,7 +403,7 @@ TEST_F(Window, SignalsAtTheNamePromptSaveTheEntry)
     for (size_t i = 0; i < want.size(); i++) {
         const uint8_t* c = pf_vgapal[shot.pixels[i]];
         for (int k = 0; k < 3; k++)
-            want[i] = want[i] << 8 | uint32_t(c[k] << 2 | c[k] >> 4);
+            want[i] = want[i] << 8 | pf_dac8(c[k]);
     }
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(sig);

@@ -134,7 +134,7 @@ TEST(generation, drawsInTheWrittenOrder)
 
 TEST(generation, linearEquationsHaveAWholeNonZeroSolution)
 {
-    for (int16_t level : {0, 1, 5, 100, 32767}) {
+    for (int16_t level : std::initializer_list<int16_t>{0, 1, 5, 100, 32767}) {
         SCOPED_TRACE(testing::Message() << "diff " << level);
         const int64_t top = 4 * int64_t(level) + 2;
         spread all;
@@ -177,7 +177,7 @@ TEST(generation, quadraticRootsAndShownCoefficients)
     EXPECT_EQ(sums, std::set<double>({2, 2.5, 3}));
     EXPECT_EQ(products, std::set<double>({1, 1.5, 2.25}));
 
-    for (int16_t level : {3, 32767}) {
+    for (int16_t level : std::initializer_list<int16_t>{3, 32767}) {
         std::set<double> roots;
         for (uint32_t seed = 0; seed < 2000; seed++) {
             generate(5, level, 0, seed);
@@ -263,9 +263,9 @@ TEST_F(problemscreen, drawsHeadingProblemStatusAndPromptInTheirBands)
             for (int x = 0; x < 320; x++) {
                 uint8_t v = shown[size_t(y * 320 + x)];
                 if (y >= 40 && y <= 69)
-                    ASSERT_TRUE(v == 1 || v == 18 || v == 21 || v == 25 || v == 27) << x << "," << y;
+                    ASSERT_TRUE(v == 1 || isgrey(v)) << x << "," << y;
                 else if (y >= 90 && y <= 99)
-                    ASSERT_TRUE(v == 0 || v == 18 || v == 21 || v == 25 || v == 27) << x << "," << y;
+                    ASSERT_TRUE(v == 0 || isgrey(v)) << x << "," << y;
                 else
                     ASSERT_EQ(v, 7) << x << "," << y;
             }

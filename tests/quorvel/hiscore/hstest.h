@@ -21,13 +21,13 @@ const int hsize = 60200;
 inline size_t hoff(int mode, int place, int pos = 0) { return size_t(mode * 8600 + place * 43 + pos); }
 
 // Writes one entry into an image the way the game stores it.
-inline void putentry(std::vector<uint8_t>& img, int mode, int place, const std::string& name, int32_t score,
+inline void putentry(std::vector<uint8_t>& img, int mode, int place, const std::string& name, int32_t value,
                      const std::string& day = "05", uint8_t month = 3, const std::string& year = "2001")
 {
     size_t o = hoff(mode, place);
     for (size_t k = 0; k < 32; k++)
         img[o + k] = k < name.size() ? uint8_t(name[k]) : 0;
-    uint32_t s = uint32_t(score);
+    uint32_t s = uint32_t(value);
     img[o + 32] = uint8_t(s >> 24);
     img[o + 33] = uint8_t(s >> 16);
     img[o + 34] = uint8_t(s >> 8);

@@ -92,7 +92,7 @@ TEST(gangtable, gridLinesFillsAndMargins)
     int cut = 0;
     for (int x = 0; x < 200; x++) {
         uint8_t c = at(t, x, 9);
-        ASSERT_TRUE(c == 19 || c == 18 || c == 21 || c == 25 || c == 27) << x;
+        ASSERT_TRUE(c == 19 || isgrey(c)) << x;
         cut += c != 19;
     }
     EXPECT_GT(cut, 0) << "the title's descender";
@@ -103,7 +103,7 @@ TEST(gangtable, gridLinesFillsAndMargins)
     for (int y = 0; y < 9; y++)
         for (int x = 0; x < 320; x++) {
             uint8_t c = at(t, x, y);
-            ASSERT_TRUE(c == 0 || c == 18 || c == 21 || c == 25 || c == 27) << x << "," << y;
+            ASSERT_TRUE(c == 0 || isgrey(c)) << x << "," << y;
             title |= c != 0 && x < 10;
         }
     EXPECT_TRUE(title);
@@ -133,7 +133,7 @@ TEST(gangtable, gridLinesFillsAndMargins)
         int filled = 0;
         for (int x = 17 * i; x < 17 * i + 16; x++) {
             uint8_t c = at(t, x, 199);
-            ASSERT_TRUE(c == fill || c == 18 || c == 21) << x << " colour " << int(c);
+            ASSERT_TRUE(c == fill || c == fontgreys[0] || c == fontgreys[1]) << x << " colour " << int(c);
             filled += c == fill;
         }
         EXPECT_GE(filled, 8) << "column " << i;
@@ -148,7 +148,7 @@ TEST(gangtable, gridLinesFillsAndMargins)
             for (int y = 11 * j + 14; y <= std::min(11 * j + 23, 199); y++)
                 for (int x = 17 * i; x <= 17 * i + 15; x++) {
                     uint8_t c = at(t, x, y);
-                    ASSERT_TRUE(c == fill || c == 18 || c == 21 || c == 25 || c == 27)
+                    ASSERT_TRUE(c == fill || isgrey(c))
                         << "cell " << i << "," << j << " pixel " << x << "," << y << " colour " << int(c);
                     filled += c == fill;
                 }

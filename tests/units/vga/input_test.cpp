@@ -79,7 +79,7 @@ class lineinput : public testing::Test {
         cleanupvga();
         setgmode(19);
         for (uint8_t i = 0; i < 4; i++)
-            setfontcol(i, uint8_t(i == 0 ? 18 : i == 1 ? 21 : i == 2 ? 25 : 27));
+            setfontcol(i, fontgreys[i]);
         writeinpfont();
         ASSERT_EQ(initfont("INP", 0), 0);
         snaps.clear();
