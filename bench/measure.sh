@@ -132,6 +132,8 @@ journal_nextproblem showproblem problem-drawn
 journal_recordanswer/real_time recordanswer journal-line
 font_load initfont font-pair
 hiscore_loadhi loadhi load
+hiscore_mergehi/real_time mergehi merged-save
+hiscore_replacefile/real_time pf_replacefile bare-replacement
 EOF
     fi
 fi

@@ -23,16 +23,23 @@ int32_t savedelay = 0;  // milliseconds a save is held up at each step (tests)
 // one: far longer than any save takes, short enough that a copy stopped in
 // the middle of its save (suspended, or hung on a dead network folder) does
 // not freeze this one.
-const int lockwaitms = 10000;
+const int32_t lockwaitus = 10000000;
 
 // A temporary file this much older than now, whose lock nobody holds, was
 // left by a save that was killed. The age covers the moment between making
 // the file and locking it.
 const int stalesecs = 10;
 
-void sleepms(int32_t ms)
+int64_t nowus()
 {
-    timespec t{ms / 1000, long(ms % 1000) * 1000000L};
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return int64_t(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
+}
+
+void sleepus(int32_t us)
+{
+    timespec t{us / 1000000, long(us % 1000000) * 1000L};
     while (nanosleep(&t, &t) != 0 && errno == EINTR) {
     }
 }
@@ -40,7 +47,7 @@ void sleepms(int32_t ms)
 void holdup()
 {
     if (savedelay > 0)
-        sleepms(savedelay);
+        sleepus(savedelay * 1000);
 }
 
 // Writes all n bytes; false on any error (or an injected fault).
@@ -427,15 +434,18 @@ int pf_lock(const char* name)
         return -1;
     struct stat ls;
     if (fstat(fd, &ls) == 0 && S_ISREG(ls.st_mode)) {
-        int32_t waited = 0, pause = 1;
+        // Asked again and again rather than waited for, so that the wait can
+        // end; at most a millisecond apart, so that a copy has the lock
+        // within a millisecond of its release.
+        const int64_t start = nowus();
+        int32_t pause = 100;
         for (;;) {
             if (flock(fd, LOCK_EX | LOCK_NB) == 0)
                 return fd;
-            if ((errno != EWOULDBLOCK && errno != EINTR) || waited >= lockwaitms)
+            if ((errno != EWOULDBLOCK && errno != EINTR) || nowus() - start >= lockwaitus)
                 break;
-            sleepms(pause);
-            waited += pause;
-            if (pause < 4)
+            sleepus(pause);
+            if (pause < 1000)
                 pause *= 2;
         }
     }
