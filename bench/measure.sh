@@ -9,7 +9,7 @@
 #   bench/measure.sh BUILD_DIR [SECTION...]
 #
 # Sections (all by default, in this order): machine bench callgrind start
-# idle latency presentcost ticks memory. The window sections run under a
+# idle latency presentcost ticks scaling memory. The window sections run under a
 # private Xvfb (1280x1024x24) and need xdotool; callgrind and presentcost
 # need valgrind.
 # Settings from the environment:
@@ -19,20 +19,24 @@
 #   STARTS=20         starts of the window program (the replay: 10 x STARTS)
 #   BENCH_REPETITIONS=5   repetitions of each benchmark (the median is shown)
 #   GAME=BUILD_DIR/bin/quorvel   the window program to measure (to compare builds)
+#   SCALING=smooth|sharp|nearest the window program's --scaling (default: its own)
 set -eu
 build=$(cd "${1:?usage: bench/measure.sh BUILD_DIR [SECTION...]}" && pwd)
 bin=$build/bin
 shift
-sections=${*:-machine bench callgrind start idle latency presentcost ticks memory}
+sections=${*:-machine bench callgrind start idle latency presentcost ticks scaling memory}
 idle=${IDLE_SECONDS:-30}
 ticksecs=${TICK_SECONDS:-60}
 keys=${KEYS:-300}
 starts=${STARTS:-20}
 game_bin=${GAME:-$bin/quorvel}
+scaling=${SCALING:-}
 
 work=$(mktemp -d)
 cp "$bin/QUORFONT.BMP" "$bin/QUORFONT.BMX" "$work/"
 cd "$work"
+# The window program's settings stay in the scratch directory.
+export XDG_CONFIG_HOME="$work/config"
 xvfb=""
 game=""
 cleanup() {
@@ -155,7 +159,7 @@ startx() {
 # valgrind) that runs the game.
 startgame() {
     rm -f "$work/trace"
-    env QUORVEL_TRACE=1 "$@" "$game_bin" 2> "$work/trace" &
+    env QUORVEL_TRACE=1 "$@" "$game_bin" ${scaling:+--scaling "$scaling"} 2> "$work/trace" &
     game=$!
     for _ in $(seq 3000); do grep -q ' present' "$work/trace" 2>/dev/null && break; sleep 0.01; done
 }
@@ -243,6 +247,11 @@ if has idle; then
     measureidle "at the menu:"
     keysandwait 1 1  # easy game: the first problem waits in the number input
     measureidle "in a game's number input:"
+    stopgame
+    startgame
+    focusgame
+    keysandwait 1 8
+    measureidle "in the score viewer:"
     stopgame
 fi
 
@@ -335,6 +344,12 @@ fi
 if has ticks; then
     heading "tick source, ${ticksecs} s"
     "$bin/quorvel_ticks" "$ticksecs"
+fi
+
+if has scaling; then
+    heading "the present's own work: palette conversion and scaler"
+    "$bin/quorvel_scaling_bench" --benchmark_repetitions="${BENCH_REPETITIONS:-5}" \
+        --benchmark_report_aggregates_only=true 2>/dev/null | grep -E '_median|Benchmark'
 fi
 
 if has memory; then

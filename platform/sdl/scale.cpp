@@ -88,6 +88,32 @@ inline uint32_t mix(uint32_t a, uint32_t b, uint32_t share)
     return (rb & 0xFF00FF) | (ga & 0xFF00FF00);
 }
 
+// share/256 of row a and the rest of row b, n pixels: mix, four at a time
+// where the processor can.
+void blendrow(uint32_t* out, const uint32_t* a, const uint32_t* b, int n, uint32_t share)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i wa = _mm_set1_epi16(short(share)), wb = _mm_set1_epi16(short(256 - share));
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
+    for (; x + 4 <= n; x += 4) {
+        const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
+        const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x));
+        const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(va, zero), wa),
+                                                                      _mm_mullo_epi16(_mm_unpacklo_epi8(vb, zero), wb)),
+                                                        half),
+                                          8);
+        const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(va, zero), wa),
+                                                                      _mm_mullo_epi16(_mm_unpackhi_epi8(vb, zero), wb)),
+                                                        half),
+                                          8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; x < n; x++)
+        out[x] = mix(a[x], b[x], share);
+}
+
 // Stores n pixels to `to`. The picture is written once and next read by the
 // window system, so where the processor has them the stores bypass the
 // cache: they neither fetch the lines they overwrite nor push out the cache.
@@ -185,8 +211,7 @@ void sdl_scale(int scaling, uint8_t* to, int pitch, int w, int h)
         if (share != 256) {
             // The row of sy stays: only an older row gives way.
             const uint32_t* const next = picturerow(sy + 1, w);
-            for (int x = 0; x < w; x++)
-                blended[size_t(x)] = mix(row[x], next[x], uint32_t(share));
+            blendrow(blended.data(), row, next, w, uint32_t(share));
             row = blended.data();
         }
         putrow(reinterpret_cast<uint32_t*>(to + int64_t(y) * pitch), row, w);
