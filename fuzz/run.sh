@@ -18,22 +18,23 @@ if ! command -v clang++ >/dev/null 2>&1 || ! clang++ -fsanitize=fuzzer "$probe/p
 fi
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DQUORVEL_FUZZ=ON -DQUORVEL_TESTS=OFF -DQUORVEL_WERROR=ON >/dev/null
-cmake --build build-fuzz -j"$(nproc)" --target fuzz_font fuzz_hiscore fuzz_keys
+cmake --build build-fuzz -j"$(nproc)" --target fuzz_font fuzz_hiscore fuzz_keys fuzz_practice
 
 mkdir -p build-fuzz/findings
 status=0
-for t in font hiscore keys; do
+for t in font hiscore keys practice; do
     build-fuzz/bin/fuzz_$t -runs=0 "$top/fuzz/corpus/$t" >"$probe/$t.replay" 2>&1 ||
         { cat "$probe/$t.replay"; echo "fuzz: $t: a seed fails" >&2; status=1; }
 done
 [ $status = 0 ] || exit $status
 
 pids=""
-for t in font hiscore keys; do
+for t in font hiscore keys practice; do
     case $t in
         font) len=20000 ;;
         hiscore) len=61000 ;;
         keys) len=4096 ;;
+        practice) len=8192 ;;
     esac
     mkdir -p "$probe/corpus-$t"
     build-fuzz/bin/fuzz_$t -max_total_time="$secs" -max_len=$len -timeout=20 -rss_limit_mb=2048 \
