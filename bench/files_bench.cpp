@@ -14,11 +14,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <functional>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
+// A copy of the score image the store holds.
+std::vector<uint8_t> heldimage()
+{
+    std::vector<uint8_t> img(60200);
+    for (int k = 0; k < 60200; k++)
+        img[size_t(k)] = hiread(uint16_t(k));
+    return img;
+}
+
 void hiscore_loadhi(benchmark::State& st)
 {
     fullscores();
@@ -51,9 +61,7 @@ void hiscore_savehiWithoutFsync(benchmark::State& st)
 {
     fullscores();
     savehi();
-    std::vector<uint8_t> img(60200);
-    for (int k = 0; k < 60200; k++)
-        img[size_t(k)] = hiread(uint16_t(k));
+    const std::vector<uint8_t> img = heldimage();
     for (auto _ : st) {
         const int fd = open("QUORVEL.HSC.tmp", O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0 || write(fd, img.data(), img.size()) != ssize_t(img.size()) || close(fd) != 0 ||
@@ -85,9 +93,7 @@ void hiscore_replacefile(benchmark::State& st)
 {
     fullscores();
     savehi();
-    std::vector<uint8_t> img(60200);
-    for (int k = 0; k < 60200; k++)
-        img[size_t(k)] = hiread(uint16_t(k));
+    const std::vector<uint8_t> img = heldimage();
     for (auto _ : st)
         if (pf_replacefile("QUORVEL.HSC", img.data(), 60200) != 0)
             std::abort();
@@ -96,15 +102,11 @@ void hiscore_replacefile(benchmark::State& st)
 }
 BENCHMARK(hiscore_replacefile)->UseRealTime();
 
-// Another copy of the game has just taken the lock for a save (a whole
-// replacement, flushed); the time from asking for the lock to having it.
-void hiscore_lockwait(benchmark::State& st)
+// Another copy of the game, a process of its own, takes the lock and runs
+// `hold` before releasing it; each iteration is the time from asking for the
+// lock, just after the other copy took it, to having it.
+void waitforlock(benchmark::State& st, const std::function<void()>& hold)
 {
-    fullscores();
-    savehi();
-    std::vector<uint8_t> img(60200);
-    for (int k = 0; k < 60200; k++)
-        img[size_t(k)] = hiread(uint16_t(k));
     int go[2], locked[2];
     if (pipe(go) != 0 || pipe(locked) != 0)
         std::abort();
@@ -117,7 +119,7 @@ void hiscore_lockwait(benchmark::State& st)
             const int lock = pf_lock("QUORVEL.HSC");
             if (write(locked[1], &b, 1) != 1)
                 _exit(1);
-            pf_replacefile("QUORVEL.HSC", img.data(), 60200);
+            hold();
             pf_unlock(lock);
         }
         _exit(0);
@@ -137,51 +139,31 @@ void hiscore_lockwait(benchmark::State& st)
     close(go[0]);
     close(locked[0]);
     close(locked[1]);
+}
+
+// The other copy saves: a whole replacement, flushed.
+void hiscore_lockwait(benchmark::State& st)
+{
+    fullscores();
+    savehi();
+    const std::vector<uint8_t> img = heldimage();
+    waitforlock(st, [&] { pf_replacefile("QUORVEL.HSC", img.data(), 60200); });
     freehi();
     loadgamefont();
 }
 BENCHMARK(hiscore_lockwait)->UseManualTime();
 
-// The same with the other copy holding the lock for exactly 2 ms: the wait
-// beyond 2 ms is the time the lock takes to change hands.
+// The other copy holds the lock for exactly 2 ms: the wait beyond 2 ms is
+// the time the lock takes to change hands.
 void hiscore_lockhandover(benchmark::State& st)
 {
     fullscores();
     savehi();
-    int go[2], locked[2];
-    if (pipe(go) != 0 || pipe(locked) != 0)
-        std::abort();
-    const pid_t other = fork();
-    if (other == 0) {
-        close(go[1]);
-        close(locked[0]);
-        char b;
-        while (read(go[0], &b, 1) == 1) {
-            const int lock = pf_lock("QUORVEL.HSC");
-            if (write(locked[1], &b, 1) != 1)
-                _exit(1);
-            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
-            while (std::chrono::steady_clock::now() < until) {
-            }
-            pf_unlock(lock);
+    waitforlock(st, [] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
+        while (std::chrono::steady_clock::now() < until) {
         }
-        _exit(0);
-    }
-    char b = 1;
-    for (auto _ : st) {
-        if (write(go[1], &b, 1) != 1 || read(locked[0], &b, 1) != 1)
-            std::abort();
-        const auto t0 = std::chrono::steady_clock::now();
-        const int lock = pf_lock("QUORVEL.HSC");
-        const auto t1 = std::chrono::steady_clock::now();
-        pf_unlock(lock);
-        st.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-    }
-    close(go[1]);
-    waitpid(other, nullptr, 0);
-    close(go[0]);
-    close(locked[0]);
-    close(locked[1]);
+    });
     freehi();
     loadgamefont();
 }
