@@ -161,6 +161,23 @@ launcherDataDirectory)
     [ "$rc" = 3 ] || fail "a used-up script gave $rc through the launcher, not 3"
     launch "$prefix/$GAMESDIR/zindrako" "$scratch/xdg" 'Esc' --no-such-option
     [ "$rc" = 2 ] || fail "a bad option gave $rc through the launcher, not 2"
+    launch "$prefix/$GAMESDIR/zindrako" "$scratch/xdg" 'Esc' --scaling
+    [ "$rc" = 2 ] || fail "--scaling without its mode gave $rc, not 2"
+    grep -q '^usage: zindrako' "$scratch/err" || fail "no usage line for a bad option: $(cat "$scratch/err")"
+    launch "$prefix/$GAMESDIR/zindrako" "$scratch/xdg" '' --help
+    [ "$rc" = 0 ] && grep -q '^usage: zindrako' "$scratch/out" || fail "--help gave $rc: $(cat "$scratch/out")"
+    # The settings file may name the data directory; --data still wins.
+    mkdir -p "$scratch/cfg/zindrako"
+    printf '# mine\ndata = ~/class   # the class folder\n' >"$scratch/cfg/zindrako/zindrako.conf"
+    export XDG_CONFIG_HOME="$scratch/cfg"
+    launch "$prefix/$GAMESDIR/zindrako" "$scratch/xdg" 'Esc'
+    [ "$rc" = 0 ] && [ -f "$scratch/home/class/QUORFONT.BMP" ] ||
+        fail "the settings file's data directory was not used ($rc): $(cat "$scratch/err")"
+    launch "$prefix/$GAMESDIR/zindrako" "$scratch/xdg" 'Esc' --data "$scratch/given"
+    [ "$rc" = 0 ] && [ -f "$scratch/given/QUORFONT.BMP" ] || fail "--data did not win over the settings file"
+    unset XDG_CONFIG_HOME
+    rm -rf "$scratch/given"
+    rm -rf "$scratch/home/class"
     # Without XDG_DATA_HOME, or with a relative one, the data is under HOME.
     for xdg in '' 'relative/dir'; do
         rm -rf "$scratch/home"

@@ -603,7 +603,34 @@ TEST_F(Window, ARecordingReplaysToTheSameScreenAndScores)
         played++;
     }
     EXPECT_EQ(played, 1);
-    EXPECT_NE(recording.find("wait:"), std::string::npos);
+    // Every key typed is in the recording, after the ticks of the pause
+    // before it: the game's clock counted the time that passed. The keys
+    // come 20 ms apart, and xdotool takes its time: a tick or two more.
+    std::vector<int> keys[2], waits[2];
+    const std::string both[2] = {script, recording};
+    for (int k = 0; k < 2; k++) {
+        std::vector<step> steps;
+        std::string bad;
+        int line = 0;
+        ASSERT_TRUE(parsescript(both[k], steps, bad, line)) << bad;
+        int waited = 0;
+        for (const step& st : steps)
+            if (st.type == step_wait) {
+                waited += st.value;
+            } else if (st.type == step_key) {
+                keys[k].push_back(st.value);
+                waits[k].push_back(waited);
+                waited = 0;
+            }
+    }
+    keys[1].pop_back();  // the Esc that left the menu
+    waits[1].pop_back();
+    ASSERT_EQ(keys[1], keys[0]) << recording;
+    for (size_t i = 1; i < keys[0].size(); i++) {
+        SCOPED_TRACE(testing::Message() << "key " << i << "\n" << recording);
+        EXPECT_GE(waits[1][i], waits[0][i] - 1);
+        EXPECT_LE(waits[1][i], waits[0][i] + 3);
+    }
     EXPECT_EQ(std::filesystem::exists(dir + "/QUORVEL.HSC"), true);
     std::filesystem::remove_all(again);
 }
