@@ -1,70 +1,38 @@
-// Checks the generated QUORFONT.BMP / QUORFONT.BMX pair against the formats
-// the game's loader reads, and that the game's own texts fit the screen.
+// The generated QUORFONT.BMP / QUORFONT.BMX pair: files of the formats the
+// game reads, the font as the game's own loader takes it, and the game's
+// texts fitting the screen as the game measures them.
+#include "tests/support/support.h"
+#include "units/vga/vga.h"
+
 #include <gtest/gtest.h>
-
-#include <cstdint>
-#include <fstream>
-#include <iterator>
+#include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
-
-#ifndef QUORFONT_DIR
-#error "QUORFONT_DIR must name the directory holding the generated font pair"
-#endif
 
 namespace {
 
-std::vector<uint8_t> slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-uint32_t le16(const std::vector<uint8_t>& b, size_t at) { return b[at] | (b[at + 1] << 8); }
+uint32_t le16(const std::vector<uint8_t>& b, size_t at) { return b[at] | uint32_t(b[at + 1] << 8); }
 uint32_t le32(const std::vector<uint8_t>& b, size_t at) { return le16(b, at) | (le16(b, at + 2) << 16); }
 
-// The numbers of a BMX file as the loader sees them: maximal runs of '-' and
-// digits, everything else separates.
-std::vector<long> bmx_numbers(const std::vector<uint8_t>& text)
-{
-    std::vector<long> out;
-    std::string run;
-    for (size_t i = 0; i <= text.size(); i++) {
-        char c = i < text.size() ? static_cast<char>(text[i]) : ' ';
-        if (c == '-' || (c >= '0' && c <= '9')) {
-            run += c;
-        } else if (!run.empty()) {
-            out.push_back(std::stol(run));
-            run.clear();
-        }
-    }
-    return out;
-}
-
+// The pair as built and as the game loads it, in slot 0 of the vga unit.
 struct Font {
     std::vector<uint8_t> bmp;
-    std::vector<long> numbers;
-    uint8_t m[770] = {};
+    std::string bmx;
     int W = 0, H = 0;
+    bool loaded = false;
 
-    // Sheet pixel (x, y), y = 0 the top row, addressed the way the loader does.
-    uint8_t pixel(int x, int y) const { return bmp[886 + W * (H - y) + x]; }
-    int width(int c) const { return m[3 * c + 2]; }
-    int spacing() const { return static_cast<int8_t>(m[769]); }
-    int lenstr(const std::string& s) const
-    {
-        int n = 0;
-        for (unsigned char c : s)
-            n += spacing() + width(c);
-        return n;
-    }
+    uint8_t pixel(int x, int y) const { return fpoint(uint16_t(y * W + x)); }
+    int width(int c) const { return fdata(uint16_t(3 * c + 2)); }
+    int left(int c) const { return fdata(uint16_t(3 * c)); }
+    int top(int c) const { return fdata(uint16_t(3 * c + 1)); }
     // A glyph as text: its width, then its pixel values row by row.
     std::string glyph(int c) const
     {
         std::string g = std::to_string(width(c)) + ":";
-        for (int dy = 0; dy < m[768]; dy++)
+        for (int dy = 0; dy < fdata(768); dy++)
             for (int dx = 0; dx < width(c); dx++)
-                g += static_cast<char>('0' + pixel(m[3 * c] + dx, m[3 * c + 1] + dy));
+                g += char('0' + pixel(left(c) + dx, top(c) + dy));
         return g;
     }
 };
@@ -73,27 +41,24 @@ const Font& font()
 {
     static Font loaded = [] {
         Font f;
-        f.bmp = slurp(std::string(QUORFONT_DIR) + "/QUORFONT.BMP");
-        f.numbers = bmx_numbers(slurp(std::string(QUORFONT_DIR) + "/QUORFONT.BMX"));
-        if (f.bmp.size() >= 1078) {
-            f.W = f.bmp[18] + 256 * f.bmp[19];
-            f.H = f.bmp[22] + 256 * f.bmp[23];
-        }
-        for (size_t i = 0; i < 770 && i < f.numbers.size(); i++)
-            f.m[i] = static_cast<uint8_t>(f.numbers[i] & 0xFF);
+        const std::string dir = gamedir();
+        f.bmp = readfile(dir + "/QUORFONT.BMP");
+        const std::vector<uint8_t> text = readfile(dir + "/QUORFONT.BMX");
+        f.bmx.assign(text.begin(), text.end());
+        f.loaded = chdir(dir.c_str()) == 0 && usegamefont();
+        f.W = fontxsize[0];
+        f.H = fontysize[0];
         return f;
     }();
     return loaded;
 }
 
-// The sheet and metrics are only worth inspecting once the containers are sound.
-void require_sound_files()
+// The sheet and metrics are only worth inspecting once the game loads them.
+void require_loaded()
 {
     const Font& f = font();
-    ASSERT_GE(f.bmp.size(), 1078u + 192u) << "QUORFONT.BMP missing or truncated";
-    ASSERT_EQ(f.numbers.size(), 770u);
+    ASSERT_TRUE(f.loaded) << "the game's loader refuses the font pair";
     ASSERT_EQ(f.W, 192);
-    ASSERT_EQ(f.bmp.size(), 1078u + 192u * f.H);
 }
 
 TEST(FontBmp, IsAStandardUncompressed8BitBitmap)
@@ -132,31 +97,39 @@ TEST(FontBmp, PaletteShowsGlyphValuesAsRisingGreys)
     }
 }
 
-TEST(FontMetrics, LineHeightSpacingAndGlyphPlacement)
+TEST(FontMetrics, TheTextHoldsExactlyWhatTheLoaderTakes)
 {
-    require_sound_files();
+    require_loaded();
     if (HasFatalFailure())
         return;
     const Font& f = font();
-    EXPECT_EQ(f.numbers[768], 10);
-    EXPECT_GE(f.numbers[769], -128);
-    EXPECT_LE(f.numbers[769], 127);
-    for (int i = 0; i < 768; i++) {
-        ASSERT_GE(f.numbers[i], 0) << "metric " << i;
-        ASSERT_LE(f.numbers[i], 255) << "metric " << i;
+    // 770 whole numbers, every one in the byte the game keeps it in, so that
+    // none wraps on the way in.
+    std::istringstream in(f.bmx);
+    std::vector<long> n;
+    for (long v; in >> v;)
+        n.push_back(v);
+    EXPECT_TRUE(in.eof()) << "something other than numbers in the metrics";
+    ASSERT_EQ(n.size(), 770u);
+    for (size_t i = 0; i < 768; i++) {
+        ASSERT_GE(n[i], 0) << "metric " << i;
+        ASSERT_LE(n[i], 255) << "metric " << i;
+        ASSERT_EQ(fdata(uint16_t(i)), n[i]) << "metric " << i;
     }
+    EXPECT_EQ(n[768], 10);
+    EXPECT_EQ(fdata(768), 10);
+    EXPECT_GE(n[769], -128);
+    EXPECT_LE(n[769], 127);
+    EXPECT_EQ(int8_t(fdata(769)), n[769]);
     for (int c = 0; c < 32; c++)
         EXPECT_EQ(f.width(c), 0) << "code " << c;
-    for (int c = 32; c < 256; c++) {
+    for (int c = 32; c < 256; c++)
         EXPECT_GT(f.width(c), 0) << "code " << c;
-        EXPECT_LE(f.m[3 * c] + f.width(c), f.W) << "code " << c;
-        EXPECT_LE(f.m[3 * c + 1] + f.m[768], f.H) << "code " << c;
-    }
 }
 
 TEST(FontSheet, HoldsOnlyTheFourGreyValues)
 {
-    require_sound_files();
+    require_loaded();
     if (HasFatalFailure())
         return;
     const Font& f = font();
@@ -167,7 +140,7 @@ TEST(FontSheet, HoldsOnlyTheFourGreyValues)
 
 TEST(FontSheet, EveryVisibleCharacterHasABrightDistinctGlyph)
 {
-    require_sound_files();
+    require_loaded();
     if (HasFatalFailure())
         return;
     const Font& f = font();
@@ -189,20 +162,20 @@ TEST(FontSheet, EveryVisibleCharacterHasABrightDistinctGlyph)
 
 TEST(FontSheet, PlainTextKeepsTheTopRowClearAndTheCursorIsSolid)
 {
-    require_sound_files();
+    require_loaded();
     if (HasFatalFailure())
         return;
     const Font& f = font();
     // Row 0 is the air between text lines 10 pixels apart.
     for (int c = 32; c < 127; c++)
         for (int dx = 0; dx < f.width(c); dx++)
-            EXPECT_EQ(f.pixel(f.m[3 * c] + dx, f.m[3 * c + 1]), 0) << "code " << c;
+            EXPECT_EQ(f.pixel(f.left(c) + dx, f.top(c)), 0) << "code " << c;
     // 219, the input cursor, is a block: every pixel of at least 8 rows set.
     int full_rows = 0;
     for (int dy = 0; dy < 10; dy++) {
         bool full = true;
         for (int dx = 0; dx < f.width(219); dx++)
-            full = full && f.pixel(f.m[3 * 219] + dx, f.m[3 * 219 + 1] + dy) != 0;
+            full = full && f.pixel(f.left(219) + dx, f.top(219) + dy) != 0;
         full_rows += full;
     }
     EXPECT_GE(full_rows, 8);
@@ -211,7 +184,7 @@ TEST(FontSheet, PlainTextKeepsTheTopRowClearAndTheCursorIsSolid)
 
 TEST(FontFit, TheGamesTextsFitOneScreenLine)
 {
-    require_sound_files();
+    require_loaded();
     if (HasFatalFailure())
         return;
     const Font& f = font();
@@ -244,23 +217,23 @@ TEST(FontFit, TheGamesTextsFitOneScreenLine)
         "x\xfd - 3x + 2 = 0",
     };
     for (const char* line : lines)
-        EXPECT_LE(f.lenstr(line), 319) << line;
+        EXPECT_LE(lenstr(line), 319) << line;
     // The longest line needs the narrow letters: a font of plain 5-pixel
     // advances would not fit it.
-    EXPECT_LT(f.lenstr(lines[0]), 72 * 5);
+    EXPECT_LT(lenstr(lines[0]), 72 * 5);
 
     // High score viewer: dates start at x 220.
     for (const char* date : {"28. September 2001", "05. September 2001", "30. November 2099"})
-        EXPECT_LE(220 + f.lenstr(date), 320) << date;
+        EXPECT_LE(220 + lenstr(date), 320) << date;
     // Rank and a 32-character name of ordinary letters, then the score right
     // aligned to end at x 210, with a blank's room between them.
     std::string rank_name = std::string("200. ") + "Wolfgang Amadeus Mozart Senior X";
     ASSERT_EQ(rank_name.size(), 5u + 32u);
-    EXPECT_LE(f.lenstr(rank_name) + f.lenstr(" "), 210 - f.lenstr("-2147483648"));
+    EXPECT_LE(lenstr(rank_name) + lenstr(" "), 210 - lenstr("-2147483648"));
 
     // Hex table labels up to 3 characters right-aligned in 15-pixel cells.
     for (const char* label : {"100", "E1", "FF", "C4", "A8", "B0", "D2"})
-        EXPECT_LE(f.lenstr(label), 15) << label;
+        EXPECT_LE(lenstr(label), 15) << label;
     for (char c : std::string("0123456789ABCDEF"))
         EXPECT_LE(f.width(static_cast<unsigned char>(c)), 4) << c;
 }

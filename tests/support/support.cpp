@@ -2,6 +2,7 @@
 #include "units/vga/vga.h"
 
 #include <algorithm>
+#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -221,47 +222,86 @@ bool greysonly(const picture& p)
     return true;
 }
 
-std::string golden(const std::string& name, const picture& shot)
+namespace {
+// The picture as an 8-bit palette PNG into f; false on a fault of libpng's.
+// Nothing here may need destroying when libpng jumps back out.
+bool pngout(FILE* f, const picture& shot, const png_color* pal, int colours)
 {
-    std::string path = std::string(QUORVEL_GOLDEN_DIR) + "/" + name + ".png";
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, info ? &info : nullptr);
+        return false;
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, info, png_uint_32(shot.width), png_uint_32(shot.height), 8, PNG_COLOR_TYPE_PALETTE,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_PLTE(png, info, pal, colours);
+    png_write_info(png, info);
+    for (int y = 0; y < shot.height; y++)
+        png_write_row(png, shot.pixels.data() + size_t(y) * size_t(shot.width));
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+// Writes the picture as an 8-bit palette PNG; false when it cannot.
+bool writepng(const std::string& path, const picture& shot)
+{
+    std::vector<png_color> pal(shot.palette.size() / 3);
+    for (size_t i = 0; i < pal.size(); i++)
+        pal[i] = {shot.palette[3 * i], shot.palette[3 * i + 1], shot.palette[3 * i + 2]};
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    const bool written = pngout(f, shot, pal.data(), int(pal.size()));
+    if (std::fclose(f) != 0 || !written) {
+        std::remove(path.c_str());
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
+std::string golden(const std::string& name, const picture& shot) { return goldenin(QUORVEL_GOLDEN_DIR, name, shot); }
+
+std::string goldenin(const std::string& dir, const std::string& name, const picture& shot)
+{
+    const std::string path = dir + "/" + name + ".png";
+    const std::string actual = dir + "/" + name + ".actual.png";
     if (shot.pixels.empty())
         return "no screenshot";
     const char* update = std::getenv("QUORVEL_UPDATE_GOLDEN");
     if (update && std::strcmp(update, "1") == 0) {
-        FILE* f = std::fopen(path.c_str(), "wb");
-        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-        png_infop info = png_create_info_struct(png);
-        png_init_io(png, f);
-        png_set_IHDR(png, info, png_uint_32(shot.width), png_uint_32(shot.height), 8, PNG_COLOR_TYPE_PALETTE,
-                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        std::vector<png_color> pal(shot.palette.size() / 3);
-        for (size_t i = 0; i < pal.size(); i++)
-            pal[i] = {shot.palette[3 * i], shot.palette[3 * i + 1], shot.palette[3 * i + 2]};
-        png_set_PLTE(png, info, pal.data(), int(pal.size()));
-        png_write_info(png, info);
-        for (int y = 0; y < shot.height; y++)
-            png_write_row(png, const_cast<png_bytep>(shot.pixels.data() + size_t(y) * size_t(shot.width)));
-        png_write_end(png, info);
-        png_destroy_write_struct(&png, &info);
-        std::fclose(f);
+        if (!writepng(path, shot))
+            return "cannot write " + path;
+        std::remove(actual.c_str());
         return "";
     }
     picture want = readpng(path);
     if (want.pixels.empty())
         return "no golden " + path + " (run with QUORVEL_UPDATE_GOLDEN=1 to make it)";
-    if (want.width != shot.width || want.height != shot.height)
-        return "size differs";
-    int differ = 0, firstx = -1, firsty = -1;
-    for (int y = 0; y < shot.height; y++)
-        for (int x = 0; x < shot.width; x++)
-            if (at(shot, x, y) != at(want, x, y) && differ++ == 0) {
-                firstx = x;
-                firsty = y;
-            }
-    if (differ == 0)
-        return "";
-    char buf[160];
-    std::snprintf(buf, sizeof buf, "%d pixels differ from %s, the first at (%d, %d)", differ, path.c_str(), firstx,
-                  firsty);
-    return buf;
+    std::string differs;
+    if (want.width != shot.width || want.height != shot.height) {
+        differs = "the size differs from " + path;
+    } else {
+        int differ = 0, firstx = -1, firsty = -1;
+        for (int y = 0; y < shot.height; y++)
+            for (int x = 0; x < shot.width; x++)
+                if (at(shot, x, y) != at(want, x, y) && differ++ == 0) {
+                    firstx = x;
+                    firsty = y;
+                }
+        if (differ == 0) {
+            std::remove(actual.c_str());  // a picture of an earlier mismatch
+            return "";
+        }
+        char buf[160];
+        std::snprintf(buf, sizeof buf, "%d pixels differ from %s, the first at (%d, %d)", differ, path.c_str(), firstx,
+                      firsty);
+        differs = buf;
+    }
+    if (!writepng(actual, shot))
+        return differs + "; cannot write " + actual;
+    return differs + "; what was drawn is in " + actual;
 }

@@ -46,8 +46,12 @@ picture readpng(const std::string& path);
 
 // Compares a screenshot with tests/golden/NAME.png by palette index. With
 // QUORVEL_UPDATE_GOLDEN=1 in the environment it writes the golden file
-// instead. Returns an empty string when they agree, else what differs.
+// instead. Returns an empty string when they agree, else what differs; a
+// picture that differs is written beside the golden one as NAME.actual.png,
+// which the message names (and which a later match removes).
 std::string golden(const std::string& name, const picture& shot);
+// The same with the golden pictures in dir.
+std::string goldenin(const std::string& dir, const std::string& name, const picture& shot);
 
 // The rows and columns that hold anything but palette index 0.
 struct extent {

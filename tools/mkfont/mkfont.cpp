@@ -8,22 +8,29 @@
 // 1078-byte header; OUT.BMX holds the 770 metric numbers as decimal text:
 // for each code 0..255 "column row width", then the line height and the
 // character spacing. With --preview, sample texts and every glyph are drawn
-// in the game's colours on black and on dark blue, at 1x and 3x, into a PNG.
+// by the game's own text procedures in its colours on black and on dark
+// blue, at 1x and 3x, into a PNG (the pair must then be NAME.BMP and NAME.BMX
+// in one directory).
 //
 // Any fault in the source is reported as FILE:LINE: message, and the exit
 // status is 1; nothing is written then.
 #include "platform/platform.h"
 #include "units/vga/vga.h"
 
+#include <png.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -282,50 +289,10 @@ void write_bmx(const std::string& path, const Sheet& s)
 }
 
 // ---- preview ----------------------------------------------------------------
-
-struct Image {
-    int w = 0, h = 0;
-    std::vector<uint8_t> rgb;
-};
-
-void fill(Image& im, int x0, int y0, int w, int h, const uint8_t* pal6)
-{
-    for (int y = y0; y < y0 + h && y < im.h; y++)
-        for (int x = x0; x < x0 + w && x < im.w; x++)
-            for (int k = 0; k < 3; k++)
-                im.rgb[(y * im.w + x) * 3 + k] = pf_dac8(pal6[k]);
-}
-
-int lenstr(const Sheet& s, const std::string& text)
-{
-    int n = 0;
-    for (unsigned char c : text)
-        n += static_cast<int8_t>(s.metrics[769]) + s.metrics[3 * c + 2];
-    return n;
-}
-
-// A place to draw at: image pixel origin and magnification.
-struct Canvas {
-    Image* im;
-    int ox, oy, scale;
-};
-
-// Draws like the game: every non-zero glyph pixel in its screen colour.
-void draw_text(const Canvas& cv, const Sheet& s, int x, int y, const std::string& text)
-{
-    for (unsigned char c : text) {
-        int gx = s.metrics[3 * c], gy = s.metrics[3 * c + 1], w = s.metrics[3 * c + 2];
-        for (int dy = 0; dy < s.metrics[768]; dy++)
-            for (int dx = 0; dx < w; dx++) {
-                uint8_t v = s.pixels[(gy + dy) * kSheetWidth + gx + dx];
-                if (v == 0)
-                    continue;
-                fill(*cv.im, cv.ox + (x + dx) * cv.scale, cv.oy + (y + dy) * cv.scale, cv.scale, cv.scale,
-                     pf_vgapal[fontgreys[v - 1]]);
-            }
-        x += w + static_cast<int8_t>(s.metrics[769]);
-    }
-}
+//
+// The font as the game shows it: loaded by the game's loader and drawn by
+// the vga unit's text procedures on its 320x200 screen, 20 text lines at a
+// time, and the screens put together into one picture.
 
 const char* const kSamples[] = {
     "ZINDRAKO",
@@ -367,116 +334,93 @@ const char* const kSamples[] = {
     "\xab\xac\xed\xee\xef\xf0\xf4\xf5\xf9\xfa",
 };
 
-// One panel 320 wide: sample lines, a high score line, then all glyphs.
-void draw_panel(const Canvas& cv, const Sheet& s)
+// The panel's text lines, 320 pixels wide: the samples, a high score line,
+// an input field and every glyph.
+struct Line {
+    std::vector<std::pair<int, std::string>> parts;  // x and text
+};
+
+std::vector<Line> panel()
 {
-    int y = 0;
-    for (const char* t : kSamples) {
-        draw_text(cv, s, 0, y, t);
-        y += 10;
-    }
+    std::vector<Line> p;
+    for (const char* t : kSamples)
+        p.push_back({{{0, t}}});
     // A high score viewer line: rank and name, score ending at 210, date at 220.
-    draw_text(cv, s, 0, y, "200. Wolfgang Amadeus Mozart Senior X");
-    std::string score = "2147483647";
-    draw_text(cv, s, 210 - lenstr(s, score), y, score);
-    draw_text(cv, s, 220, y, "28. September 2001");
-    y += 10;
+    const std::string score = "2147483647";
+    p.push_back(
+        {{{0, "200. Wolfgang Amadeus Mozart Senior X"}, {210 - lenstr(score), score}, {220, "28. September 2001"}}});
     // The input field with its cursor.
-    draw_text(cv, s, 0, y, "Answer: 1234\xdb");
-    y += 10;
+    p.push_back({{{0, "Answer: 1234\xdb"}}});
     for (int row = 0; row < 7; row++) {
+        Line l;
         for (int col = 0; col < 32; col++)
-            draw_text(cv, s, col * 10, y, std::string(1, static_cast<char>(32 + row * 32 + col)));
-        y += 10;
+            l.parts.push_back({col * 10, std::string(1, static_cast<char>(32 + row * 32 + col))});
+        p.push_back(l);
+    }
+    return p;
+}
+
+// A picture of palette indexes.
+struct Picture {
+    int w = 0, h = 0;
+    std::vector<uint8_t> px;
+};
+
+// The panel on background colour bg, magnified by scale, at (ox, oy).
+void drawpanel(Picture& im, int ox, int oy, int scale, uint8_t bg)
+{
+    const std::vector<Line> lines = panel();
+    for (size_t first = 0; first < lines.size(); first += 20) {
+        clr(bg);
+        for (size_t i = first; i < lines.size() && i < first + 20; i++)
+            for (const auto& [x, text] : lines[i].parts) {
+                setkoord(static_cast<int16_t>(x), static_cast<int16_t>(10 * (i - first)));
+                gprintf(text);
+            }
+        const int rows = static_cast<int>(std::min<size_t>(20, lines.size() - first)) * 10;
+        for (int y = 0; y < rows * scale; y++)
+            for (int x = 0; x < 320 * scale; x++) {
+                const int iy = oy + (static_cast<int>(first) * 10) * scale + y, ix = ox + x;
+                im.px[static_cast<size_t>(iy * im.w + ix)] = pf_screen()[(y / scale) * 320 + x / scale];
+            }
     }
 }
 
-int panel_rows() { return static_cast<int>(sizeof kSamples / sizeof kSamples[0]) + 2 + 7; }
-
-uint32_t crc32(const uint8_t* p, size_t n, uint32_t crc = 0)
+// Top: the panel at 1x on black, on blue and on the darkest grey but one,
+// which shows the dimmest shade. Below: the panel at 3x on black, then on
+// blue. The pair is loaded from the current directory as `name`, and stays
+// loaded in slot 0.
+void writepreview(const std::string& path, const std::string& name)
 {
-    crc = ~crc;
-    for (size_t i = 0; i < n; i++) {
-        crc ^= p[i];
-        for (int k = 0; k < 8; k++)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
-    }
-    return ~crc;
-}
-
-void put32be(std::vector<uint8_t>& b, uint32_t v)
-{
-    for (int sh = 24; sh >= 0; sh -= 8)
-        b.push_back((v >> sh) & 0xFF);
-}
-
-void chunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_t>& data)
-{
-    put32be(png, static_cast<uint32_t>(data.size()));
-    std::vector<uint8_t> body(type, type + 4);
-    body.insert(body.end(), data.begin(), data.end());
-    png.insert(png.end(), body.begin(), body.end());
-    put32be(png, crc32(body.data(), body.size()));
-}
-
-// PNG with zlib "stored" blocks: no compression, no library.
-void write_png(const std::string& path, const Image& im)
-{
-    std::vector<uint8_t> raw;
-    for (int y = 0; y < im.h; y++) {
-        raw.push_back(0);  // filter: none
-        raw.insert(raw.end(), im.rgb.begin() + y * im.w * 3, im.rgb.begin() + (y + 1) * im.w * 3);
-    }
-    std::vector<uint8_t> z = {0x78, 0x01};
-    for (size_t at = 0;;) {
-        size_t n = std::min<size_t>(65535, raw.size() - at);
-        bool last = at + n == raw.size();
-        z.push_back(last ? 1 : 0);
-        z.push_back(n & 0xFF);
-        z.push_back((n >> 8) & 0xFF);
-        z.push_back(~n & 0xFF);
-        z.push_back((~n >> 8) & 0xFF);
-        z.insert(z.end(), raw.begin() + at, raw.begin() + at + n);
-        at += n;
-        if (last)
-            break;
-    }
-    uint32_t a = 1, b = 0;
-    for (uint8_t v : raw) {
-        a = (a + v) % 65521;
-        b = (b + a) % 65521;
-    }
-    put32be(z, (b << 16) | a);
-    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::vector<uint8_t> ihdr;
-    put32be(ihdr, static_cast<uint32_t>(im.w));
-    put32be(ihdr, static_cast<uint32_t>(im.h));
-    ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});  // 8-bit RGB
-    chunk(png, "IHDR", ihdr);
-    chunk(png, "IDAT", z);
-    chunk(png, "IEND", {});
-    write_file(path, png);
-}
-
-// Top: the panel at 1x on black, on blue and on a very dark grey that shows
-// the dimmest shade. Below: the panel at 3x on black, then on blue.
-void write_preview(const std::string& path, const Sheet& s)
-{
-    int ph = panel_rows() * 10;
-    Image im;
+    cleanupvga();
+    if (initfont(name, 0) != 0)
+        fail(path, "the game's loader refuses the font pair just written");
+    setgmode(19);
+    for (uint8_t i = 0; i < 4; i++)
+        setfontcol(i, fontgreys[i]);
+    const int ph = static_cast<int>(panel().size()) * 10;
+    Picture im;
     im.w = 960;
     im.h = 7 * ph;
-    im.rgb.assign(static_cast<size_t>(im.w) * im.h * 3, 0);
-    const uint8_t grey[3] = {12, 12, 12};
-    fill(im, 320, 0, 320, ph, pf_vgapal[1]);
-    fill(im, 640, 0, 320, ph, grey);
-    fill(im, 0, 4 * ph, 960, 3 * ph, pf_vgapal[1]);
-    draw_panel({&im, 0, 0, 1}, s);
-    draw_panel({&im, 320, 0, 1}, s);
-    draw_panel({&im, 640, 0, 1}, s);
-    draw_panel({&im, 0, ph, 3}, s);
-    draw_panel({&im, 0, 4 * ph, 3}, s);
-    write_png(path, im);
+    im.px.assign(static_cast<size_t>(im.w) * static_cast<size_t>(im.h), 0);
+    drawpanel(im, 0, 0, 1, 0);
+    drawpanel(im, 320, 0, 1, 1);
+    drawpanel(im, 640, 0, 1, 19);
+    drawpanel(im, 0, ph, 3, 0);
+    drawpanel(im, 0, 4 * ph, 3, 1);
+
+    uint8_t map[256 * 3];
+    for (int i = 0; i < 256; i++)
+        for (int k = 0; k < 3; k++)
+            map[3 * i + k] = pf_dac8(pf_vgapal[i][k]);
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    img.width = static_cast<png_uint_32>(im.w);
+    img.height = static_cast<png_uint_32>(im.h);
+    img.format = PNG_FORMAT_RGB_COLORMAP;
+    img.colormap_entries = 256;
+    if (!png_image_write_to_file(&img, path.c_str(), 0, im.px.data(), im.w, map))
+        fail(path, std::string("cannot write: ") + img.message);
 }
 
 }  // namespace
@@ -502,15 +446,27 @@ int main(int argc, char** argv)
     write_bmp(args[1], sheet);
     write_bmx(args[2], sheet);
     if (!preview.empty()) {
-        write_preview(preview, sheet);
+        // The game's loader reads NAME.BMP and NAME.BMX from the current
+        // directory.
+        const fs::path bmp = fs::absolute(args[1]), bmx = fs::absolute(args[2]);
+        if (bmp.parent_path() != bmx.parent_path() || bmp.stem() != bmx.stem() || bmp.extension() != ".BMP" ||
+            bmx.extension() != ".BMX")
+            fail("mkfont", "--preview needs the pair as NAME.BMP and NAME.BMX in one directory");
+        const fs::path out = fs::absolute(preview);
+        std::error_code ec;
+        fs::current_path(bmp.parent_path(), ec);
+        if (ec)
+            fail(bmp.parent_path().string(), "cannot go there: " + ec.message());
+        writepreview(out.string(), bmp.stem().string());
         std::cout << "widths (lenstr) of the sample lines:\n";
         for (const char* t : kSamples) {
             std::string shown = t;  // code page 437 letters as '?'
             for (char& c : shown)
                 if (static_cast<unsigned char>(c) >= 128)
                     c = '?';
-            std::cout << "  " << lenstr(sheet, t) << "  " << shown << "\n";
+            std::cout << "  " << lenstr(t) << "  " << shown << "\n";
         }
+        closefont(0);
     }
     return 0;
 }

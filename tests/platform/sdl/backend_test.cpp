@@ -519,16 +519,18 @@ TEST_F(Backend, PresentsThePaletteColoursAt4By3InAnyWindow)
     }
 }
 
-// SDL's nearest stretch along one side: a 16.16 fixed-point step of
-// source/n, each output pixel sampled at the middle of its step.
-int nearest(int i, int n, int source)
+// Along a side of n output pixels showing `source` pixels: the source pixel
+// under the middle of output pixel i, and the one before it when the middle
+// lies within a rounding hair past a seam (a fixed-point step rounds down).
+std::pair<int, int> undermiddle(int i, int n, int source)
 {
-    const uint32_t step = (uint32_t(source) << 16) / uint32_t(n);
-    return int((step / 2 + uint32_t(i) * step) >> 16);
+    const double middle = (i + 0.5) * source / n;
+    const int under = int(middle);
+    return {under, middle - under < 0.05 && under > 0 ? under - 1 : under};
 }
 
 // Every pixel of the output: black outside sdl_picture's rectangle, and
-// inside it the colour of the source pixel the nearest stretch gives.
+// inside it the colour of the source pixel under its middle.
 int wrongpixels(const std::vector<uint32_t>& px, int w, int h)
 {
     const SDL_Rect at = sdl_picture(w, h, sdl_nearest);
@@ -537,10 +539,17 @@ int wrongpixels(const std::vector<uint32_t>& px, int w, int h)
     for (int y = 0; y < h; y++)
         for (int x = 0; x < w; x++) {
             const uint32_t got = px[size_t(y) * w + x] & 0xFFFFFF;
-            if (x < at.x || x >= at.x + at.w || y < at.y || y >= at.y + at.h)
+            if (x < at.x || x >= at.x + at.w || y < at.y || y >= at.y + at.h) {
                 wrong += got != 0;
-            else
-                wrong += got != vgacolour(s[nearest(y - at.y, at.h, 200) * 320 + nearest(x - at.x, at.w, 320)]);
+                continue;
+            }
+            const auto [row, rowbefore] = undermiddle(y - at.y, at.h, 200);
+            const auto [col, colbefore] = undermiddle(x - at.x, at.w, 320);
+            bool shown = false;
+            for (int r : {row, rowbefore})
+                for (int c : {col, colbefore})
+                    shown = shown || got == vgacolour(s[r * 320 + c]);
+            wrong += !shown;
         }
     return wrong;
 }
