@@ -36,6 +36,7 @@ struct side {
     int scaling = -1, n = 0;
     std::vector<uint16_t> at;     // first source pixel covered
     std::vector<uint16_t> share;  // its weight, 1..256; the next pixel's is 256 - share
+    std::vector<uint16_t> mixed;  // the output pixels whose share is not 256
 };
 
 int nearest(int i, int n, int source)
@@ -53,6 +54,7 @@ void maketable(side& t, int scaling, int n, int source)
     t.n = n;
     t.at.resize(size_t(n));
     t.share.resize(size_t(n));
+    t.mixed.clear();
     for (int i = 0; i < n; i++) {
         int at, share = 256;
         if (scaling == sdl_nearest || n < source) {
@@ -75,6 +77,8 @@ void maketable(side& t, int scaling, int n, int source)
         }
         t.at[size_t(i)] = uint16_t(at);
         t.share[size_t(i)] = uint16_t(share);
+        if (share != 256)
+            t.mixed.push_back(uint16_t(i));
     }
 }
 
@@ -88,12 +92,14 @@ inline uint32_t mix(uint32_t a, uint32_t b, uint32_t share)
     return (rb & 0xFF00FF) | (ga & 0xFF00FF00);
 }
 
-// share/256 of row a and the rest of row b, n pixels: mix, four at a time
-// where the processor can.
-void blendrow(uint32_t* out, const uint32_t* a, const uint32_t* b, int n, uint32_t share)
+// share/256 of row a and the rest of row b, n pixels, stored to `to` as
+// putrow stores: four at a time where the processor can.
+void blendrow(uint32_t* to, const uint32_t* a, const uint32_t* b, int n, uint32_t share)
 {
     int x = 0;
 #if defined(__SSE2__)
+    for (; x < n && (reinterpret_cast<uintptr_t>(to + x) & 15) != 0; x++)
+        to[x] = mix(a[x], b[x], share);
     const __m128i wa = _mm_set1_epi16(short(share)), wb = _mm_set1_epi16(short(256 - share));
     const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
     for (; x + 4 <= n; x += 4) {
@@ -107,11 +113,11 @@ void blendrow(uint32_t* out, const uint32_t* a, const uint32_t* b, int n, uint32
                                                                       _mm_mullo_epi16(_mm_unpackhi_epi8(vb, zero), wb)),
                                                         half),
                                           8);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(lo, hi));
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + x), _mm_packus_epi16(lo, hi));
     }
 #endif
     for (; x < n; x++)
-        out[x] = mix(a[x], b[x], share);
+        to[x] = mix(a[x], b[x], share);
 }
 
 // Stores n pixels to `to`. The picture is written once and next read by the
@@ -134,7 +140,6 @@ side columns, rows;
 uint32_t converted[64000];
 std::vector<uint32_t> built[2];  // two source rows made into picture rows
 int builtrow[2] = {-1, -1};
-std::vector<uint32_t> blended;
 
 // The picture row of source row sy, made once.
 const uint32_t* picturerow(int sy, int w)
@@ -150,7 +155,9 @@ const uint32_t* picturerow(int sy, int w)
     const uint16_t* const at = columns.at.data();
     const uint16_t* const share = columns.share.data();
     for (int x = 0; x < w; x++)
-        out[x] = share[x] == 256 ? src[at[x]] : mix(src[at[x]], src[at[x] + 1], share[x]);
+        out[x] = src[at[x]];
+    for (const uint16_t x : columns.mixed)
+        out[x] = mix(src[at[x]], src[at[x] + 1], share[x]);
     builtrow[k] = sy;
     return out;
 }
@@ -204,17 +211,16 @@ void sdl_scale(int scaling, uint8_t* to, int pitch, int w, int h)
     maketable(columns, along, w, 320);
     maketable(rows, along, h, 200);
     builtrow[0] = builtrow[1] = -1;
-    blended.resize(size_t(w));
     for (int y = 0; y < h; y++) {
         const int sy = rows.at[size_t(y)], share = rows.share[size_t(y)];
-        const uint32_t* row = picturerow(sy, w);
-        if (share != 256) {
+        uint32_t* const out = reinterpret_cast<uint32_t*>(to + int64_t(y) * pitch);
+        const uint32_t* const row = picturerow(sy, w);
+        if (share == 256) {
+            putrow(out, row, w);
+        } else {
             // The row of sy stays: only an older row gives way.
-            const uint32_t* const next = picturerow(sy + 1, w);
-            blendrow(blended.data(), row, next, w, uint32_t(share));
-            row = blended.data();
+            blendrow(out, row, picturerow(sy + 1, w), w, uint32_t(share));
         }
-        putrow(reinterpret_cast<uint32_t*>(to + int64_t(y) * pitch), row, w);
     }
 #if defined(__SSE2__)
     _mm_sfence();  // the stores that bypassed the cache are in memory
