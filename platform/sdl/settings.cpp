@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 const char* const template_ = "# ZINDRAKO settings: \"key = value\" lines; '#' starts a comment.\n"
@@ -137,6 +138,21 @@ bool readtext(const std::string& path, std::string& text)
     return true;
 }
 
+// The lines of a text, without their line ends.
+std::vector<std::string> linesof(const std::string& text)
+{
+    std::vector<std::string> out;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        out.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return out;
+}
+
 // Makes the directory and those above it.
 bool makedirs(const std::string& dir)
 {
@@ -168,13 +184,9 @@ void sdl_readsettings(const std::string& path, sdl_settings& s)
     std::string text;
     if (path.empty() || !readtext(path, text))
         return;
-    size_t at = 0;
-    for (int n = 1; at < text.size(); n++) {
-        size_t end = text.find('\n', at);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string line = text.substr(at, end - at);
-        at = end + 1;
+    int n = 0;
+    for (const std::string& line : linesof(text)) {
+        n++;
         std::string value;
         const int key = parseline(line, value);
         if (key == -1 || (key >= 0 && apply(key, value, s)))
@@ -194,13 +206,7 @@ int sdl_savesettings(const std::string& path, const sdl_settings& s, unsigned wh
     // Each changed key's line takes the new value; a key given twice keeps
     // its first line only; the rest stays as it is.
     unsigned done = 0;
-    size_t at = 0;
-    while (at < old.size()) {
-        size_t end = old.find('\n', at);
-        if (end == std::string::npos)
-            end = old.size();
-        const std::string line = old.substr(at, end - at);
-        at = end + 1;
+    for (const std::string& line : linesof(old)) {
         std::string value;
         const int key = parseline(line, value);
         if (key >= 0 && (which & (1u << key))) {

@@ -56,6 +56,19 @@ class Backend : public testing::Test {
         pf_setquit(nullptr);
         pf_setmode(3);
     }
+    // Opens the window again with SDL's software renderer, asked for by
+    // name, drawing it.
+    void reopenwithrenderer()
+    {
+        SDL_RemoveTimer(timer);
+        pf_setmode(3);
+        setenv("SDL_RENDER_DRIVER", "software", 1);
+        const char* why = pf_setmode(19);
+        unsetenv("SDL_RENDER_DRIVER");
+        ASSERT_EQ(why, nullptr);
+        timer = SDL_AddTimer(20000, watchdog, nullptr);
+        ASSERT_NE(sdl_renderer(), nullptr) << "a render driver named in the environment is used";
+    }
     SDL_TimerID timer = 0;
 };
 
@@ -354,15 +367,8 @@ TEST_F(Backend, DrawsTheSamePixelsAsSDLsOwnStretch)
     ASSERT_EQ(sdl_renderer(), nullptr) << "the window surface is drawn without a renderer";
     pattern();
     const std::vector<std::vector<uint32_t>> own = presentatsizes();
-    // SDL's software renderer, asked for by name.
-    SDL_RemoveTimer(timer);
-    pf_setmode(3);
-    setenv("SDL_RENDER_DRIVER", "software", 1);
-    const char* why = pf_setmode(19);
-    unsetenv("SDL_RENDER_DRIVER");
-    ASSERT_EQ(why, nullptr);
-    timer = SDL_AddTimer(20000, watchdog, nullptr);
-    ASSERT_NE(sdl_renderer(), nullptr) << "a render driver named in the environment is used";
+    // SDL's software renderer.
+    reopenwithrenderer();
     pattern();
     const std::vector<std::vector<uint32_t>> sdls = presentatsizes();
     ASSERT_EQ(own.size(), sdls.size());
@@ -408,16 +414,8 @@ TEST_F(Backend, SmoothAndSharpShowTheScalersPictureInBothPaths)
         sdl_current.scaling = scaling;
         for (int path = 0; path < 2; path++) {
             SCOPED_TRACE(path == 0 ? "window surface" : "SDL's renderer");
-            if (path == 1) {
-                SDL_RemoveTimer(timer);
-                pf_setmode(3);
-                setenv("SDL_RENDER_DRIVER", "software", 1);
-                const char* why = pf_setmode(19);
-                unsetenv("SDL_RENDER_DRIVER");
-                ASSERT_EQ(why, nullptr);
-                timer = SDL_AddTimer(20000, watchdog, nullptr);
-                ASSERT_NE(sdl_renderer(), nullptr);
-            }
+            if (path == 1)
+                reopenwithrenderer();
             pattern();
             const std::vector<std::vector<uint32_t>> got = presentatsizes();
             for (size_t i = 0; i < got.size(); i++) {

@@ -661,6 +661,92 @@ TEST_F(Window, AStartUpFailureIsShownInAMessageBoxToo)
     EXPECT_EQ(text(dir + "/.stdout"), "Font is depenetrated. Egglamer!!\n");
 }
 
+// Waits for a present at the size given ("800x600").
+bool presentedat(const std::string& dir, const std::string& size)
+{
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (text(dir + "/.stderr").find(" present " + size) == std::string::npos)
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        else
+            std::this_thread::sleep_for(10ms);
+    return true;
+}
+
+TEST_F(Window, RemembersItsSizeAndFullscreen)
+{
+    const std::string conf = dir + "/config/zindrako/zindrako.conf";
+    ::Window w = startgame();
+    ASSERT_NE(w, 0u) << "no window; the game said: " << text(dir + "/.stdout") << text(dir + "/.stderr");
+    xdotool("windowsize " + std::to_string(w) + " 800 600");
+    ASSERT_TRUE(presentedat(dir, "800x600"));
+    ASSERT_TRUE(sendclose(x, w));
+    ASSERT_EQ(waitfor(game, 10000ms), 0);
+    EXPECT_NE(text(conf).find("\nwindow = 800x600\n"), std::string::npos) << text(conf);
+
+    w = startgame();
+    ASSERT_NE(w, 0u);
+    XWindowAttributes a;
+    ASSERT_NE(XGetWindowAttributes(x, w, &a), 0);
+    EXPECT_EQ(a.width, 800);
+    EXPECT_EQ(a.height, 600);
+    xdotool("windowfocus --sync " + std::to_string(w));
+    xdotool("key F11");
+    ASSERT_TRUE(presentedat(dir, "1280x1024"));
+    ASSERT_TRUE(sendclose(x, w));
+    ASSERT_EQ(waitfor(game, 10000ms), 0);
+    EXPECT_NE(text(conf).find("\nfullscreen = yes\n"), std::string::npos) << text(conf);
+
+    // Fullscreen again; --window counts for one run and is not written.
+    w = startgame();
+    ASSERT_NE(w, 0u);
+    EXPECT_TRUE(presentedat(dir, "1280x1024"));
+    ASSERT_TRUE(sendclose(x, w));
+    ASSERT_EQ(waitfor(game, 10000ms), 0);
+    w = startgame({"--window"});
+    ASSERT_NE(w, 0u);
+    EXPECT_TRUE(presentedat(dir, "800x600"));
+    ASSERT_TRUE(sendclose(x, w));
+    ASSERT_EQ(waitfor(game, 10000ms), 0);
+    EXPECT_NE(text(conf).find("\nfullscreen = yes\n"), std::string::npos) << text(conf);
+}
+
+TEST(CommandLine, AnswersHelpAndVersionAndRefusesWhatItDoesNotKnow)
+{
+    struct run {
+        std::vector<std::string> args;
+        int status;
+        const char* out;  // the start of standard output
+        const char* err;  // something standard error says
+    };
+    const run runs[] = {
+        {{"--help"}, 0, "usage: quorvel ", ""},
+        {{"--version"}, 0, "quorvel (ZINDRAKO) ", ""},
+        {{"--bogus"}, 2, "", "usage: quorvel "},
+        {{"extra"}, 2, "", "unexpected argument extra"},
+        {{"--scaling", "blurry"}, 2, "", "--scaling takes smooth, sharp or nearest"},
+        {{"--scaling"}, 2, "", "missing value after --scaling"},
+        {{"--data", "/no/such/folder"}, 1, "Cannot use the data directory /no/such/folder: ", ""},
+        {{"--record", "/no/such/folder/x"}, 1, "Cannot write the recording /no/such/folder/x: ", ""},
+    };
+    for (const run& r : runs) {
+        SCOPED_TRACE(r.args[0]);
+        const std::string dir = gamedir();
+        std::vector<std::string> argv = r.args;
+        argv.insert(argv.begin(), bindir + "/quorvel");
+        pid_t game = spawn(argv, dir, environment({"DISPLAY", "WAYLAND_DISPLAY", "XDG_CONFIG_HOME=" + dir}));
+        ASSERT_GT(game, 0);
+        EXPECT_EQ(waitfor(game, 10000ms), r.status);
+        if (game > 0) {
+            kill(game, SIGKILL);
+            waitfor(game, 5000ms);
+        }
+        EXPECT_EQ(text(dir + "/.stdout").rfind(r.out, 0), 0u) << text(dir + "/.stdout");
+        EXPECT_NE(text(dir + "/.stderr").find(r.err), std::string::npos) << text(dir + "/.stderr");
+        std::filesystem::remove_all(dir);
+    }
+}
+
 TEST(NoDisplay, SaysWhyInOneLineAndEndsWithStatusOne)
 {
     // Asked for X11 by name, and left to SDL's own choice, which must not
