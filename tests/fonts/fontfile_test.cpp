@@ -16,7 +16,7 @@ uint32_t le16(const std::vector<uint8_t>& b, size_t at) { return b[at] | uint32_
 uint32_t le32(const std::vector<uint8_t>& b, size_t at) { return le16(b, at) | (le16(b, at + 2) << 16); }
 
 // The pair as built and as the game loads it, in slot 0 of the vga unit.
-struct Font {
+struct builtpair {
     std::vector<uint8_t> bmp;
     std::string bmx;
     int W = 0, H = 0;
@@ -37,10 +37,10 @@ struct Font {
     }
 };
 
-const Font& font()
+const builtpair& font()
 {
-    static Font loaded = [] {
-        Font f;
+    static builtpair loaded = [] {
+        builtpair f;
         const std::string dir = gamedir();
         f.bmp = readfile(dir + "/QUORFONT.BMP");
         const std::vector<uint8_t> text = readfile(dir + "/QUORFONT.BMX");
@@ -54,16 +54,16 @@ const Font& font()
 }
 
 // The sheet and metrics are only worth inspecting once the game loads them.
-void require_loaded()
+void needloaded()
 {
-    const Font& f = font();
+    const builtpair& f = font();
     ASSERT_TRUE(f.loaded) << "the game's loader refuses the font pair";
     ASSERT_EQ(f.W, 192);
 }
 
-TEST(FontBmp, IsAStandardUncompressed8BitBitmap)
+TEST(fontbmp, isAStandardUncompressed8BitBitmap)
 {
-    const Font& f = font();
+    const builtpair& f = font();
     ASSERT_GE(f.bmp.size(), 1078u);
     EXPECT_EQ(f.bmp[0], 'B');
     EXPECT_EQ(f.bmp[1], 'M');
@@ -83,9 +83,9 @@ TEST(FontBmp, IsAStandardUncompressed8BitBitmap)
     EXPECT_LE(f.bmp.size(), 64000u);
 }
 
-TEST(FontBmp, PaletteShowsGlyphValuesAsRisingGreys)
+TEST(fontbmp, paletteShowsGlyphValuesAsRisingGreys)
 {
-    const Font& f = font();
+    const builtpair& f = font();
     ASSERT_GE(f.bmp.size(), 1078u);
     auto entry = [&](int i) { return &f.bmp[54 + 4 * i]; };  // B, G, R, 0
     EXPECT_EQ(entry(0)[0] + entry(0)[1] + entry(0)[2], 0);
@@ -97,12 +97,12 @@ TEST(FontBmp, PaletteShowsGlyphValuesAsRisingGreys)
     }
 }
 
-TEST(FontMetrics, TheTextHoldsExactlyWhatTheLoaderTakes)
+TEST(fontmetrics, theTextHoldsExactlyWhatTheLoaderTakes)
 {
-    require_loaded();
+    needloaded();
     if (HasFatalFailure())
         return;
-    const Font& f = font();
+    const builtpair& f = font();
     // 770 whole numbers, every one in the byte the game keeps it in, so that
     // none wraps on the way in.
     std::istringstream in(f.bmx);
@@ -127,23 +127,23 @@ TEST(FontMetrics, TheTextHoldsExactlyWhatTheLoaderTakes)
         EXPECT_GT(f.width(c), 0) << "code " << c;
 }
 
-TEST(FontSheet, HoldsOnlyTheFourGreyValues)
+TEST(fontsheet, holdsOnlyTheFourGreyValues)
 {
-    require_loaded();
+    needloaded();
     if (HasFatalFailure())
         return;
-    const Font& f = font();
+    const builtpair& f = font();
     for (int y = 0; y < f.H; y++)
         for (int x = 0; x < f.W; x++)
             ASSERT_LE(f.pixel(x, y), 4) << "sheet pixel " << x << "," << y;
 }
 
-TEST(FontSheet, EveryVisibleCharacterHasABrightDistinctGlyph)
+TEST(fontsheet, everyVisibleCharacterHasABrightDistinctGlyph)
 {
-    require_loaded();
+    needloaded();
     if (HasFatalFailure())
         return;
-    const Font& f = font();
+    const builtpair& f = font();
     for (int c = 33; c < 256; c++) {
         if (c == 255)
             continue;  // no-break space
@@ -160,34 +160,34 @@ TEST(FontSheet, EveryVisibleCharacterHasABrightDistinctGlyph)
             }
 }
 
-TEST(FontSheet, PlainTextKeepsTheTopRowClearAndTheCursorIsSolid)
+TEST(fontsheet, plainTextKeepsTheTopRowClearAndTheCursorIsSolid)
 {
-    require_loaded();
+    needloaded();
     if (HasFatalFailure())
         return;
-    const Font& f = font();
+    const builtpair& f = font();
     // Row 0 is the air between text lines 10 pixels apart.
     for (int c = 32; c < 127; c++)
         for (int dx = 0; dx < f.width(c); dx++)
             EXPECT_EQ(f.pixel(f.left(c) + dx, f.top(c)), 0) << "code " << c;
     // 219, the input cursor, is a block: every pixel of at least 8 rows set.
-    int full_rows = 0;
+    int fullrows = 0;
     for (int dy = 0; dy < 10; dy++) {
         bool full = true;
         for (int dx = 0; dx < f.width(219); dx++)
             full = full && f.pixel(f.left(219) + dx, f.top(219) + dy) != 0;
-        full_rows += full;
+        fullrows += full;
     }
-    EXPECT_GE(full_rows, 8);
+    EXPECT_GE(fullrows, 8);
     EXPECT_GE(f.width(219), 3);
 }
 
-TEST(FontFit, TheGamesTextsFitOneScreenLine)
+TEST(fontfit, theGamesTextsFitOneScreenLine)
 {
-    require_loaded();
+    needloaded();
     if (HasFatalFailure())
         return;
-    const Font& f = font();
+    const builtpair& f = font();
     const char* const lines[] = {
         "Your task is simple: As fast as possible you must solve the mathematical",
         "1. Start easy game, 16 problems",
@@ -227,9 +227,9 @@ TEST(FontFit, TheGamesTextsFitOneScreenLine)
         EXPECT_LE(220 + lenstr(date), 320) << date;
     // Rank and a 32-character name of ordinary letters, then the score right
     // aligned to end at x 210, with a blank's room between them.
-    std::string rank_name = std::string("200. ") + "Wolfgang Amadeus Mozart Senior X";
-    ASSERT_EQ(rank_name.size(), 5u + 32u);
-    EXPECT_LE(lenstr(rank_name) + lenstr(" "), 210 - lenstr("-2147483648"));
+    std::string rankname = std::string("200. ") + "Wolfgang Amadeus Mozart Senior X";
+    ASSERT_EQ(rankname.size(), 5u + 32u);
+    EXPECT_LE(lenstr(rankname) + lenstr(" "), 210 - lenstr("-2147483648"));
 
     // Hex table labels up to 3 characters right-aligned in 15-pixel cells.
     for (const char* label : {"100", "E1", "FF", "C4", "A8", "B0", "D2"})

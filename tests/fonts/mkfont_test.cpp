@@ -22,19 +22,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Lines = std::vector<std::string>;
+using srclines = std::vector<std::string>;
 
-Lines read_lines(const std::string& path)
+srclines readlines(const std::string& path)
 {
     std::ifstream in(path);
-    Lines out;
+    srclines out;
     for (std::string l; std::getline(in, l);)
         out.push_back(l);
     return out;
 }
 
 // Index of the header line "glyph CODE ..." in the source.
-size_t header_of(const Lines& src, int code)
+size_t headerof(const srclines& src, int code)
 {
     std::string h = "glyph " + std::to_string(code) + " ";
     for (size_t i = 0; i < src.size(); i++)
@@ -44,15 +44,15 @@ size_t header_of(const Lines& src, int code)
     return 0;
 }
 
-bool is_pixel_row(const std::string& l) { return !l.empty() && l.find_first_not_of(".1234") == std::string::npos; }
+bool pixelrow(const std::string& l) { return !l.empty() && l.find_first_not_of(".1234") == std::string::npos; }
 
-struct Outcome {
+struct outcome {
     int status = -1;
     std::string message;
-    bool wrote_bmp = false, wrote_bmx = false;
+    bool wrotebmp = false, wrotebmx = false;
 };
 
-Outcome run_mkfont(const Lines& src, const std::string& tag)
+outcome runmkfont(const srclines& src, const std::string& tag)
 {
     fs::path dir = fs::temp_directory_path() / ("mkfont_test_" + std::to_string(getpid()) + "_" + tag);
     fs::remove_all(dir);
@@ -65,84 +65,84 @@ Outcome run_mkfont(const Lines& src, const std::string& tag)
     std::string cmd = std::string("'") + MKFONT_PATH + "' '" + (dir / "font.txt").string() + "' '" +
                       (dir / "F.BMP").string() + "' '" + (dir / "F.BMX").string() + "' 2> '" +
                       (dir / "err.txt").string() + "'";
-    Outcome r;
+    outcome r;
     int raw = std::system(cmd.c_str());
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     std::ifstream err(dir / "err.txt");
     r.message.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
-    r.wrote_bmp = fs::exists(dir / "F.BMP");
-    r.wrote_bmx = fs::exists(dir / "F.BMX");
+    r.wrotebmp = fs::exists(dir / "F.BMP");
+    r.wrotebmx = fs::exists(dir / "F.BMX");
     fs::remove_all(dir);
     return r;
 }
 
-TEST(Mkfont, BuildsTheRealSource)
+TEST(mkfont, buildsTheRealSource)
 {
-    Outcome r = run_mkfont(read_lines(QUORFONT_SOURCE), "good");
+    outcome r = runmkfont(readlines(QUORFONT_SOURCE), "good");
     EXPECT_EQ(r.status, 0) << r.message;
-    EXPECT_TRUE(r.wrote_bmp);
-    EXPECT_TRUE(r.wrote_bmx);
+    EXPECT_TRUE(r.wrotebmp);
+    EXPECT_TRUE(r.wrotebmx);
 }
 
-struct Damage {
+struct damage {
     const char* name;
-    std::function<void(Lines&)> apply;
+    std::function<void(srclines&)> apply;
     const char* expected;  // part of the message
 };
 
-TEST(Mkfont, RefusesDamagedSources)
+TEST(mkfont, refusesDamagedSources)
 {
-    const Lines good = read_lines(QUORFONT_SOURCE);
+    const srclines good = readlines(QUORFONT_SOURCE);
     ASSERT_GT(good.size(), 224u * 11);
-    const Damage cases[] = {
-        {"row missing", [](Lines& s) { s.erase(s.begin() + header_of(s, 65) + 4); }, "glyph 65 has 9 rows"},
-        {"row too many", [](Lines& s) { s.insert(s.begin() + header_of(s, 66) + 3, s[header_of(s, 66) + 3]); },
+    const damage cases[] = {
+        {"row missing", [](srclines& s) { s.erase(s.begin() + headerof(s, 65) + 4); }, "glyph 65 has 9 rows"},
+        {"row too many", [](srclines& s) { s.insert(s.begin() + headerof(s, 66) + 3, s[headerof(s, 66) + 3]); },
          "more than 10 rows"},
-        {"ragged row", [](Lines& s) { s[header_of(s, 67) + 5] += "."; }, "wide"},
-        {"bad pixel", [](Lines& s) { s[header_of(s, 68) + 2][0] = '5'; }, "invalid pixel '5'"},
-        {"letter as pixel", [](Lines& s) { s[header_of(s, 68) + 2][0] = 'x'; }, "invalid pixel 'x'"},
-        {"code twice", [](Lines& s) { s[header_of(s, 70)] = "glyph 69 E again"; }, "glyph 69 is defined twice"},
+        {"ragged row", [](srclines& s) { s[headerof(s, 67) + 5] += "."; }, "wide"},
+        {"bad pixel", [](srclines& s) { s[headerof(s, 68) + 2][0] = '5'; }, "invalid pixel '5'"},
+        {"letter as pixel", [](srclines& s) { s[headerof(s, 68) + 2][0] = 'x'; }, "invalid pixel 'x'"},
+        {"code twice", [](srclines& s) { s[headerof(s, 70)] = "glyph 69 E again"; }, "glyph 69 is defined twice"},
         {"code missing",
-         [](Lines& s) {
-             size_t h = header_of(s, 200);
+         [](srclines& s) {
+             size_t h = headerof(s, 200);
              s.erase(s.begin() + h, s.begin() + h + 11);
          },
          "no glyph for code(s) 200"},
-        {"code out of range", [](Lines& s) { s[header_of(s, 65)] = "glyph 31 A"; }, "outside 32..255"},
-        {"code not a number", [](Lines& s) { s[header_of(s, 65)] = "glyph A"; }, "character code"},
+        {"code out of range", [](srclines& s) { s[headerof(s, 65)] = "glyph 31 A"; }, "outside 32..255"},
+        {"code not a number", [](srclines& s) { s[headerof(s, 65)] = "glyph A"; }, "character code"},
         {"no spacing",
-         [](Lines& s) {
+         [](srclines& s) {
              for (auto& l : s)
                  if (l.rfind("spacing", 0) == 0)
                      l = "# " + l;
          },
          "no spacing"},
         {"spacing out of range",
-         [](Lines& s) {
+         [](srclines& s) {
              for (auto& l : s)
                  if (l.rfind("spacing", 0) == 0)
                      l = "spacing 200";
          },
          "spacing"},
         {"sheet too tall",  // every glyph 30 wide: 6 per shelf, 38 shelves
-         [](Lines& s) {
+         [](srclines& s) {
              for (size_t i = 0; i < s.size(); i++)
-                 if (is_pixel_row(s[i]))
+                 if (pixelrow(s[i]))
                      s[i] += std::string(30 - s[i].size(), '.');
          },
          "sheet rows"},
     };
-    for (const Damage& d : cases) {
+    for (const damage& d : cases) {
         SCOPED_TRACE(d.name);
-        Lines src = good;
+        srclines src = good;
         d.apply(src);
         ASSERT_NE(src, good);
-        Outcome r = run_mkfont(src, std::to_string(&d - cases));
+        outcome r = runmkfont(src, std::to_string(&d - cases));
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.message.find(d.expected), std::string::npos) << r.message;
         EXPECT_NE(r.message.find("font.txt:"), std::string::npos) << "no file position: " << r.message;
-        EXPECT_FALSE(r.wrote_bmp);
-        EXPECT_FALSE(r.wrote_bmx);
+        EXPECT_FALSE(r.wrotebmp);
+        EXPECT_FALSE(r.wrotebmx);
     }
 }
 

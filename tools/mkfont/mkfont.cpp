@@ -34,26 +34,26 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kSheetWidth = 192;
-constexpr int kLineHeight = 10;
-constexpr int kMaxSheetRows = 327;  // keeps the BMP within 64000 bytes
-constexpr int kHeaderBytes = 1078;  // 14 + 40 + 256 * 4
+constexpr int sheetwidth = 192;
+constexpr int lineheight = 10;
+constexpr int maxsheetrows = 327;  // keeps the BMP within 64000 bytes
+constexpr int headerbytes = 1078;  // 14 + 40 + 256 * 4
 
-struct Glyph {
+struct srcglyph {
     bool present = false;
     int line = 0;  // source line of the glyph header, for messages
     int width = 0;
     std::vector<std::string> rows;
 };
 
-struct Font {
+struct srcfont {
     int spacing = 0;
-    Glyph glyphs[256];
+    srcglyph glyphs[256];
 };
 
-struct Sheet {
+struct sheet {
     int height = 0;
-    std::vector<uint8_t> pixels;  // kSheetWidth * height, top row first
+    std::vector<uint8_t> pixels;  // sheetwidth * height, top row first
     uint8_t metrics[770] = {};
 };
 
@@ -73,7 +73,7 @@ std::string trim(const std::string& s)
 }
 
 // Parses a whole decimal integer (optional leading '-'); false if s is not one.
-bool parse_int(const std::string& s, long& out)
+bool wholenumber(const std::string& s, long& out)
 {
     if (s.empty() || s.size() > 9)
         return false;
@@ -87,24 +87,24 @@ bool parse_int(const std::string& s, long& out)
     return true;
 }
 
-void finish_glyph(const std::string& file, int code, Glyph& g)
+void endglyph(const std::string& file, int code, srcglyph& g)
 {
     std::string where = file + ":" + std::to_string(g.line);
-    if (static_cast<int>(g.rows.size()) != kLineHeight)
+    if (static_cast<int>(g.rows.size()) != lineheight)
         fail(where, "glyph " + std::to_string(code) + " has " + std::to_string(g.rows.size()) + " rows, expected " +
-                        std::to_string(kLineHeight));
+                        std::to_string(lineheight));
     g.width = static_cast<int>(g.rows[0].size());
-    if (g.width > kSheetWidth)
+    if (g.width > sheetwidth)
         fail(where, "glyph " + std::to_string(code) + " is wider than the sheet");
 }
 
-Font read_font(const std::string& file)
+srcfont readsource(const std::string& file)
 {
     std::ifstream in(file);
     if (!in)
         fail(file, "cannot open");
-    Font font;
-    bool have_spacing = false;
+    srcfont font;
+    bool havespacing = false;
     int current = -1;  // code of the glyph whose rows are being read
     std::string raw;
     int lineno = 0;
@@ -116,7 +116,7 @@ Font read_font(const std::string& file)
             continue;
         if (line.empty()) {
             if (current >= 0)
-                finish_glyph(file, current, font.glyphs[current]);
+                endglyph(file, current, font.glyphs[current]);
             current = -1;
             continue;
         }
@@ -125,17 +125,17 @@ Font read_font(const std::string& file)
         words >> first;
         if (first == "glyph") {
             if (current >= 0)
-                finish_glyph(file, current, font.glyphs[current]);
-            std::string code_text;
-            words >> code_text;
+                endglyph(file, current, font.glyphs[current]);
+            std::string codetext;
+            words >> codetext;
             long code;
-            if (!parse_int(code_text, code))
+            if (!wholenumber(codetext, code))
                 fail(where, "glyph needs a character code");
             if (code < 32 || code > 255)
-                fail(where, "character code " + code_text + " is outside 32..255");
-            Glyph& g = font.glyphs[code];
+                fail(where, "character code " + codetext + " is outside 32..255");
+            srcglyph& g = font.glyphs[code];
             if (g.present)
-                fail(where, "glyph " + code_text + " is defined twice (first at line " + std::to_string(g.line) + ")");
+                fail(where, "glyph " + codetext + " is defined twice (first at line " + std::to_string(g.line) + ")");
             g.present = true;
             g.line = lineno;
             current = static_cast<int>(code);
@@ -147,20 +147,20 @@ Font read_font(const std::string& file)
             std::string value, rest;
             words >> value >> rest;
             long n;
-            if (!parse_int(value, n) || !rest.empty() || n < -128 || n > 127)
+            if (!wholenumber(value, n) || !rest.empty() || n < -128 || n > 127)
                 fail(where, "spacing needs one number in -128..127");
-            if (have_spacing)
+            if (havespacing)
                 fail(where, "spacing is set twice");
-            for (const Glyph& g : font.glyphs)
+            for (const srcglyph& g : font.glyphs)
                 if (g.present)
                     fail(where, "spacing must come before the first glyph");
-            have_spacing = true;
+            havespacing = true;
             font.spacing = static_cast<int>(n);
             continue;
         }
         if (current < 0)
             fail(where, "pixel row outside a glyph (or unknown word '" + first + "')");
-        Glyph& g = font.glyphs[current];
+        srcglyph& g = font.glyphs[current];
         for (char c : line)
             if (c != '.' && (c < '1' || c > '4'))
                 fail(where,
@@ -169,12 +169,12 @@ Font read_font(const std::string& file)
             fail(where, "row of glyph " + std::to_string(current) + " is " + std::to_string(line.size()) +
                             " wide, the first row is " + std::to_string(g.rows[0].size()));
         g.rows.push_back(line);
-        if (static_cast<int>(g.rows.size()) > kLineHeight)
-            fail(where, "glyph " + std::to_string(current) + " has more than " + std::to_string(kLineHeight) + " rows");
+        if (static_cast<int>(g.rows.size()) > lineheight)
+            fail(where, "glyph " + std::to_string(current) + " has more than " + std::to_string(lineheight) + " rows");
     }
     if (current >= 0)
-        finish_glyph(file, current, font.glyphs[current]);
-    if (!have_spacing)
+        endglyph(file, current, font.glyphs[current]);
+    if (!havespacing)
         fail(file, "no spacing line");
     std::string missing;
     for (int c = 32; c < 256; c++)
@@ -187,37 +187,37 @@ Font read_font(const std::string& file)
 
 // Shelf packing in code order: a glyph goes right of the previous one, or
 // starts a new shelf of 10 rows when it would cross the sheet's edge.
-Sheet pack(const Font& font, const std::string& file)
+sheet pack(const srcfont& font, const std::string& file)
 {
-    Sheet s;
+    sheet s;
     int x = 0, shelf = 0;
     for (int c = 32; c < 256; c++) {
-        const Glyph& g = font.glyphs[c];
-        if (x + g.width > kSheetWidth) {
+        const srcglyph& g = font.glyphs[c];
+        if (x + g.width > sheetwidth) {
             x = 0;
             shelf++;
         }
         s.metrics[3 * c] = static_cast<uint8_t>(x);
-        s.metrics[3 * c + 1] = static_cast<uint8_t>(shelf * kLineHeight);
+        s.metrics[3 * c + 1] = static_cast<uint8_t>(shelf * lineheight);
         s.metrics[3 * c + 2] = static_cast<uint8_t>(g.width);
         x += g.width;
     }
-    s.height = (shelf + 1) * kLineHeight;
-    if (s.height > kMaxSheetRows)
+    s.height = (shelf + 1) * lineheight;
+    if (s.height > maxsheetrows)
         fail(file, "the glyphs need " + std::to_string(s.height) + " sheet rows, at most " +
-                       std::to_string(kMaxSheetRows) + " fit");
-    if ((shelf + 1) * kLineHeight - kLineHeight > 255)
+                       std::to_string(maxsheetrows) + " fit");
+    if ((shelf + 1) * lineheight - lineheight > 255)
         fail(file, "the glyph rows do not fit the 8-bit metrics");
-    s.metrics[768] = kLineHeight;
+    s.metrics[768] = lineheight;
     s.metrics[769] = static_cast<uint8_t>(font.spacing & 0xFF);
-    s.pixels.assign(static_cast<size_t>(kSheetWidth) * s.height, 0);
+    s.pixels.assign(static_cast<size_t>(sheetwidth) * s.height, 0);
     for (int c = 32; c < 256; c++) {
-        const Glyph& g = font.glyphs[c];
+        const srcglyph& g = font.glyphs[c];
         int gx = s.metrics[3 * c], gy = s.metrics[3 * c + 1];
-        for (int dy = 0; dy < kLineHeight; dy++)
+        for (int dy = 0; dy < lineheight; dy++)
             for (int dx = 0; dx < g.width; dx++) {
                 char v = g.rows[dy][dx];
-                s.pixels[(gy + dy) * kSheetWidth + gx + dx] = static_cast<uint8_t>(v == '.' ? 0 : v - '0');
+                s.pixels[(gy + dy) * sheetwidth + gx + dx] = static_cast<uint8_t>(v == '.' ? 0 : v - '0');
             }
     }
     return s;
@@ -234,7 +234,7 @@ void put32(std::vector<uint8_t>& b, uint32_t v)
     put16(b, v >> 16);
 }
 
-void write_file(const std::string& path, const std::vector<uint8_t>& bytes)
+void writebytes(const std::string& path, const std::vector<uint8_t>& bytes)
 {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -245,17 +245,17 @@ void write_file(const std::string& path, const std::vector<uint8_t>& bytes)
 // Palette entries 1..4 show the greys the game draws those values in, so an
 // image viewer shows the sheet as it looks on screen; the rest is the VGA
 // default palette.
-void write_bmp(const std::string& path, const Sheet& s)
+void writebmp(const std::string& path, const sheet& s)
 {
-    uint32_t image = static_cast<uint32_t>(kSheetWidth * s.height);
+    uint32_t image = static_cast<uint32_t>(sheetwidth * s.height);
     std::vector<uint8_t> b;
     b.push_back('B');
     b.push_back('M');
-    put32(b, kHeaderBytes + image);
+    put32(b, headerbytes + image);
     put32(b, 0);
-    put32(b, kHeaderBytes);
+    put32(b, headerbytes);
     put32(b, 40);
-    put32(b, kSheetWidth);
+    put32(b, sheetwidth);
     put32(b, static_cast<uint32_t>(s.height));
     put16(b, 1);  // planes
     put16(b, 8);  // bits per pixel
@@ -273,11 +273,11 @@ void write_bmp(const std::string& path, const Sheet& s)
         b.push_back(0);
     }
     for (int y = s.height - 1; y >= 0; y--)
-        b.insert(b.end(), s.pixels.begin() + y * kSheetWidth, s.pixels.begin() + (y + 1) * kSheetWidth);
-    write_file(path, b);
+        b.insert(b.end(), s.pixels.begin() + y * sheetwidth, s.pixels.begin() + (y + 1) * sheetwidth);
+    writebytes(path, b);
 }
 
-void write_bmx(const std::string& path, const Sheet& s)
+void writebmx(const std::string& path, const sheet& s)
 {
     std::string t;
     for (int c = 0; c < 256; c++)
@@ -285,7 +285,7 @@ void write_bmx(const std::string& path, const Sheet& s)
              std::to_string(s.metrics[3 * c + 2]) + "\n";
     t += std::to_string(s.metrics[768]) + "\n";
     t += std::to_string(static_cast<int8_t>(s.metrics[769])) + "\n";
-    write_file(path, std::vector<uint8_t>(t.begin(), t.end()));
+    writebytes(path, std::vector<uint8_t>(t.begin(), t.end()));
 }
 
 // ---- preview ----------------------------------------------------------------
@@ -294,7 +294,7 @@ void write_bmx(const std::string& path, const Sheet& s)
 // the vga unit's text procedures on its 320x200 screen, 20 text lines at a
 // time, and the screens put together into one picture.
 
-const char* const kSamples[] = {
+const char* const samples[] = {
     "ZINDRAKO",
     "1. Start easy game, 16 problems",
     "2. Start a bit hard game, 16 problems",
@@ -336,14 +336,14 @@ const char* const kSamples[] = {
 
 // The panel's text lines, 320 pixels wide: the samples, a high score line,
 // an input field and every glyph.
-struct Line {
+struct textline {
     std::vector<std::pair<int, std::string>> parts;  // x and text
 };
 
-std::vector<Line> panel()
+std::vector<textline> panel()
 {
-    std::vector<Line> p;
-    for (const char* t : kSamples)
+    std::vector<textline> p;
+    for (const char* t : samples)
         p.push_back({{{0, t}}});
     // A high score viewer line: rank and name, score ending at 210, date at 220.
     const std::string score = "2147483647";
@@ -352,7 +352,7 @@ std::vector<Line> panel()
     // The input field with its cursor.
     p.push_back({{{0, "Answer: 1234\xdb"}}});
     for (int row = 0; row < 7; row++) {
-        Line l;
+        textline l;
         for (int col = 0; col < 32; col++)
             l.parts.push_back({col * 10, std::string(1, static_cast<char>(32 + row * 32 + col))});
         p.push_back(l);
@@ -361,15 +361,15 @@ std::vector<Line> panel()
 }
 
 // A picture of palette indexes.
-struct Picture {
+struct picture {
     int w = 0, h = 0;
     std::vector<uint8_t> px;
 };
 
 // The panel on background colour bg, magnified by scale, at (ox, oy).
-void drawpanel(Picture& im, int ox, int oy, int scale, uint8_t bg)
+void drawpanel(picture& im, int ox, int oy, int scale, uint8_t bg)
 {
-    const std::vector<Line> lines = panel();
+    const std::vector<textline> lines = panel();
     for (size_t first = 0; first < lines.size(); first += 20) {
         clr(bg);
         for (size_t i = first; i < lines.size() && i < first + 20; i++)
@@ -399,7 +399,7 @@ void writepreview(const std::string& path, const std::string& name)
     for (uint8_t i = 0; i < 4; i++)
         setfontcol(i, fontgreys[i]);
     const int ph = static_cast<int>(panel().size()) * 10;
-    Picture im;
+    picture im;
     im.w = 960;
     im.h = 7 * ph;
     im.px.assign(static_cast<size_t>(im.w) * static_cast<size_t>(im.h), 0);
@@ -441,10 +441,10 @@ int main(int argc, char** argv)
         std::cerr << "usage: mkfont SOURCE.txt OUT.BMP OUT.BMX [--preview OUT.png]\n";
         return 2;
     }
-    Font font = read_font(args[0]);
-    Sheet sheet = pack(font, args[0]);
-    write_bmp(args[1], sheet);
-    write_bmx(args[2], sheet);
+    srcfont font = readsource(args[0]);
+    sheet packed = pack(font, args[0]);
+    writebmp(args[1], packed);
+    writebmx(args[2], packed);
     if (!preview.empty()) {
         // The game's loader reads NAME.BMP and NAME.BMX from the current
         // directory.
@@ -459,7 +459,7 @@ int main(int argc, char** argv)
             fail(bmp.parent_path().string(), "cannot go there: " + ec.message());
         writepreview(out.string(), bmp.stem().string());
         std::cout << "widths (lenstr) of the sample lines:\n";
-        for (const char* t : kSamples) {
+        for (const char* t : samples) {
             std::string shown = t;  // code page 437 letters as '?'
             for (char& c : shown)
                 if (static_cast<unsigned char>(c) >= 128)

@@ -33,13 +33,13 @@
 
 namespace {
 
-constexpr uint8_t kClear = 255;  // no colour: a transparent pixel
+constexpr uint8_t clear = 255;  // no colour: a transparent pixel
 
 // The palette indexes of the drawing.
-constexpr uint8_t kBlue = 1, kYellow = 14;
-constexpr uint8_t kOutline = fontgreys[0], kShadow = fontgreys[1], kText = fontgreys[2], kLight = fontgreys[3];
+constexpr uint8_t blue = 1, yellow = 14;
+constexpr uint8_t outline = fontgreys[0], shadow = fontgreys[1], ink = fontgreys[2], light = fontgreys[3];
 
-struct Picture {
+struct drawing {
     int size = 0;
     std::vector<uint8_t> px;  // size * size palette indexes, top row first
     uint8_t& at(int x, int y) { return px[static_cast<size_t>(y * size + x)]; }
@@ -48,11 +48,11 @@ struct Picture {
 
 // Glyphs of the drawings, '#' for a set pixel; 5x7 for the large drawing,
 // 3x5 for the small one.
-struct Glyph {
+struct pixglyph {
     char c;
     const char* rows[7];
 };
-constexpr Glyph kBig[] = {
+constexpr pixglyph bigfont[] = {
     {'7', {"#####", "....#", "...#.", "..#..", ".#...", ".#...", ".#..."}},
     {'8', {".###.", "#...#", "#...#", ".###.", "#...#", "#...#", ".###."}},
     {'1', {"..#..", ".##..", "..#..", "..#..", "..#..", "..#..", ".###."}},
@@ -60,7 +60,7 @@ constexpr Glyph kBig[] = {
     {'+', {".....", "..#..", "..#..", "#####", "..#..", "..#..", "....."}},
     {'=', {".....", ".....", "#####", ".....", "#####", ".....", "....."}},
 };
-constexpr Glyph kSmall[] = {
+constexpr pixglyph smallfont[] = {
     {'7', {"###", "..#", ".#.", ".#.", ".#."}}, {'8', {"###", "#.#", "###", "#.#", "###"}},
     {'1', {".#.", "##.", ".#.", ".#.", "###"}}, {'5', {"###", "#..", "###", "..#", "##."}},
     {'+', {"...", ".#.", "###", ".#.", "..."}}, {'=', {"...", "###", "...", "###", "..."}},
@@ -68,10 +68,10 @@ constexpr Glyph kSmall[] = {
 
 // Draws `text` with its top left corner at (x, y), one column between glyphs.
 template <size_t N>
-void write(Picture& p, const Glyph (&font)[N], int w, int h, int x, int y, const char* text, uint8_t colour)
+void letter(drawing& p, const pixglyph (&font)[N], int w, int h, int x, int y, const char* text, uint8_t colour)
 {
     for (; *text; ++text, x += w + 1) {
-        for (const Glyph& g : font) {
+        for (const pixglyph& g : font) {
             if (g.c != *text)
                 continue;
             for (int r = 0; r < h; ++r)
@@ -85,9 +85,9 @@ void write(Picture& p, const Glyph (&font)[N], int w, int h, int x, int y, const
 // The tile: a rounded square of `radius`, a dark outline, one ring of bevel
 // (light above and to the left of the diagonal, shadow below and right), and
 // the blue field inside.
-Picture tile(int n, int radius)
+drawing tile(int n, int radius)
 {
-    Picture p{n, std::vector<uint8_t>(static_cast<size_t>(n * n), kClear)};
+    drawing p{n, std::vector<uint8_t>(static_cast<size_t>(n * n), clear)};
     auto inside = [&](int x, int y) {
         if (x < 0 || y < 0 || x >= n || y >= n)
             return false;
@@ -104,38 +104,38 @@ Picture tile(int n, int radius)
             if (!inside(x, y))
                 continue;
             if (edge(x, y))
-                p.at(x, y) = kOutline;
+                p.at(x, y) = outline;
             else if (edge(x - 1, y) || edge(x + 1, y) || edge(x, y - 1) || edge(x, y + 1) || edge(x - 1, y - 1) ||
                      edge(x + 1, y + 1) || edge(x - 1, y + 1) || edge(x + 1, y - 1))
-                p.at(x, y) = x + y < n - 1 ? kLight : kShadow;
+                p.at(x, y) = x + y < n - 1 ? light : shadow;
             else
-                p.at(x, y) = kBlue;
+                p.at(x, y) = blue;
         }
     return p;
 }
 
-Picture drawing32()
+drawing drawing32()
 {
-    Picture p = tile(32, 4);
-    write(p, kBig, 5, 7, 7, 6, "7+8", kLight);
-    write(p, kBig, 5, 7, 5, 18, "=15", kYellow);
+    drawing p = tile(32, 4);
+    letter(p, bigfont, 5, 7, 7, 6, "7+8", light);
+    letter(p, bigfont, 5, 7, 5, 18, "=15", yellow);
     for (int y = 18; y < 25; ++y)
         for (int x = 23; x < 26; ++x)
-            p.at(x, y) = kText;
+            p.at(x, y) = ink;
     return p;
 }
 
-Picture drawing16()
+drawing drawing16()
 {
-    Picture p = tile(16, 2);
-    write(p, kSmall, 3, 5, 3, 2, "7+8", kLight);
-    write(p, kSmall, 3, 5, 3, 9, "=15", kYellow);
+    drawing p = tile(16, 2);
+    letter(p, smallfont, 3, 5, 3, 2, "7+8", light);
+    letter(p, smallfont, 3, 5, 3, 9, "=15", yellow);
     return p;
 }
 
-Picture enlarge(const Picture& src, int factor)
+drawing enlarge(const drawing& src, int factor)
 {
-    Picture p{src.size * factor, {}};
+    drawing p{src.size * factor, {}};
     p.px.resize(static_cast<size_t>(p.size * p.size));
     for (int y = 0; y < p.size; ++y)
         for (int x = 0; x < p.size; ++x)
@@ -143,14 +143,14 @@ Picture enlarge(const Picture& src, int factor)
     return p;
 }
 
-struct Icon {
+struct iconfile {
     std::string path;  // relative to the tree
-    Picture picture;
+    drawing picture;
 };
 
-std::vector<Icon> icons()
+std::vector<iconfile> icons()
 {
-    Picture small = drawing16(), large = drawing32();
+    drawing small = drawing16(), large = drawing32();
     return {
         {"16x16/apps/zindrako.png", small},
         {"32x32/apps/zindrako.png", large},
@@ -164,7 +164,7 @@ std::vector<Icon> icons()
 // RGBA of one pixel; transparent pixels are all zero.
 void rgba(uint8_t index, uint8_t out[4])
 {
-    if (index == kClear) {
+    if (index == clear) {
         out[0] = out[1] = out[2] = out[3] = 0;
         return;
     }
@@ -175,11 +175,11 @@ void rgba(uint8_t index, uint8_t out[4])
 
 // An indexed PNG: colour-map entry 0 is transparent, then the palette
 // colours that the picture uses, in index order.
-bool writepng(const std::string& file, const Picture& p)
+bool writepng(const std::string& file, const drawing& p)
 {
     std::vector<uint8_t> map = {0, 0, 0, 0};
     std::vector<int> slot(256, -1);
-    slot[kClear] = 0;
+    slot[clear] = 0;
     for (int i = 0; i < 255; ++i) {
         bool used = false;
         for (uint8_t v : p.px)
@@ -209,7 +209,7 @@ bool writepng(const std::string& file, const Picture& p)
 }
 
 // The faults of one PNG against the drawing, one line each.
-std::vector<std::string> checkpng(const std::string& file, const Picture& p)
+std::vector<std::string> checkpng(const std::string& file, const drawing& p)
 {
     png_image img{};
     img.version = PNG_IMAGE_VERSION;
@@ -241,7 +241,7 @@ std::vector<std::string> checkpng(const std::string& file, const Picture& p)
 // The 32-pixel drawing as one rectangle per run of a colour in a row.
 std::string svg()
 {
-    Picture p = drawing32();
+    drawing p = drawing32();
     std::ostringstream s;
     s << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"32\" height=\"32\" viewBox=\"0 0 32 32\""
@@ -252,7 +252,7 @@ std::string svg()
             int end = x;
             while (end < p.size && p.at(end, y) == v)
                 ++end;
-            if (v != kClear) {
+            if (v != clear) {
                 uint8_t c[4];
                 rgba(v, c);
                 char colour[8];
@@ -266,18 +266,18 @@ std::string svg()
     return s.str();
 }
 
-constexpr const char* kSvgPath = "scalable/apps/zindrako.svg";
+constexpr const char* svgpath = "scalable/apps/zindrako.svg";
 
 int writeall(const std::filesystem::path& dir)
 {
     std::error_code ec;
-    for (const Icon& i : icons()) {
+    for (const iconfile& i : icons()) {
         std::filesystem::path file = dir / i.path;
         std::filesystem::create_directories(file.parent_path(), ec);
         if (!writepng(file.string(), i.picture))
             return 1;
     }
-    std::filesystem::path file = dir / kSvgPath;
+    std::filesystem::path file = dir / svgpath;
     std::filesystem::create_directories(file.parent_path(), ec);
     std::ofstream out(file, std::ios::binary);
     out << svg();
@@ -291,10 +291,10 @@ int writeall(const std::filesystem::path& dir)
 int checkall(const std::filesystem::path& dir)
 {
     std::vector<std::string> faults;
-    for (const Icon& i : icons())
+    for (const iconfile& i : icons())
         for (const std::string& f : checkpng((dir / i.path).string(), i.picture))
             faults.push_back(f);
-    std::filesystem::path file = dir / kSvgPath;
+    std::filesystem::path file = dir / svgpath;
     std::ifstream in(file, std::ios::binary);
     std::ostringstream have;
     have << in.rdbuf();
