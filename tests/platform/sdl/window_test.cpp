@@ -635,6 +635,40 @@ TEST_F(Window, ARecordingReplaysToTheSameScreenAndScores)
     std::filesystem::remove_all(again);
 }
 
+TEST_F(Window, AClosedWindowIsRecordedAsClose)
+{
+    const ::Window w = startgame({"--record", "closed.txt"});
+    ASSERT_NE(w, 0u) << "no window; the game said: " << text(dir + "/.stdout") << text(dir + "/.stderr");
+    xdotool("windowfocus --sync " + std::to_string(w));
+    int before = presents();
+    xdotool("key 8");  // the viewer
+    ASSERT_TRUE(presentedafter(before));
+    before = presents();
+    xdotool("key Down");
+    ASSERT_TRUE(presentedafter(before));
+    ASSERT_TRUE(sendclose(x, w));
+    ASSERT_EQ(waitfor(game, 10000ms), 0);
+    const std::string recording = text(dir + "/closed.txt");
+    std::vector<step> steps;
+    std::string bad;
+    int line = 0;
+    ASSERT_TRUE(parsescript(recording, steps, bad, line)) << recording;
+    std::vector<int> keys;
+    for (const step& st : steps)
+        if (st.type == step_key)
+            keys.push_back(st.value);
+    EXPECT_EQ(keys, (std::vector<int>{'8', 256 + 80})) << recording;
+    ASSERT_GE(recording.size(), 6u);
+    EXPECT_EQ(recording.substr(recording.size() - 6), "Close\n") << recording;
+    // The replay ends where the window was closed, as the game did.
+    unsigned seed = 0;
+    char date[11] = {};
+    ASSERT_EQ(std::sscanf(recording.c_str(), "# quorvel-replay --seed %u --date %10s", &seed, date), 2);
+    const std::string cmd = "cd " + dir + " && " + bindir + "/quorvel-replay --seed " + std::to_string(seed) +
+                            " --date " + date + " closed.txt >/dev/null 2>&1";
+    EXPECT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 0);
+}
+
 TEST_F(Window, AStartUpFailureIsShownInAMessageBoxToo)
 {
     std::filesystem::remove(dir + "/QUORFONT.BMP");
