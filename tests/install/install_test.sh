@@ -49,14 +49,16 @@ hscfile() {
       head -c $((60200 - 43)) /dev/zero; } >"$1"
 }
 
-# Runs the launcher $1 with the data under $2 (as XDG_DATA_HOME) and the key
-# script $3 on stdin, further arguments passed on, from $scratch; the program is
-# the installation's quorvel-replay unless PROGRAM says otherwise. Sets rc,
-# and leaves stdout and stderr in $scratch/out and $scratch/err.
+# Runs the launcher $1 with the data under $2 (as XDG_DATA_HOME), the
+# settings under $CONFIG (default: HOME's) and the key script $3 on stdin,
+# further arguments passed on, from $scratch; the program is the
+# installation's quorvel-replay unless PROGRAM says otherwise. Sets rc, and
+# leaves stdout and stderr in $scratch/out and $scratch/err.
 launch() {
     launcher=$1 xdg=$2 keys=$3
     shift 3
     (cd "$scratch" && printf '%s' "$keys" | env HOME="$scratch/home" XDG_DATA_HOME="$xdg" \
+        XDG_CONFIG_HOME="${CONFIG:-$scratch/home/.config}" \
         ZINDRAKO_PROGRAM="${PROGRAM:-${launcher%/"$GAMESDIR"/zindrako}/$PROGRAMDIR/quorvel-replay}" \
         "$launcher" "$@" >"$scratch/out" 2>"$scratch/err")
     rc=$?
@@ -169,13 +171,13 @@ launcherDataDirectory)
     # The settings file may name the data directory; --data still wins.
     mkdir -p "$scratch/cfg/zindrako"
     printf '# mine\ndata = ~/class   # the class folder\n' >"$scratch/cfg/zindrako/zindrako.conf"
-    export XDG_CONFIG_HOME="$scratch/cfg"
+    CONFIG=$scratch/cfg
     launch "$prefix/$GAMESDIR/zindrako" "$scratch/xdg" 'Esc'
     [ "$rc" = 0 ] && [ -f "$scratch/home/class/QUORFONT.BMP" ] ||
         fail "the settings file's data directory was not used ($rc): $(cat "$scratch/err")"
     launch "$prefix/$GAMESDIR/zindrako" "$scratch/xdg" 'Esc' --data "$scratch/given"
     [ "$rc" = 0 ] && [ -f "$scratch/given/QUORFONT.BMP" ] || fail "--data did not win over the settings file"
-    unset XDG_CONFIG_HOME
+    CONFIG=
     rm -rf "$scratch/given"
     rm -rf "$scratch/home/class"
     # Without XDG_DATA_HOME, or with a relative one, the data is under HOME.
