@@ -201,7 +201,12 @@ rungame() {
     needprogram "$1"
     needdata
     copyfonts
-    echo "zindrako: high scores are kept in $data/QUORVEL.HSC" >&2
+    # A drill never touches the score tables: it tells of the journal.
+    if [ -n "${drilling:-}" ]; then
+        echo "zindrako: practising from the journal $data/QUORVEL.CSV" >&2
+    else
+        echo "zindrako: high scores are kept in $data/QUORVEL.HSC" >&2
+    fi
     cd "$data"
     exec "$@"
 }
@@ -251,7 +256,10 @@ stats() {
 }
 
 # The game's drill (quorvel --drill) instead of its menu.
-drill() { withpaths "$program" --drill "$@"; }
+drill() {
+    drilling=1
+    withpaths "$program" --drill "$@"
+}
 
 # The game, with its own options checked here and a recording's path taken
 # from where the launcher was started.

@@ -33,6 +33,11 @@ int pf_quitkey();
 // program was started to ignore.
 void pf_catchsignals();
 
+// A file that may grow no further (a file size limit) makes its write fail
+// like a full disk, rather than end the program with SIGXFSZ: the save keeps
+// the old file and the game goes on. Both backends call it at start.
+void pf_nofilesizesignal();
+
 // A descriptor that becomes readable when one of those signals is caught,
 // for a wait that can watch it; -1 before pf_catchsignals.
 int pf_signalfd();

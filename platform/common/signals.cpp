@@ -64,4 +64,6 @@ void pf_catchsignals()
     }
 }
 
+void pf_nofilesizesignal() { std::signal(SIGXFSZ, SIG_IGN); }
+
 int pf_signalfd() { return wake[0]; }

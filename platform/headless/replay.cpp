@@ -136,6 +136,7 @@ void pf_init(int argc, char** argv)
     if (loadscript(text, true) != 0)
         pf_exit(2);
     pf_catchsignals();
+    pf_nofilesizesignal();
 }
 
 int pf_test_script(const char* script) { return loadscript(script, false); }

@@ -379,6 +379,7 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so
 void pf_init(int argc, char** argv)
 {
     sdl_traceinit();
+    pf_nofilesizesignal();
     sdl_commandline o;
     sdl_options(argc, argv, o);
     sdl_settingsfile = sdl_settingspath();

@@ -439,6 +439,8 @@ launcherDrill)
     # there is nothing to practise, and a key ends it.
     launch "$prefix/$GAMESDIR/zindrako" "$scratch/xdg" 'Enter' drill
     [ "$rc" = 0 ] || fail "zindrako drill ended with $rc: $(cat "$scratch/err")"
+    grep -q "practising from the journal $data/QUORVEL.CSV" "$scratch/err" &&
+        ! grep -q 'high scores are kept' "$scratch/err" || fail "the drill told of the score file: $(cat "$scratch/err")"
     printf 'count 0\n' >"$scratch/bad.txt"
     launch "$prefix/$GAMESDIR/zindrako" "$scratch/xdg" '' drill --lesson=bad.txt
     [ "$rc" = 2 ] && grep -q "^$scratch/bad.txt:1: count" "$scratch/err" ||

@@ -118,10 +118,12 @@ uint64_t freebytes(const std::string& dir)
     return statvfs(dir.c_str(), &v) == 0 ? uint64_t(v.f_bavail) * v.f_frsize : 0;
 }
 
-// Files may not grow past 30000 bytes, as if the disk filled up there.
+// Files may not grow past 30000 bytes, as if the disk filled up there. The
+// signal such a write raises keeps its default action, which would end the
+// game: the game itself has to make it a failed write.
 void smallfiles()
 {
-    std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_DFL);
     rlimit lim{30000, 30000};
     setrlimit(RLIMIT_FSIZE, &lim);
 }
