@@ -178,13 +178,29 @@ int rewrite(const std::string& path, const uint8_t* bytes, int32_t n)
     return ok ? 0 : -1;
 }
 
+// The end of a temporary name as pf_replacefile makes it: digits, a dash,
+// digits.
+bool tempsuffix(const char* s)
+{
+    const char* p = s;
+    while (*p >= '0' && *p <= '9')
+        p++;
+    if (p == s || *p != '-')
+        return false;
+    const char* q = ++p;
+    while (*p >= '0' && *p <= '9')
+        p++;
+    return p != q && *p == 0;
+}
+
 // A temporary file of a save that was killed before its rename stays
 // behind. Its writer holds a lock on it from just after making it until the
 // rename, so one whose lock can be taken and that is older than that moment
 // has no writer any more, wherever the writer ran: in another pid
 // namespace, or on another machine sharing the folder. Such files of the
 // same target are removed once a save of ours has succeeded; any other file
-// (one being written, one we may not open) is left alone.
+// (one being written, one we may not open, one of a name a save never
+// makes) is left alone.
 void removestale(const std::string& dir, const std::string& base)
 {
     DIR* d = opendir(dir.c_str());
@@ -194,7 +210,7 @@ void removestale(const std::string& dir, const std::string& base)
     const time_t now = time(nullptr);
     while (dirent* e = readdir(d)) {
         const char* n = e->d_name;
-        if (std::strncmp(n, prefix.c_str(), prefix.size()) != 0)
+        if (std::strncmp(n, prefix.c_str(), prefix.size()) != 0 || !tempsuffix(n + prefix.size()))
             continue;
         int fd = openat(dirfd(d), n, O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0)

@@ -133,20 +133,23 @@ void age(const std::string& path, int seconds)
 
 TEST_F(replacing, removesOnlyOldTemporaryFilesWhoseLockIsFree)
 {
-    // Names do not matter, nor the process numbers in them: a file whose
-    // writer is gone is unlocked, and old.
-    const std::vector<std::string> abandoned = {"F.DAT.tmp1-0", "F.DAT.tmp99999999-3", "F.DAT.tmpx"};
+    // The process numbers in the names do not matter: a file whose writer
+    // is gone is unlocked, and old.
+    const std::vector<std::string> abandoned = {"F.DAT.tmp1-0", "F.DAT.tmp99999999-3"};
     for (const std::string& a : abandoned) {
         writefile(a, oldbytes);
         age(a, 60);
     }
     // Kept: a fresh one (its writer may be about to lock it), another
-    // file's, and one whose writer, a live process, holds its lock.
-    const std::vector<std::string> keep = {"F.DAT.tmp7-0", "G.DAT.tmp1-0", "F.DAT.tmp2-0"};
-    for (const std::string& k : keep)
+    // file's, one whose writer, a live process, holds its lock, and old
+    // files of names a save never makes (the player's, another program's).
+    const std::vector<std::string> keep = {"F.DAT.tmp7-0", "G.DAT.tmp1-0", "F.DAT.tmp2-0",
+                                           "F.DAT.tmp",    "F.DAT.tmpx",   "F.DAT.tmp1-0.bak"};
+    for (const std::string& k : keep) {
         writefile(k, oldbytes);
-    age("G.DAT.tmp1-0", 60);
-    age("F.DAT.tmp2-0", 60);
+        if (k != "F.DAT.tmp7-0")
+            age(k, 60);
+    }
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
     pid_t writer = fork();
