@@ -213,6 +213,8 @@ void pf_tickstart(void (*handler)()) { ticker = handler; }
 
 void pf_tickstop() { ticker = nullptr; }
 
+void pf_tickcatchup() {}  // the script's wait:N are the only ticks
+
 // The replay's clock stands still at the seed, so the program's own seeding
 // from the time of day takes the seed given.
 uint32_t pf_timeofday() { return seed; }

@@ -5,9 +5,10 @@
 // start + k * 65536/1193182 s on the monotonic clock, each deadline worked
 // out from k alone, so no error builds up; sdl_catchup runs the handler
 // once for every deadline that has passed since the last call, back to
-// back. The key wait calls it before it hands over a key, so whatever the
-// program does with the key sees the ticks of all the time that passed, as
-// if the handler had run on every tick. The monotonic clock stands still
+// back. The key wait calls it before it hands over a key, and the game
+// (pf_tickcatchup) as it sets and as it reads its answer clock, so what the
+// program does sees the ticks of all the time that passed, as if the
+// handler had run on every tick. The monotonic clock stands still
 // while the machine is suspended, so a suspend costs the game no ticks.
 #include "platform/common/internal.h"
 #include "platform/platform.h"
@@ -57,6 +58,8 @@ void pf_tickstart(void (*h)())
 }
 
 void pf_tickstop() { handler = nullptr; }
+
+void pf_tickcatchup() { sdl_catchup(); }
 
 uint32_t pf_timeofday()
 {

@@ -114,6 +114,7 @@ void showproblem()
     gprintf("\r\r\rScore: " + ltos(score) + "      Wrong answers: " + ltos(miss) + "   Difficulty: " + ltos(diff));
 
     setkoord(100, 60);
+    pf_tickcatchup();  // the ticks due so far are not this answer's
     teller = budget;
     negative = 0;
     if (regneart == 4 || regneart == 5)
@@ -188,6 +189,7 @@ void takeanswer()
         svar = "-99999999";
 
     int32_t sadd = 0;
+    pf_tickcatchup();
     const int32_t left = teller;
     timer = int32_t(uint32_t(budget) - uint32_t(left));
     if (negative > 0)

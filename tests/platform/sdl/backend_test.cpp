@@ -5,8 +5,11 @@
 #include "platform/common/internal.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl.h"
+#include "quorvel/game/game.h"
 #include "quorvel/game/state.h"
 #include "quorvel/shell/shell.h"
+#include "tests/support/support.h"
+#include "units/vga/vga.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -657,5 +661,29 @@ TEST_F(Backend, TheCountdownFollowsTheClock)
     pf_tickstop();
     EXPECT_NEAR(20 - teller, waited / period, 1.5);
     EXPECT_EQ(negative, 1) << "the countdown passed 0 once";
+}
+
+// Work between a key and the next problem (writing the journal, reading it
+// for a drill) takes ticks that are not the answer's: the answer clock runs
+// from the moment the problem is shown.
+TEST_F(Backend, AnAnswerIsTimedFromItsProblem)
+{
+    ASSERT_EQ(chdir(gamedir().c_str()), 0);
+    ASSERT_TRUE(usegamefont());
+    pf_tickstart(newhandler);
+    pushtext("1");
+    pf_readkey();                                                 // the menu's key
+    std::this_thread::sleep_for(std::chrono::milliseconds(330));  // six ticks
+    regneart = 0;
+    heks = 0;
+    p1 = 1;
+    p2 = 1;
+    p3 = 2;
+    showproblem();
+    pushkey(SDL_SCANCODE_RETURN, KMOD_NONE);
+    takeanswer();
+    pf_tickstop();
+    closefont(0);
+    EXPECT_LE(::timer, 2) << "the ticks before the problem are not the answer's";
 }
 }  // namespace
