@@ -90,8 +90,9 @@ enum : uint8_t {
 // One tick is 65536/1193182 s. From pf_tickstart to pf_tickstop `handler`
 // runs once for every tick, on the program's own flow: the ticks that fell
 // due are run, back to back, before the key wait hands over a key and at
-// pf_tickcatchup, which the game calls as it sets and as it reads its answer
-// clock. In the replay backend ticks pass only where the script says so.
+// pf_tickcatchup, which the game calls just before it sets its answer clock
+// (a recording leaves those out: the countdown they lower is set afresh).
+// In the replay backend ticks pass only where the script says so.
 void pf_tickstart(void (*handler)());
 void pf_tickstop();
 void pf_tickcatchup();

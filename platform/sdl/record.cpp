@@ -2,7 +2,8 @@
 // The first line names the seed the program took from the clock and the
 // date, as the options quorvel-replay needs to play the same session;
 // then each key the program took, as the script token that types it, after
-// wait:N for the ticks that ran since the key before. A screenshot is
+// wait:N for the ticks that ran since the key before (but those run just
+// before an answer clock is set, sdl_recordskip). A screenshot is
 // shot:NAME, a closed window Close. Every line is flushed as it is written,
 // so a session that crashes is on file up to its last key.
 #include "platform/common/keynames.h"
@@ -72,6 +73,8 @@ bool sdl_recorddate(int16_t* y, uint8_t* m, uint8_t* d)
 }
 
 void sdl_recordkey(int32_t code) { line(keytoken(code)); }
+
+void sdl_recordskip(int64_t ticks) { ticksbefore += ticks; }
 
 void sdl_recordshot(const std::string& name) { line("shot:" + name); }
 

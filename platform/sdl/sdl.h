@@ -133,6 +133,11 @@ void sdl_recordseed(uint32_t seed);
 bool sdl_recorddate(int16_t* year, uint8_t* month, uint8_t* day);
 // A key handed to the program (a getkey code), after the ticks that ran.
 void sdl_recordkey(int32_t code);
+// Ticks that ran just before the answer clock was set: they lowered only the
+// countdown that the game then set afresh, so the recording leaves them out
+// and its replay, whose ticks all pass in the key wait, times every answer
+// as it was timed.
+void sdl_recordskip(int64_t ticks);
 // A screenshot taken at this key wait, and the window closed.
 void sdl_recordshot(const std::string& name);
 void sdl_recordclose();

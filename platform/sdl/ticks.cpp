@@ -6,7 +6,7 @@
 // out from k alone, so no error builds up; sdl_catchup runs the handler
 // once for every deadline that has passed since the last call, back to
 // back. The key wait calls it before it hands over a key, and the game
-// (pf_tickcatchup) as it sets and as it reads its answer clock, so what the
+// (pf_tickcatchup) just before it sets its answer clock, so what the
 // program does sees the ticks of all the time that passed, as if the
 // handler had run on every tick. The monotonic clock stands still
 // while the machine is suspended, so a suspend costs the game no ticks.
@@ -59,7 +59,12 @@ void pf_tickstart(void (*h)())
 
 void pf_tickstop() { handler = nullptr; }
 
-void pf_tickcatchup() { sdl_catchup(); }
+void pf_tickcatchup()
+{
+    const int64_t before = ticksrun;
+    sdl_catchup();
+    sdl_recordskip(ticksrun - before);
+}
 
 uint32_t pf_timeofday()
 {

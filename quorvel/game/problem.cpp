@@ -189,7 +189,6 @@ void takeanswer()
         svar = "-99999999";
 
     int32_t sadd = 0;
-    pf_tickcatchup();
     const int32_t left = teller;
     timer = int32_t(uint32_t(budget) - uint32_t(left));
     if (negative > 0)

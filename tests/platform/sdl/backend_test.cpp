@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -665,12 +666,16 @@ TEST_F(Backend, TheCountdownFollowsTheClock)
 
 // Work between a key and the next problem (writing the journal, reading it
 // for a drill) takes ticks that are not the answer's: the answer clock runs
-// from the moment the problem is shown.
+// from the moment the problem is shown, and a recording of the session
+// replays with the ticks the answer took before its Enter.
 TEST_F(Backend, AnAnswerIsTimedFromItsProblem)
 {
-    ASSERT_EQ(chdir(gamedir().c_str()), 0);
+    const std::string dir = gamedir();
+    ASSERT_EQ(chdir(dir.c_str()), 0);
     ASSERT_TRUE(usegamefont());
+    ASSERT_EQ(sdl_recordopen("session.txt"), nullptr);
     pf_tickstart(newhandler);
+    sdl_recordseed(1);
     pushtext("1");
     pf_readkey();                                                 // the menu's key
     std::this_thread::sleep_for(std::chrono::milliseconds(330));  // six ticks
@@ -685,5 +690,13 @@ TEST_F(Backend, AnAnswerIsTimedFromItsProblem)
     pf_tickstop();
     closefont(0);
     EXPECT_LE(::timer, 2) << "the ticks before the problem are not the answer's";
+
+    const std::vector<uint8_t> f = readfile(dir + "/session.txt");
+    const std::string recording(f.begin(), f.end());
+    std::istringstream tokens(recording.substr(recording.find('\n') + 1));
+    int32_t waited = 0;  // the waits before the Enter
+    for (std::string t; tokens >> t && t != "Enter";)
+        waited = t.rfind("wait:", 0) == 0 ? waited + std::stoi(t.substr(5)) : 0;
+    EXPECT_EQ(waited, ::timer) << recording;
 }
 }  // namespace
