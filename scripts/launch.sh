@@ -166,19 +166,21 @@ checkfonts() {
 # the fonts last changed. Each launch copies through a temporary name of its
 # own and renames it into place, so launches at once never meet halfway; one
 # that loses the race to another launch's copy finds the fonts current and
-# goes on.
+# goes on. Only a regular file can be a current copy: anything else in its
+# place (a FIFO, whose opening would wait for ever) is replaced unread.
+current() { [ -f "$data/$1" ] && cmp -s "$fonts/$1" "$data/$1"; }
 copyfonts() {
     # Copies left by a launch killed halfway, an hour or more ago.
     find "$data" -maxdepth 1 -name '.QUORFONT.BM?.*' -mmin +60 -exec rm -f {} + 2>/dev/null || true
     for f in QUORFONT.BMP QUORFONT.BMX; do
-        cmp -s "$fonts/$f" "$data/$f" && continue
+        current "$f" && continue
         tmp=$(mktemp "$data/.$f.XXXXXX" 2>/dev/null) || tmp=
         if [ -n "$tmp" ] && cp "$fonts/$f" "$tmp" 2>/dev/null &&
             chmod "$(fontmode)" "$tmp" 2>/dev/null && mv -f "$tmp" "$data/$f" 2>/dev/null; then
             continue
         fi
         [ -z "$tmp" ] || rm -f "$tmp"
-        cmp -s "$fonts/$f" "$data/$f" ||
+        current "$f" ||
             die "cannot copy the font file $f to the data directory $data"
     done
 }

@@ -60,7 +60,7 @@ launch() {
     (cd "$scratch" && printf '%s' "$keys" | env HOME="$scratch/home" XDG_DATA_HOME="$xdg" \
         XDG_CONFIG_HOME="${CONFIG:-$scratch/home/.config}" \
         ZINDRAKO_PROGRAM="${PROGRAM:-${launcher%/"$GAMESDIR"/zindrako}/$PROGRAMDIR/quorvel-replay}" \
-        "$launcher" "$@" >"$scratch/out" 2>"$scratch/err")
+        ${TIMEOUT:+timeout "$TIMEOUT"} "$launcher" "$@" >"$scratch/out" 2>"$scratch/err")
     rc=$?
 }
 
@@ -220,6 +220,14 @@ launcherFontCopies)
     [ "$rc" = 0 ] || fail "run after damaging the copy ended with $rc: $(cat "$scratch/err")"
     cmp -s "$prefix/$FONTDIR/QUORFONT.BMP" "$data/QUORFONT.BMP" || fail "the damaged QUORFONT.BMP was not replaced"
     [ -z "$(ls "$data" | grep '\.new$')" ] || fail "a temporary copy was left in the data directory"
+    # A FIFO in place of a copy is no font: it is replaced, never opened
+    # (which would wait for a writer that never comes).
+    rm -f "$data/QUORFONT.BMX"
+    mkfifo "$data/QUORFONT.BMX"
+    TIMEOUT=20 launch "$prefix/$GAMESDIR/zindrako" "$scratch/xdg" 'Esc'
+    [ "$rc" = 0 ] || fail "run with a FIFO as the copy ended with $rc: $(cat "$scratch/err")"
+    [ -f "$data/QUORFONT.BMX" ] && cmp -s "$prefix/$FONTDIR/QUORFONT.BMX" "$data/QUORFONT.BMX" ||
+        fail "the FIFO was not replaced by the font"
     ;;
 
 launcherErrors)
