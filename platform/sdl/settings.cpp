@@ -123,19 +123,23 @@ std::string valueof(int key, const sdl_settings& s)
     }
 }
 
-// The whole file, or false when there is none to read.
-bool readtext(const std::string& path, std::string& text)
+// The whole file: 1 when it was read, 0 when there is none, -1 when one
+// stands there that cannot be read whole (no right to read it, a read
+// error, more than a settings file ever holds, not a regular file).
+int readtext(const std::string& path, std::string& text)
 {
     text.clear();
     const int f = pf_open(path.c_str(), pf_read);
-    if (f < 0)
-        return false;
+    if (f < 0) {
+        struct stat st;
+        return lstat(path.c_str(), &st) == 0 && !(S_ISLNK(st.st_mode) && stat(path.c_str(), &st) != 0) ? -1 : 0;
+    }
     char buf[4096];
     int32_t n;
-    while ((n = pf_readblock(f, buf, sizeof buf)) > 0 && text.size() < 1 << 20)
+    while ((n = pf_readblock(f, buf, sizeof buf)) > 0 && text.size() <= 1 << 20)
         text.append(buf, size_t(n));
     pf_close(f);
-    return true;
+    return n < 0 || text.size() > 1 << 20 ? -1 : 1;
 }
 
 // The lines of a text, without their line ends.
@@ -182,7 +186,7 @@ std::string sdl_settingspath()
 void sdl_readsettings(const std::string& path, sdl_settings& s)
 {
     std::string text;
-    if (path.empty() || !readtext(path, text))
+    if (path.empty() || readtext(path, text) != 1)
         return;
     int n = 0;
     for (const std::string& line : linesof(text)) {
@@ -201,7 +205,12 @@ int sdl_savesettings(const std::string& path, const sdl_settings& s, unsigned wh
     if (path.empty() || which == 0)
         return -1;
     std::string old, text;
-    if (!readtext(path, old))
+    // A file that stands there but cannot be read whole is the player's:
+    // it is never replaced by what little could be read of it.
+    const int got = readtext(path, old);
+    if (got < 0)
+        return -1;
+    if (got == 0)
         old = template_;
     // Each changed key's line takes the new value; a key given twice keeps
     // its first line only; the rest stays as it is.

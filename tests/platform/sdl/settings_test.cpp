@@ -134,6 +134,30 @@ TEST_F(Settings, SavingChangesOnlyItsKeysAndKeepsThePlayersLines)
     EXPECT_EQ(files, 1);
 }
 
+TEST_F(Settings, AFileThatCannotBeReadWholeIsNeverReplaced)
+{
+    sdl_settings s;
+    s.width = 1000;
+    s.height = 750;
+    // Larger than any settings file: it would be saved cut short.
+    const std::string big = "# " + std::string(2 << 20, 'x') + "\nscaling = sharp\n";
+    write(path, big);
+    EXPECT_NE(sdl_savesettings(path, s, sdl_savewindow), 0);
+    EXPECT_TRUE(slurp(path) == big) << "the file was rewritten";
+    // Something other than a file in its place.
+    std::filesystem::remove(path);
+    std::filesystem::create_directories(path);
+    EXPECT_NE(sdl_savesettings(path, s, sdl_savewindow), 0);
+    EXPECT_TRUE(std::filesystem::is_directory(path));
+    // A link to a file that is not there yet is followed, and the file made.
+    std::filesystem::remove(path);
+    const std::string target = path + ".target";
+    std::filesystem::create_symlink(target, path);
+    ASSERT_EQ(sdl_savesettings(path, s, sdl_savewindow), 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
+    EXPECT_NE(slurp(target).find("window = 1000x750\n"), std::string::npos);
+}
+
 TEST_F(Settings, WhereTheFileIs)
 {
     const char* config = std::getenv("XDG_CONFIG_HOME");
