@@ -3,6 +3,7 @@
 // key:N, wait:N and shot:NAME do what their names say; Close closes the
 // window, and hold waits for a signal.
 #include "platform/headless/script.h"
+#include "platform/common/internal.h"
 #include "platform/common/keynames.h"
 
 #include <cctype>
@@ -10,23 +11,6 @@
 #include <cstring>
 
 namespace {
-// A whole decimal number within 0..limit.
-bool number(const std::string& s, int64_t limit, int32_t& out)
-{
-    if (s.empty() || s.size() > 10)
-        return false;
-    int64_t v = 0;
-    for (char ch : s) {
-        if (ch < '0' || ch > '9')
-            return false;
-        v = v * 10 + (ch - '0');
-    }
-    if (v > limit)
-        return false;
-    out = int32_t(v);
-    return true;
-}
-
 bool plainname(const std::string& s)
 {
     if (s.empty() || s[0] == '.')
@@ -48,11 +32,11 @@ bool word(const std::string& w, std::vector<step>& steps)
         steps.push_back({w == "Close" ? step_close : step_hold, 0, {}});
         return true;
     }
-    if (w.rfind("key:", 0) == 0 && number(w.substr(4), 256 + 255, n) && n > 0) {
+    if (w.rfind("key:", 0) == 0 && pf_wholenumber(w.substr(4), 0, 256 + 255, n) && n > 0) {
         steps.push_back({step_key, n, {}});
         return true;
     }
-    if (w.rfind("wait:", 0) == 0 && number(w.substr(5), 0x7fffffff, n)) {
+    if (w.rfind("wait:", 0) == 0 && pf_wholenumber(w.substr(5), 0, 0x7fffffff, n)) {
         steps.push_back({step_wait, n, {}});
         return true;
     }

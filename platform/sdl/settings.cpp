@@ -6,6 +6,7 @@
 // every other line as the player wrote it, and it replaces the file whole
 // (a temporary file renamed over it), so a crash or several copies of the
 // game saving at once leave either the old file or a new one, never a mix.
+#include "platform/common/internal.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl.h"
 
@@ -36,22 +37,6 @@ std::string trim(const std::string& s)
     while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t' || s[b - 1] == '\r'))
         b--;
     return s.substr(a, b - a);
-}
-
-bool whole(const std::string& s, int lo, int hi, int& out)
-{
-    if (s.empty() || s.size() > 6)
-        return false;
-    int v = 0;
-    for (char ch : s) {
-        if (ch < '0' || ch > '9')
-            return false;
-        v = v * 10 + (ch - '0');
-    }
-    if (v < lo || v > hi)
-        return false;
-    out = v;
-    return true;
 }
 
 // The key of a line and its value; -1 for a comment or an empty line, -2
@@ -85,8 +70,9 @@ bool apply(int key, const std::string& v, sdl_settings& s)
     switch (key) {
     case 0: {
         const size_t x = v.find('x');
-        int w, h;
-        if (x == std::string::npos || !whole(v.substr(0, x), 320, 16384, w) || !whole(v.substr(x + 1), 240, 16384, h))
+        int32_t w, h;
+        if (x == std::string::npos || !pf_wholenumber(v.substr(0, x), 320, 16384, w) ||
+            !pf_wholenumber(v.substr(x + 1), 240, 16384, h))
             return false;
         s.width = w;
         s.height = h;
