@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 // ---- keys.cpp: from SDL's keyboard events to the game's key bytes ----------
@@ -32,7 +33,7 @@ int sdl_keybytes(SDL_Scancode key, uint16_t mod, uint8_t out[2]);
 // True for the keys that toggle fullscreen: Alt+Enter, Alt+keypad Enter, F11.
 bool sdl_fullscreenkey(SDL_Scancode key, uint16_t mod);
 
-// ---- ticks.cpp: the tick source, run from the key wait ---------------------
+// ---- ticksource.cpp: the tick source, run from the key wait ----------------
 
 // Nanoseconds from the start of the tick source to tick k, exact to the
 // nanosecond below, for any k up to centuries of ticks.
@@ -122,7 +123,7 @@ struct sdl_commandline {
 // status 2.
 void sdl_options(int argc, char** argv, sdl_commandline& o);
 
-// ---- record.cpp: the session as a replay script -----------------------------
+// ---- recording.cpp: the session as a replay script --------------------------
 
 // Starts the recording into the file; 0, or why it cannot.
 const char* sdl_recordopen(const char* path);
@@ -142,11 +143,67 @@ void sdl_recordskip(int64_t ticks);
 void sdl_recordshot(const std::string& name);
 void sdl_recordclose();
 
-// ---- window.cpp: the window and its events ---------------------------------
+// ---- changes.cpp: the settings in force, saved when the window changes -----
 
 // The settings in force, and the file they are saved to (empty: never).
 extern sdl_settings sdl_current;
 extern std::string sdl_settingsfile;
+
+// Notes settings changed (sdl_save* bits) to be saved; whether any wait.
+void sdl_changed(unsigned which);
+bool sdl_unsaved();
+// Writes the changed settings to the file (a line on standard error when it
+// cannot) and forgets them.
+void sdl_savechanges();
+
+// ---- keyqueue.cpp: the bytes of the keys taken and not yet read --------------
+
+// Puts the bytes of one key, all of them or, when the queue is full, none.
+void sdl_queuekey(const uint8_t* b, int n);
+void sdl_queuebyte(uint8_t b);
+// How many bytes wait, the first of them, and the first taken off.
+unsigned sdl_queued();
+uint8_t sdl_queuefront();
+uint8_t sdl_dequeue();
+// True when the next byte is the scan code of the extended key whose 0 was
+// the last byte taken.
+bool sdl_midkey();
+void sdl_queueclear();
+
+// ---- events.cpp: the key wait and the window's events ----------------------
+// (pf_readkey; F11/Alt+Enter and F12 are taken there.)
+
+// ---- xwait.cpp: the key wait's sleep under X11 ------------------------------
+
+// Watches the window's X server connection, when it has one (null: none).
+void sdl_xwatch(SDL_Window* window);
+// The next event: SDL_WaitEvent, or under X11 a poll of the connection.
+// False when the wait fails.
+bool sdl_nextevent(SDL_Event& e);
+
+// ---- screenshot.cpp: F12 ----------------------------------------------------
+
+// Writes the screen to screenshots/ and says where on standard error.
+void sdl_screenshot();
+
+// ---- hush.cpp: standard error kept from the player while SDL starts -------
+
+struct sdl_hushed {
+    int saved = -1;
+    std::FILE* kept = nullptr;
+};
+// Standard error goes to a temporary file until sdl_unhush, which writes
+// what was said there to standard error again when giveback is true.
+sdl_hushed sdl_hush();
+void sdl_unhush(sdl_hushed& h, bool giveback);
+
+// ---- icon.cpp: the window's icon --------------------------------------------
+
+void sdl_seticon(SDL_Window* window);
+
+// ---- start.cpp: pf_init ------------------------------------------------------
+
+// ---- window.cpp: the window -------------------------------------------------
 
 // The screen buffer.
 extern uint8_t sdl_screen[64000];
@@ -156,3 +213,6 @@ extern uint8_t sdl_screen[64000];
 // environment names a render driver or asks for framebuffer acceleration).
 SDL_Window* sdl_window();
 SDL_Renderer* sdl_renderer();
+
+// Shows a start-up failure in a message box.
+void sdl_showfailure(const char* text);

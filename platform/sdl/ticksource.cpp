@@ -1,4 +1,4 @@
-// The window backend's tick source, clock and calendar.
+// The window backend's tick source.
 //
 // No thread and no timer: the program sleeps in the key wait, and the ticks
 // that fell due meanwhile are run when it wakes. Tick k is due at
@@ -64,22 +64,4 @@ void pf_tickcatchup()
     const int64_t before = ticksrun;
     sdl_catchup();
     sdl_recordskip(ticksrun - before);
-}
-
-uint32_t pf_timeofday()
-{
-    timespec now;
-    clock_gettime(CLOCK_REALTIME, &now);
-    std::tm t;
-    localtime_r(&now.tv_sec, &t);
-    const int sec = t.tm_sec < 60 ? t.tm_sec : 59;  // a leap second stays within the day
-    const uint32_t hundredths = uint32_t((t.tm_hour * 3600 + t.tm_min * 60 + sec) * 100 + now.tv_nsec / 10'000'000);
-    sdl_recordseed(hundredths);
-    return hundredths;
-}
-
-void pf_today(int16_t* year, uint8_t* month, uint8_t* day)
-{
-    if (!sdl_recorddate(year, month, day))
-        pf_localtoday(year, month, day);
 }

@@ -1,0 +1,40 @@
+// F12: the screen as an 8-bit palette PNG in screenshots/, named by the
+// date and time, with -2, -3... when several are taken within a second.
+#include "platform/common/shot.h"
+#include "platform/sdl/sdl.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+void sdl_screenshot()
+{
+    mkdir("screenshots", 0777);
+    std::time_t now = std::time(nullptr);
+    std::tm t;
+    localtime_r(&now, &t);
+    char stamp[64];
+    std::strftime(stamp, sizeof stamp, "zindrako-%Y-%m-%d-%H%M%S", &t);
+    for (int k = 1; k < 100; k++) {
+        const std::string name = k == 1 ? stamp : std::string(stamp) + "-" + std::to_string(k);
+        const std::string path = "screenshots/" + name + ".png";
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd >= 0)
+            close(fd);
+        if (fd < 0 || writeshot(path.c_str(), sdl_screen) != 0) {
+            std::fprintf(stderr, "zindrako: cannot write the screenshot %s\n", path.c_str());
+            if (fd >= 0)
+                unlink(path.c_str());
+            return;
+        }
+        std::fprintf(stderr, "zindrako: screenshot %s\n", path.c_str());
+        sdl_recordshot(name);
+        return;
+    }
+}
