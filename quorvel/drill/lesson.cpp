@@ -47,10 +47,13 @@ std::vector<std::string> words(const std::string& line)
 // A word as a message shows it: printable and not too long.
 std::string shown(const std::string& w)
 {
-    std::string s;
-    for (char c : w.substr(0, 24))
-        s += (c >= 32 && c < 127) ? c : '?';
-    return "'" + (w.size() > 24 ? s + "..." : s) + "'";
+    std::string s(1, '\'');
+    for (size_t i = 0; i < w.size() && i < 24; i++)
+        s += (w[i] >= 32 && w[i] < 127) ? w[i] : '?';
+    if (w.size() > 24)
+        s += "...";
+    s += '\'';
+    return s;
 }
 
 std::string num(int64_t v) { return std::to_string(v); }

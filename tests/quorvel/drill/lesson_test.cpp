@@ -152,6 +152,10 @@ TEST(lessonrules, badFilesNameTheLineAndTheFault)
         {"+ 1 1\norder sorted\n", 2, "order takes random or fixed"},
         {"order fixed\norder fixed\n+ 1 1\n", 2, "order is given twice"},
         {"+ 1 1\r\n\xff\x01 2\r\n", 2, "unknown rule '\?\?': a line begins with +, -, x, /, count or order"},
+        {"+ 1 1\nabcdefghijklmnopqrstuvwx\n", 2,
+         "unknown rule 'abcdefghijklmnopqrstuvwx': a line begins with +, -, x, /, count or order"},
+        {"+ 1 1\nabcdefghijklmnopqrstuvwxy\n", 2,
+         "unknown rule 'abcdefghijklmnopqrstuvwx...': a line begins with +, -, x, /, count or order"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.text);
