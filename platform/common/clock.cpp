@@ -1,16 +1,18 @@
 // The machine's local date and time with its offset from UTC, the one
-// calendar of both backends.
+// calendar of both backends and the one place the local time is read.
 #include "platform/common/internal.h"
 #include "platform/platform.h"
 
 #include <ctime>
 
-void pf_localnow(pf_clock* t)
+void pf_localnow(pf_clock* t, uint8_t* hundredths)
 {
-    std::time_t now = std::time(nullptr);
+    timespec now;
     std::tm tm;
-    if (!localtime_r(&now, &tm)) {
+    if (clock_gettime(CLOCK_REALTIME, &now) != 0 || !localtime_r(&now.tv_sec, &tm)) {
         *t = pf_clock{1970, 1, 1, 0, 0, 0, 0};
+        if (hundredths)
+            *hundredths = 0;
         return;
     }
     t->year = int16_t(tm.tm_year + 1900);
@@ -20,6 +22,8 @@ void pf_localnow(pf_clock* t)
     t->minute = uint8_t(tm.tm_min);
     t->second = uint8_t(tm.tm_sec < 60 ? tm.tm_sec : 59);  // a leap second stays within its minute
     t->offset = int16_t(tm.tm_gmtoff / 60);
+    if (hundredths)
+        *hundredths = uint8_t(now.tv_nsec / 10'000'000);
 }
 
 void pf_localtoday(int16_t* year, uint8_t* month, uint8_t* day)

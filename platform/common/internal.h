@@ -13,8 +13,10 @@
 bool pf_wholenumber(const std::string& s, int64_t lo, int64_t hi, int32_t& out);
 
 struct pf_clock;
-// The machine's own local date and time, for pf_now.
-void pf_localnow(pf_clock* t);
+// The machine's own local date and time, for pf_now, and the hundredths of
+// its second when asked for: every reading of the local time goes through
+// here.
+void pf_localnow(pf_clock* t, uint8_t* hundredths = nullptr);
 // The machine's own local date, for pf_today.
 void pf_localtoday(int16_t* year, uint8_t* month, uint8_t* day);
 

@@ -4,20 +4,16 @@
 #include "platform/platform.h"
 #include "platform/sdl/sdl.h"
 
-#include <ctime>
-
 void pf_now(pf_clock* t) { pf_localnow(t); }
 
 uint32_t pf_timeofday()
 {
-    timespec now;
-    clock_gettime(CLOCK_REALTIME, &now);
-    std::tm t;
-    localtime_r(&now.tv_sec, &t);
-    const int sec = t.tm_sec < 60 ? t.tm_sec : 59;  // a leap second stays within the day
-    const uint32_t hundredths = uint32_t((t.tm_hour * 3600 + t.tm_min * 60 + sec) * 100 + now.tv_nsec / 10'000'000);
-    sdl_recordseed(hundredths);
-    return hundredths;
+    pf_clock t;
+    uint8_t hundredths;
+    pf_localnow(&t, &hundredths);
+    const uint32_t now = uint32_t((t.hour * 3600 + t.minute * 60 + t.second) * 100 + hundredths);
+    sdl_recordseed(now);
+    return now;
 }
 
 void pf_today(int16_t* year, uint8_t* month, uint8_t* day)

@@ -6,13 +6,13 @@
 // before an answer clock is set, sdl_recordskip). A screenshot is
 // shot:NAME, a closed window Close. Every line is flushed as it is written,
 // so a session that crashes is on file up to its last key.
+#include "platform/common/internal.h"
 #include "platform/common/keynames.h"
 #include "platform/sdl/sdl.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <string>
 
 namespace {
@@ -50,12 +50,7 @@ void sdl_recordseed(uint32_t seed)
 {
     if (!out || headed)
         return;
-    std::time_t now = std::time(nullptr);
-    std::tm t;
-    localtime_r(&now, &t);
-    year = int16_t(t.tm_year + 1900);
-    month = uint8_t(t.tm_mon + 1);
-    day = uint8_t(t.tm_mday);
+    pf_localtoday(&year, &month, &day);
     std::fprintf(out, "# quorvel-replay --seed %u --date %04d-%02d-%02d\n", seed, year, month, day);
     std::fflush(out);
     headed = true;

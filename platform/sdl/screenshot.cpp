@@ -1,11 +1,12 @@
 // F12: the screen as an 8-bit palette PNG in screenshots/, named by the
 // date and time, with -2, -3... when several are taken within a second.
+#include "platform/common/internal.h"
 #include "platform/common/shot.h"
+#include "platform/platform.h"
 #include "platform/sdl/sdl.h"
 
 #include <cerrno>
 #include <cstdio>
-#include <ctime>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -14,11 +15,11 @@
 void sdl_screenshot()
 {
     mkdir("screenshots", 0777);
-    std::time_t now = std::time(nullptr);
-    std::tm t;
-    localtime_r(&now, &t);
+    pf_clock t;
+    pf_localnow(&t);
     char stamp[64];
-    std::strftime(stamp, sizeof stamp, "zindrako-%Y-%m-%d-%H%M%S", &t);
+    std::snprintf(stamp, sizeof stamp, "zindrako-%04d-%02d-%02d-%02d%02d%02d", t.year, t.month, t.day, t.hour, t.minute,
+                  t.second);
     for (int k = 1; k < 100; k++) {
         const std::string name = k == 1 ? stamp : std::string(stamp) + "-" + std::to_string(k);
         const std::string path = "screenshots/" + name + ".png";
