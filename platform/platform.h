@@ -116,6 +116,16 @@ struct pf_clock {
 };
 void pf_now(pf_clock* t);
 
+// ---- code page 437 -----------------------------------------------------------
+
+// The Unicode character of each code page 437 code, all 256 of them (0..31
+// and 127 as the glyphs the VGA shows for them).
+extern const uint16_t pf_cp437[256];
+
+// The code page 437 code of a Unicode character, or -1 when the code page
+// lacks it. Only printable codes are given: 32..126 and 128..255.
+int pf_tocp437(uint32_t ch);
+
 // ---- files in the current directory ----------------------------------------
 
 enum { pf_read = 0, pf_readwrite = 1 };

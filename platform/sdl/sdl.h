@@ -10,14 +10,6 @@
 
 // ---- keys.cpp: from SDL's keyboard events to the game's key bytes ----------
 
-// The Unicode character of each code page 437 code, all 256 of them (0..31
-// and 127 as the glyphs the VGA shows for them).
-extern const uint16_t sdl_cp437[256];
-
-// The code page 437 code of a Unicode character, or -1 when the code page
-// lacks it. Only printable codes are given: 32..126 and 128..255.
-int sdl_tocp437(uint32_t ch);
-
 // Decodes UTF-8 text and hands the code page 437 code of each character, in
 // order, to put. Characters the code page lacks and malformed bytes are
 // skipped.
