@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // ---- start and end ---------------------------------------------------------
 
@@ -196,6 +197,16 @@ void pf_errorln(const char* text);
 // the same numbers on every machine.
 void pf_randomize(uint32_t seed);
 uint32_t pf_random(uint32_t n);
+
+// ---- whole numbers ---------------------------------------------------------
+
+// The one reader of whole numbers written in decimal, for every file and
+// command line the programs read: the whole text is an optional minus sign
+// and one or more digits (leading zeros allowed), nothing else: no plus
+// sign, no spaces, no point. True with *out set when the value lies within
+// lo..hi; false, with *out left alone, for any other text, a value outside
+// the range and one too big for 64 bits among them.
+bool pf_wholenumber(const std::string& text, int64_t lo, int64_t hi, int64_t* out);
 
 // ---- reals -----------------------------------------------------------------
 

@@ -1,12 +1,19 @@
 // Games out of the journal's lines, and the figures of each mode and each
 // kind of problem.
+#include "platform/platform.h"
 #include "stats/stats.h"
 
 #include <algorithm>
 #include <map>
 
 namespace {
-int num(const std::string& s, size_t at, size_t n) { return std::stoi(s.substr(at, n)); }
+// A number of a journal time, whose digits the reader has checked; 0 when
+// there are none there.
+int64_t num(const std::string& s, size_t at, size_t n)
+{
+    int64_t v = 0;
+    return pf_wholenumber(s.substr(at, n), 0, INT64_MAX, &v) ? v : 0;
+}
 
 // The days from 1970-01-01 to the date (proleptic Gregorian calendar).
 int64_t daysfrom1970(int64_t y, int64_t m, int64_t d)

@@ -8,10 +8,6 @@
 // pf_exit when there is none).
 [[noreturn]] void pf_quit(int status);
 
-// A whole decimal number of digits only, within lo..hi: the numbers of key
-// scripts and of the settings file.
-bool pf_wholenumber(const std::string& s, int64_t lo, int64_t hi, int32_t& out);
-
 struct pf_clock;
 // The machine's own local date and time, for pf_now, and the hundredths of
 // its second when asked for: every reading of the local time goes through

@@ -1,4 +1,3 @@
-#include "platform/common/internal.h"
 #include "platform/platform.h"
 
 #include <cstdio>
@@ -25,20 +24,4 @@ double pf_texttoreal(const char* text)
         buf[n++] = '0';
     buf[n] = 0;
     return std::strtod(buf, nullptr);
-}
-
-bool pf_wholenumber(const std::string& s, int64_t lo, int64_t hi, int32_t& out)
-{
-    if (s.empty() || s.size() > 18)
-        return false;
-    int64_t v = 0;
-    for (char ch : s) {
-        if (ch < '0' || ch > '9')
-            return false;
-        v = v * 10 + (ch - '0');
-    }
-    if (v < lo || v > hi)
-        return false;
-    out = int32_t(v);
-    return true;
 }

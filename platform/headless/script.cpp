@@ -3,8 +3,8 @@
 // key:N, wait:N and shot:NAME do what their names say; Close closes the
 // window, and hold waits for a signal.
 #include "platform/headless/script.h"
-#include "platform/common/internal.h"
 #include "platform/common/keynames.h"
+#include "platform/platform.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -23,21 +23,22 @@ bool plainname(const std::string& s)
 
 bool word(const std::string& w, std::vector<step>& steps)
 {
-    int32_t n = keynamed(w);
-    if (n >= 0) {
-        steps.push_back({step_key, n, {}});
+    const int32_t named = keynamed(w);
+    if (named >= 0) {
+        steps.push_back({step_key, named, {}});
         return true;
     }
+    int64_t n;
     if (w == "Close" || w == "hold") {
         steps.push_back({w == "Close" ? step_close : step_hold, 0, {}});
         return true;
     }
-    if (w.rfind("key:", 0) == 0 && pf_wholenumber(w.substr(4), 0, 256 + 255, n) && n > 0) {
-        steps.push_back({step_key, n, {}});
+    if (w.rfind("key:", 0) == 0 && pf_wholenumber(w.substr(4), 1, 256 + 255, &n)) {
+        steps.push_back({step_key, int32_t(n), {}});
         return true;
     }
-    if (w.rfind("wait:", 0) == 0 && pf_wholenumber(w.substr(5), 0, 0x7fffffff, n)) {
-        steps.push_back({step_wait, n, {}});
+    if (w.rfind("wait:", 0) == 0 && pf_wholenumber(w.substr(5), 0, INT32_MAX, &n)) {
+        steps.push_back({step_wait, int32_t(n), {}});
         return true;
     }
     if (w.rfind("shot:", 0) == 0 && plainname(w.substr(5))) {

@@ -70,12 +70,12 @@ bool apply(int key, const std::string& v, sdl_settings& s)
     switch (key) {
     case 0: {
         const size_t x = v.find('x');
-        int32_t w, h;
-        if (x == std::string::npos || !pf_wholenumber(v.substr(0, x), 320, 16384, w) ||
-            !pf_wholenumber(v.substr(x + 1), 240, 16384, h))
+        int64_t w, h;
+        if (x == std::string::npos || !pf_wholenumber(v.substr(0, x), 320, 16384, &w) ||
+            !pf_wholenumber(v.substr(x + 1), 240, 16384, &h))
             return false;
-        s.width = w;
-        s.height = h;
+        s.width = int32_t(w);
+        s.height = int32_t(h);
         return true;
     }
     case 1:

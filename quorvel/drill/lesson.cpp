@@ -62,16 +62,14 @@ std::string num(int64_t v) { return std::to_string(v); }
 // `why` empty when the word is no number, with `why` set when it is too big.
 bool number(const std::string& s, int32_t& v, std::string& why)
 {
-    if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    int64_t n = 0;
-    for (char c : s)
-        if ((n = n * 10 + (c - '0')) > lessonmax) {
-            why = shown(s) + " is more than " + num(lessonmax);
-            return false;
-        }
-    v = int32_t(n);
-    return true;
+    int64_t n;
+    if (pf_wholenumber(s, 0, lessonmax, &n)) {
+        v = int32_t(n);
+        return true;
+    }
+    if (!s.empty() && s.find_first_not_of("0123456789") == std::string::npos)
+        why = shown(s) + " is more than " + num(lessonmax);
+    return false;
 }
 
 // "A-B" or "A".

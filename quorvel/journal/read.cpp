@@ -7,21 +7,10 @@ namespace {
 bool isdigit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
-// A whole number that fits 32 bits, with an optional minus sign.
 bool jnumber(const std::string& s, int32_t& out)
 {
-    size_t k = s.size() > 0 && s[0] == '-' ? 1 : 0;
-    if (k == s.size() || s.size() - k > 10)
-        return false;
-    int64_t v = 0;
-    for (size_t j = k; j < s.size(); j++) {
-        if (!isdigit(s[j]))
-            return false;
-        v = v * 10 + (s[j] - '0');
-    }
-    if (k)
-        v = -v;
-    if (v < INT32_MIN || v > INT32_MAX)
+    int64_t v;
+    if (!pf_wholenumber(s, INT32_MIN, INT32_MAX, &v))
         return false;
     out = int32_t(v);
     return true;

@@ -72,21 +72,6 @@ std::string trim(const std::string& s)
     return s.substr(a, b - a + 1);
 }
 
-// Parses a whole decimal integer (optional leading '-'); false if s is not one.
-bool wholenumber(const std::string& s, long& out)
-{
-    if (s.empty() || s.size() > 9)
-        return false;
-    size_t i = s[0] == '-' ? 1 : 0;
-    if (i == s.size())
-        return false;
-    for (size_t k = i; k < s.size(); k++)
-        if (s[k] < '0' || s[k] > '9')
-            return false;
-    out = std::strtol(s.c_str(), nullptr, 10);
-    return true;
-}
-
 void endglyph(const std::string& file, int code, srcglyph& g)
 {
     std::string where = file + ":" + std::to_string(g.line);
@@ -128,8 +113,8 @@ srcfont readsource(const std::string& file)
                 endglyph(file, current, font.glyphs[current]);
             std::string codetext;
             words >> codetext;
-            long code;
-            if (!wholenumber(codetext, code))
+            int64_t code;
+            if (!pf_wholenumber(codetext, INT64_MIN, INT64_MAX, &code))
                 fail(where, "glyph needs a character code");
             if (code < 32 || code > 255)
                 fail(where, "character code " + codetext + " is outside 32..255");
@@ -146,8 +131,8 @@ srcfont readsource(const std::string& file)
                 fail(where, "spacing inside a glyph");
             std::string value, rest;
             words >> value >> rest;
-            long n;
-            if (!wholenumber(value, n) || !rest.empty() || n < -128 || n > 127)
+            int64_t n;
+            if (!pf_wholenumber(value, -128, 127, &n) || !rest.empty())
                 fail(where, "spacing needs one number in -128..127");
             if (havespacing)
                 fail(where, "spacing is set twice");
