@@ -176,6 +176,15 @@ void pf_unlock(int lock);
 // The text lasts until the next call.
 const char* pf_fullpath(const char* name);
 
+// ---- who plays -------------------------------------------------------------
+
+// The login name of the user running the program; "" when none is known.
+const char* pf_loginname();
+
+// The value of a setting the window backend reads from its settings file
+// ("player", "class"); "" when it is not given (always, in the replay).
+const char* pf_setting(const char* key);
+
 // ---- memory ----------------------------------------------------------------
 
 // The largest block that can be allocated now.

@@ -29,8 +29,9 @@ void Quorvel()
         pf_writeln("Font is depenetrated. Egglamer!!");
         pf_exit(1);
     }
-    if (!drilling)
-        loadhi();  // a drill never opens the score file
+    whoplays(givenplayer);
+    if (!drilling && !challenging)
+        loadhi();  // a drill or a challenge never opens the score file
     setgmode(19);
     for (uint8_t i = 0; i < 4; i++)
         setfontcol(i, fontgreys[i]);
@@ -41,6 +42,8 @@ void Quorvel()
     clr(0);
     if (drilling)
         drill();
+    else if (challenging)
+        challenge();
     else
         menuloop();
     shutdown(0);

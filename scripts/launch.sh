@@ -50,7 +50,7 @@ die() {
 }
 
 usageline="usage: zindrako [--data DIR] [--fullscreen | --window] [--scaling smooth|sharp|nearest] [--record FILE]
-       zindrako [--data DIR] replay|stats|drill [OPTION...]"
+       zindrako [--data DIR] replay|stats|drill|challenge|class [OPTION...]"
 
 usage() {
     echo "zindrako: $*" >&2
@@ -69,23 +69,31 @@ ZINDRAKO, a timed mental-arithmetic game.
                     only) or nearest (plain stretch)
   --record FILE     write the session to FILE as a replay script
   --help, --version
+  --player NAME     the name the journal gives your answers (else the login name)
   replay, stats, drill: the replay program, the journal's figures, a drill
+  challenge: the day's challenge, the same 16 problems for the whole class
+  class: the class report (--csv, --html FILE, --date YYYY-MM-DD)
 Keys beside the game's: Alt+Enter or F11 fullscreen, F12 a screenshot into
 screenshots/ in the data directory. Settings are kept in
 ${XDG_CONFIG_HOME:-~/.config}/zindrako/zindrako.conf.
 EOF
 }
 
-# The data directory the settings file names, if any.
-settingsdata() {
+# The value of a key of the settings file, the last line that gives it.
+setting() {
     case ${XDG_CONFIG_HOME:-} in
         /*) conf=$XDG_CONFIG_HOME/zindrako/zindrako.conf ;;
         *) [ -n "${HOME:-}" ] || return 0
            conf=$HOME/.config/zindrako/zindrako.conf ;;
     esac
     [ -r "$conf" ] || return 0
-    d=$(sed -e 's/[[:space:]]#.*$//' -n -e 's/^[[:space:]]*data[[:space:]]*=[[:space:]]*\(.*[^[:space:]]\)[[:space:]]*$/\1/p' "$conf" |
-        tail -n 1)
+    sed -e 's/[[:space:]]#.*$//' -n -e "s/^[[:space:]]*$1[[:space:]]*=[[:space:]]*\\(.*[^[:space:]]\\)[[:space:]]*\$/\\1/p" "$conf" |
+        tail -n 1
+}
+
+# The data directory the settings file names, if any.
+settingsdata() {
+    d=$(setting data)
     case $d in
         "~/"*) printf '%s' "${HOME:-}/${d#"~/"}" ;;
         /*) printf '%s' "$d" ;;
@@ -203,12 +211,14 @@ rungame() {
     needprogram "$1"
     needdata
     copyfonts
-    # A drill never touches the score tables: it tells of the journal.
-    if [ -n "${drilling:-}" ]; then
-        echo "zindrako: practising from the journal $data/QUORVEL.CSV" >&2
-    else
-        echo "zindrako: high scores are kept in $data/QUORVEL.HSC" >&2
-    fi
+    # A drill or a challenge never touches the score tables: it tells of
+    # the journal; a lesson takes nothing from it.
+    case ${drilling:-} in
+        drill) echo "zindrako: practising from the journal $data/QUORVEL.CSV" >&2 ;;
+        challenge) echo "zindrako: today's challenge; the answers go to the journal $data/QUORVEL.CSV" >&2 ;;
+        lesson) ;;
+        *) echo "zindrako: high scores are kept in $data/QUORVEL.HSC" >&2 ;;
+    esac
     cd "$data"
     exec "$@"
 }
@@ -232,7 +242,7 @@ withpaths() {
         shift
         n=$((n - 1))
         case $prev in
-            --seed | --date | --scaling) ;;
+            --seed | --date | --scaling | --player | --class) ;;
             *) case $a in
                    --lesson=?*) a=--lesson=$(frompwd "${a#--lesson=}") ;;
                    -*) ;;
@@ -246,7 +256,12 @@ withpaths() {
 }
 
 # quorvel-replay, the headless game.
-replay() { withpaths "$programs/quorvel-replay" "$@"; }
+# The window program reads the player and the class word from the settings
+# itself; the others are given them.
+player=$(setting player)
+classword=$(setting class)
+
+replay() { withpaths "$programs/quorvel-replay" ${player:+--player "$player"} ${classword:+--class "$classword"} "$@"; }
 
 # quorvel-stats on the files of the data directory, with the installed font
 # pair for its chart. It only reads there, so the directory is not made; a
@@ -254,13 +269,26 @@ replay() { withpaths "$programs/quorvel-replay" "$@"; }
 stats() {
     needprogram "$programs/quorvel-stats"
     checkfonts
-    exec "$programs/quorvel-stats" --dir "$data" --fonts "$fonts" "$@"
+    exec "$programs/quorvel-stats" --dir "$data" --fonts "$fonts" ${player:+--player "$player"} "$@"
 }
 
 # The game's drill (quorvel --drill) instead of its menu.
 drill() {
-    drilling=1
+    drilling=drill
+    for a in "$@"; do
+        case $a in --lesson | --lesson=*) drilling=lesson ;; esac
+    done
     withpaths "$program" --drill "$@"
+}
+
+challenge() {
+    drilling=challenge
+    withpaths "$program" --challenge "$@"
+}
+
+class() {
+    needprogram "$programs/quorvel-stats"
+    exec "$programs/quorvel-stats" class --dir "$data" "$@"
 }
 
 # The game, with its own options checked here and a recording's path taken
@@ -273,7 +301,7 @@ game() {
         n=$((n - 1))
         case $a in
             --fullscreen | --window) set -- "$@" "$a" ;;
-            --scaling | --record)
+            --scaling | --record | --player | --class)
                 [ "$n" -gt 0 ] && [ -n "$1" ] || usage "missing value after $a"
                 v=$1
                 shift
@@ -300,6 +328,12 @@ case ${1:-} in
     drill)
         shift
         drill "$@" ;;
+    challenge)
+        shift
+        challenge "$@" ;;
+    class)
+        shift
+        class "$@" ;;
     *)
         game "$@" ;;
 esac

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <tuple>
 
 namespace {
 // A number of a journal time, whose digits the reader has checked; 0 when
@@ -52,14 +53,15 @@ int64_t utcseconds(const std::string& t)
 std::vector<game> gamesof(const std::vector<jline>& lines)
 {
     std::vector<game> out;
-    std::map<std::pair<std::string, std::string>, size_t> open;  // game, mode: the game still going
+    std::map<std::tuple<std::string, std::string, std::string>, size_t> open;  // game, mode, player: still going
     for (const jline& l : lines) {
-        auto key = std::make_pair(l.game, l.mode);
+        auto key = std::make_tuple(l.game, l.mode, l.player);
         auto it = open.find(key);
         if (it == open.end() || out[it->second].lines.back().problem >= l.problem) {
             game g;
             g.start = l.game;
             g.mode = l.mode;
+            g.player = l.player;
             g.when = utcseconds(l.game);
             out.push_back(g);
             open[key] = out.size() - 1;

@@ -14,24 +14,27 @@
 #include <unistd.h>
 
 namespace {
-const char* const usage = "usage: zindrako stats [--last] [--plot FILE.png] [--csv tables|journal]\n"
-                          "\n"
-                          "What the journal QUORVEL.CSV and the score file QUORVEL.HSC of the data\n"
-                          "directory tell of your games. Without an option: for each game of the menu\n"
-                          "the games played and finished, the best score, the median of the last ten\n"
-                          "finished games and its trend against the ten before; for each kind of\n"
-                          "problem the answers, the share right and the median time.\n"
-                          "\n"
-                          "  --last            the last game, problem by problem, mistakes marked\n"
-                          "  --plot FILE.png   a chart of the scores over time, for each game\n"
-                          "  --csv tables      the seven score tables as CSV (table,place,name,score,date)\n"
-                          "  --csv journal     the finished games as CSV, one line each\n"
-                          "  --dir DIR         read the files in DIR (the launcher gives the data directory)\n"
-                          "  --fonts DIR       the font pair for the chart (else from the files' directory)\n"
-                          "  --help            this text\n"
-                          "\n"
-                          "Times are in ticks of the game's clock, 18.2 to the second. Lines of the\n"
-                          "journal that are damaged or cut short are skipped and counted on stderr.\n";
+const char* const usage =
+    "usage: zindrako stats [--last] [--plot FILE.png] [--csv tables|journal] [--player NAME | --all]\n"
+    "\n"
+    "What the journal QUORVEL.CSV and the score file QUORVEL.HSC of the data\n"
+    "directory tell of your games (and of lines that name no player). Without an option: for each game of the menu\n"
+    "the games played and finished, the best score, the median of the last ten\n"
+    "finished games and its trend against the ten before; for each kind of\n"
+    "problem the answers, the share right and the median time.\n"
+    "\n"
+    "  --last            the last game, problem by problem, mistakes marked\n"
+    "  --plot FILE.png   a chart of the scores over time, for each game\n"
+    "  --csv tables      the seven score tables as CSV (table,place,name,score,date)\n"
+    "  --csv journal     the finished games as CSV, one line each\n"
+    "  --player NAME     the games of NAME (else yours: the login name's)\n"
+    "  --all             the games of every player in the journal\n"
+    "  --dir DIR         read the files in DIR (the launcher gives the data directory)\n"
+    "  --fonts DIR       the font pair for the chart (else from the files' directory)\n"
+    "  --help            this text\n"
+    "\n"
+    "Times are in ticks of the game's clock, 18.2 to the second. Lines of the\n"
+    "journal that are damaged or cut short are skipped and counted on stderr.\n";
 
 [[noreturn]] void fail(const std::string& why)
 {
@@ -103,8 +106,8 @@ void plotto(const std::string& file, const std::string& fonts, const std::vector
 
 int main(int argc, char** argv)
 {
-    bool last = false;
-    std::string plot, csv, dir = ".", fonts;
+    bool last = false, all = false;
+    std::string plot, csv, dir = ".", fonts, player;
     for (int i = 1; i < argc; i++) {
         const std::string a = argv[i];
         auto value = [&](const char* what) {
@@ -123,6 +126,10 @@ int main(int argc, char** argv)
             csv = value("tables or journal");
             if (csv != "tables" && csv != "journal")
                 fail("--csv takes tables or journal, not " + csv);
+        } else if (a == "--player") {
+            player = value("a name");
+        } else if (a == "--all") {
+            all = true;
         } else if (a == "--dir") {
             dir = value("a directory");
         } else if (a == "--fonts") {
@@ -155,6 +162,8 @@ int main(int argc, char** argv)
     if (book.damaged || book.cut)
         std::fprintf(stderr, "zindrako stats: %s: skipped %d damaged and %d cut line%s\n", journal.c_str(),
                      int(book.damaged), int(book.cut), book.damaged + book.cut == 1 ? "" : "s");
+    if (!all)
+        jmine(book, playername(player.empty() ? pf_loginname() : player));
     const std::vector<game> games = gamesof(book.lines);
 
     if (csv == "journal") {

@@ -14,6 +14,7 @@
 struct game {
     std::string start;  // the game column
     std::string mode;
+    std::string player;
     int64_t when = 0;  // start as seconds since 1970 (UTC)
     std::vector<jline> lines;
     bool finished = false;  // played to its end
@@ -25,7 +26,7 @@ int64_t utcseconds(const std::string& iso);
 
 // The games of a journal, ordered by when they began (in the order written
 // where that is the same). Lines of copies played at once are told apart by
-// their game and mode columns; a problem number that does not go up begins
+// their game, mode and player columns; a problem number that does not go up begins
 // a new game.
 std::vector<game> gamesof(const std::vector<jline>& lines);
 

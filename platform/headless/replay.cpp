@@ -41,7 +41,8 @@ std::string shotdir = ".";
     std::fprintf(
         stderr,
         "quorvel-replay: %s\n"
-        "usage: quorvel-replay [--seed N] [--date YYYY-MM-DD] [--shots DIR] [--drill [--lesson FILE]] [SCRIPT]\n",
+        "usage: quorvel-replay [--seed N] [--date YYYY-MM-DD] [--shots DIR] [--drill [--lesson FILE] | --challenge]\n"
+        "                      [--player NAME] [--class WORD] [SCRIPT]\n",
         why);
     pf_exit(2);
 }
@@ -214,6 +215,10 @@ void pf_tickstart(void (*handler)()) { ticker = handler; }
 void pf_tickstop() { ticker = nullptr; }
 
 void pf_tickcatchup() {}  // the script's wait:N are the only ticks
+
+// A replay reads no settings: what it writes depends on its script and
+// options alone.
+const char* pf_setting(const char*) { return ""; }
 
 // The replay's clock stands still at the seed, so the program's own seeding
 // from the time of day takes the seed given.

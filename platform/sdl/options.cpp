@@ -10,7 +10,7 @@
 namespace {
 const char* const usageline =
     "usage: %s [--fullscreen | --window] [--scaling smooth|sharp|nearest] [--data DIR] [--record FILE]\n"
-    "       [--drill [--lesson FILE]]\n";
+    "       [--drill [--lesson FILE] | --challenge] [--player NAME] [--class WORD]\n";
 
 [[noreturn]] void usage(const char* program, const char* why, const char* what)
 {
@@ -32,6 +32,10 @@ void help(const char* program)
                 "  --drill           instead of the menu, practise the problems the journal\n"
                 "                    QUORVEL.CSV shows were missed or slow\n"
                 "  --lesson FILE     instead, the problems of the lesson file FILE\n"
+                "  --challenge       instead, the day's 16 problems, the same for the whole class\n"
+                "  --player NAME     the name the journal gives the answers (else the setting\n"
+                "                    player = NAME, else the login name)\n"
+                "  --class WORD      the class word of the challenge (else the setting class =)\n"
                 "  --help, --version\n"
                 "Keys beside the game's: Alt+Enter or F11 fullscreen, F12 a screenshot into\n"
                 "screenshots/. Settings are kept in ${XDG_CONFIG_HOME:-~/.config}/zindrako/zindrako.conf.\n");

@@ -86,7 +86,8 @@ struct sdl_settings {
     int width = 960, height = 720;  // the window's size when not fullscreen
     bool fullscreen = false;
     int scaling = sdl_smooth;
-    std::string data;  // the data directory the launcher uses; empty: its default
+    std::string data;               // the data directory the launcher uses; empty: its default
+    std::string player, classword;  // the journal's player and the challenge's class word; read, never written
 };
 
 // Bits of sdl_savesettings's `which`.

@@ -25,9 +25,11 @@ const char* const template_ = "# ZINDRAKO settings: \"key = value\" lines; '#' s
                               "#                                 smooth: even pixels at any size (default);\n"
                               "#                                 sharp: whole multiples only, black around;\n"
                               "#                                 nearest: plain nearest-pixel stretch\n"
-                              "#   data = DIR                    where the zindrako command keeps the scores\n";
+                              "#   data = DIR                    where the zindrako command keeps the scores\n"
+                              "#   player = NAME                 who plays, in the journal (else the login name)\n"
+                              "#   class = WORD                  the class word of the daily challenge\n";
 
-const char* const keys[] = {"window", "fullscreen", "scaling", "data"};
+const char* const keys[] = {"window", "fullscreen", "scaling", "data", "player", "class"};
 
 std::string trim(const std::string& s)
 {
@@ -58,7 +60,7 @@ int parseline(const std::string& raw, std::string& value)
             break;
         }
     value = trim(value);
-    for (int k = 0; k < 4; k++)
+    for (int k = 0; k < 6; k++)
         if (key == keys[k])
             return k;
     return -2;
@@ -94,7 +96,7 @@ bool apply(int key, const std::string& v, sdl_settings& s)
     default:
         if (v.empty() || v.find('\n') != std::string::npos)
             return false;
-        s.data = v;
+        (key == 3 ? s.data : key == 4 ? s.player : s.classword) = v;
         return true;
     }
 }
@@ -105,7 +107,7 @@ std::string valueof(int key, const sdl_settings& s)
     case 0: return std::to_string(s.width) + "x" + std::to_string(s.height);
     case 1: return s.fullscreen ? "yes" : "no";
     case 2: return sdl_scalingname(s.scaling);
-    default: return s.data;
+    default: return key == 3 ? s.data : key == 4 ? s.player : s.classword;
     }
 }
 

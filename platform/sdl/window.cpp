@@ -96,6 +96,12 @@ const char* openwindow()
 
 SDL_Window* sdl_window() { return window; }
 
+const char* pf_setting(const char* key)
+{
+    const std::string k = key;
+    return k == "player" ? sdl_current.player.c_str() : k == "class" ? sdl_current.classword.c_str() : "";
+}
+
 const char* pf_setmode(uint8_t mode)
 {
     if (mode == 19) {

@@ -1,11 +1,15 @@
-// The drill's options, taken out of the command line before the platform
-// reads the rest: --drill, and --lesson FILE (which implies --drill).
+// The game's own options, taken out of the command line before the platform
+// reads the rest: --drill, --lesson FILE (which implies --drill),
+// --challenge, --player NAME and --class WORD.
 #include "platform/platform.h"
 #include "quorvel/drill/drill.h"
 
 #include <string>
 
 bool drilling = false;
+bool challenging = false;
+std::string givenplayer;
+std::string givenclass;
 
 namespace {
 
@@ -53,6 +57,12 @@ void drillargs(int& argc, char** argv)
         const std::string a = argv[i];
         if (a == "--drill") {
             drilling = true;
+        } else if (a == "--challenge") {
+            challenging = true;
+        } else if (a == "--player" || a == "--class") {
+            if (i + 1 >= argc || !*argv[i + 1])
+                fault(a + " needs " + (a == "--player" ? "a name" : "a word"));
+            (a == "--player" ? givenplayer : givenclass) = argv[++i];
         } else if (a == "--lesson" || a.rfind("--lesson=", 0) == 0) {
             file = a == "--lesson" ? (i + 1 < argc ? argv[++i] : nullptr) : argv[i] + 9;
             if (!file || !*file)
@@ -66,6 +76,8 @@ void drillargs(int& argc, char** argv)
         argc = kept;
         argv[argc] = nullptr;
     }
+    if (drilling && challenging)
+        fault("--challenge and --drill are two ways of play: give one");
     if (file)
         loadlesson(file);
 }

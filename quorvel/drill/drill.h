@@ -14,10 +14,13 @@
 
 // ---- the command line ---------------------------------------------------------
 
-extern bool drilling;  // --drill (or --lesson): a session instead of the menu
+extern bool drilling;            // --drill (or --lesson): a session instead of the menu
+extern bool challenging;         // --challenge: the day's challenge instead of the menu
+extern std::string givenplayer;  // --player NAME
+extern std::string givenclass;   // --class WORD
 
-// Takes --drill and --lesson FILE out of the command line, leaving the rest
-// for the platform. A lesson file is read here: a missing or bad one ends the
+// Takes --drill, --lesson FILE, --challenge, --player NAME and --class WORD
+// out of the command line, leaving the rest for the platform. A lesson file is read here: a missing or bad one ends the
 // program with one line naming the file, the line and the fault, status 2.
 void drillargs(int& argc, char** argv);
 
@@ -65,6 +68,32 @@ bool readproblem(const jline& l, int16_t heks, given& g);
 // one question of one kind with one answer, however often it was asked.
 std::vector<given> drillpool(const jbook& b);
 
+// Asks the problems one after another on the game's problem screen, the
+// score counted from 0; Esc at an empty answer ends early.
+struct tally {
+    int32_t asked = 0;  // answered (Esc leaves one unanswered)
+    int32_t right = 0;
+    int32_t cleared = 0;  // right within drillslow ticks: out of the pool
+    int32_t ticks = 0;    // taken by the answers
+};
+tally ask(const std::vector<given>& problems);
+
 // The session: the drill's or the lesson's problems, then the summary
 // screen until a key.
 void drill();
+
+// ---- the daily challenge ----------------------------------------------------------
+
+// The seed of a day's challenge: the same date and class word give the
+// same seed on every machine.
+uint32_t challengeseed(int16_t year, uint8_t month, uint8_t day, const std::string& word);
+
+// The 16 problems of the easy level as the generator gives them from the
+// seed; the game's generator is left seeded with it.
+std::vector<given> challengeproblems(uint32_t seed);
+
+const int32_t challengecount = 16;
+
+// Today's challenge with the class word (--class, else the setting
+// "class"), headed "Challenge", then its result until a key.
+void challenge();

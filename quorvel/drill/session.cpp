@@ -6,14 +6,6 @@
 #include "quorvel/journal/journal.h"
 #include "units/vga/vga.h"
 
-namespace {
-
-struct tally {
-    int32_t asked = 0;  // answered (Esc leaves one unanswered)
-    int32_t right = 0;
-    int32_t cleared = 0;  // right within drillslow ticks: out of the pool
-};
-
 tally ask(const std::vector<given>& problems)
 {
     tally t;
@@ -30,6 +22,7 @@ tally ask(const std::vector<given>& problems)
         if (escaped)
             break;
         t.asked++;
+        t.ticks += timer;
         if (miss == missed) {
             t.right++;
             if (timer <= drillslow)
@@ -40,8 +33,6 @@ tally ask(const std::vector<given>& problems)
     return t;
 }
 
-}  // namespace
-
 void drill()
 {
     std::vector<given> problems;
@@ -51,6 +42,7 @@ void drill()
     } else {
         jbook b;
         jload(journalname, b);
+        jmine(b, jourplayer);
         problems = drillpool(b);
         pool = int32_t(problems.size());
         if (problems.size() > size_t(drillsession))

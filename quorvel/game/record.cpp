@@ -36,6 +36,7 @@ void recordanswer(const std::string& typedtext, bool right, int32_t earned)
         jourgame = l.time;
     l.game = jourgame;
     l.mode = jourmode;
+    l.player = jourplayer;
     l.problem = prob;
     l.kind = regneart;
     l.difficulty = diff;

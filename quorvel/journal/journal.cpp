@@ -5,10 +5,13 @@
 #include "platform/platform.h"
 
 const char journalname[] = "QUORVEL.CSV";
-const char journalhead[] = "time,game,mode,problem,kind,difficulty,question,answer,typed,ticks,points,right,score\r\n";
+const char journalhead[] =
+    "time,game,mode,problem,kind,difficulty,question,answer,typed,ticks,points,right,score,player\r\n";
+const char journalhead13[] = "time,game,mode,problem,kind,difficulty,question,answer,typed,ticks,points,right,score";
 
 std::string jourmode;
 std::string jourgame;
+std::string jourplayer;
 
 namespace {
 // n in decimal with at least `width` digits.
@@ -89,7 +92,35 @@ std::string jrow(const jline& l)
     return csvfield(l.time) + "," + csvfield(l.game) + "," + csvfield(l.mode) + "," + digits(l.problem, 1) + "," +
            digits(l.kind, 1) + "," + digits(l.difficulty, 1) + "," + csvfield(l.question) + "," + csvfield(l.answer) +
            "," + csvfield(l.typed) + "," + digits(l.ticks, 1) + "," + digits(l.points, 1) + "," + digits(l.right, 1) +
-           "," + digits(l.score, 1) + "\r\n";
+           "," + digits(l.score, 1) + "," + csvfield(l.player) + "\r\n";
+}
+
+std::string playername(const std::string& s)
+{
+    std::string t;
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 32 && c != 127)
+            t += c;
+    const size_t a = t.find_first_not_of(' ');
+    if (a == std::string::npos)
+        return "";
+    t = t.substr(a, t.find_last_not_of(' ') + 1 - a);
+    if (t.size() > 40) {
+        size_t cut = 40;
+        while (cut > 0 && (static_cast<unsigned char>(t[cut]) & 0xC0) == 0x80)
+            cut--;
+        t.resize(cut);
+    }
+    return t;
+}
+
+void whoplays(const std::string& given)
+{
+    jourplayer = playername(given);
+    if (jourplayer.empty())
+        jourplayer = playername(pf_setting("player"));
+    if (jourplayer.empty())
+        jourplayer = playername(pf_loginname());
 }
 
 void jwrite(const jline& l)

@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
-extern const char journalname[];  // "QUORVEL.CSV"
-extern const char journalhead[];  // the header line, with its line end
+extern const char journalname[];    // "QUORVEL.CSV"
+extern const char journalhead[];    // the header line, with its line end
+extern const char journalhead13[];  // the header of a journal from before the player column, without its line end
 
 // One line of the journal.
 struct jline {
@@ -29,6 +30,7 @@ struct jline {
     int32_t points = 0;      // earned by the answer
     int32_t right = 0;       // 1 or 0
     int32_t score = 0;       // score after the answer
+    std::string player;      // who answered; empty in lines of a journal from before players were named
 };
 
 // ---- writing -----------------------------------------------------------------
@@ -38,6 +40,15 @@ struct jline {
 // sets jourgame.
 extern std::string jourmode;
 extern std::string jourgame;
+
+// Who plays: --player NAME, else the setting "player = NAME", else the login
+// name. Whoplays sets it at start from the name given (empty: none given).
+extern std::string jourplayer;
+void whoplays(const std::string& given);
+
+// A name as the journal keeps it: control characters left out, blanks
+// around it trimmed, at most 40 bytes (cut between characters).
+std::string playername(const std::string& s);
 
 // A text of the game's code page 437 in UTF-8.
 std::string cp437utf8(const std::string& s);
@@ -74,6 +85,7 @@ bool csvsplit(const std::string& line, std::vector<std::string>& fields);
 
 // Reads one line (without its line end) as a journal line; false when it is
 // not one (wrong number of fields, a number or time that does not read).
+// A line of 13 fields, from before the player column, has no player.
 bool jparse(const std::string& line, jline& out);
 
 // Reads the text of a whole journal: header lines are skipped, damaged
@@ -84,3 +96,7 @@ void jparsetext(const std::string& text, jbook& out);
 // Reads the journal file `name`: 0, or -1 when it is missing or cannot be
 // read.
 int jload(const char* name, jbook& out);
+
+// Keeps only the lines of `player` and those that name no player (a
+// journal from before players were named is its reader's own).
+void jmine(jbook& b, const std::string& player);

@@ -64,7 +64,7 @@ bool csvsplit(const std::string& line, std::vector<std::string>& fields)
 bool jparse(const std::string& line, jline& out)
 {
     std::vector<std::string> f;
-    if (!csvsplit(line, f) || f.size() != 13)
+    if (!csvsplit(line, f) || (f.size() != 13 && f.size() != 14))
         return false;
     jline l;
     l.time = f[0];
@@ -73,6 +73,8 @@ bool jparse(const std::string& line, jline& out)
     l.question = f[6];
     l.answer = f[7];
     l.typed = f[8];
+    if (f.size() == 14)
+        l.player = f[13];
     if (!timeok(l.time) || !timeok(l.game) || l.mode.empty() || !jnumber(f[3], l.problem) || !jnumber(f[4], l.kind) ||
         !jnumber(f[5], l.difficulty) || !jnumber(f[9], l.ticks) || !jnumber(f[10], l.points) ||
         !jnumber(f[11], l.right) || !jnumber(f[12], l.score))
@@ -101,7 +103,7 @@ void jparsetext(const std::string& text, jbook& out)
         }
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        if (line.empty() || line == head)
+        if (line.empty() || line == head || line == journalhead13)
             continue;
         jline l;
         if (jparse(line, l)) {
@@ -134,4 +136,13 @@ int jload(const char* name, jbook& out)
         return -1;
     jparsetext(text, out);
     return 0;
+}
+
+void jmine(jbook& b, const std::string& player)
+{
+    std::vector<jline> kept;
+    for (jline& l : b.lines)
+        if (l.player.empty() || l.player == player)
+            kept.push_back(std::move(l));
+    b.lines = std::move(kept);
 }

@@ -178,3 +178,17 @@ TEST_F(Settings, WhereTheFileIs)
         setenv("HOME", oldhome.c_str(), 1);
 }
 }  // namespace
+
+TEST_F(Settings, PlayerAndClassAreReadAndSavingKeepsThem)
+{
+    write(path, "player = ann lee\nclass = 5b  # Mrs Dale's class\n");
+    sdl_settings s;
+    testing::internal::CaptureStderr();
+    sdl_readsettings(path, s);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(s.player, "ann lee");
+    EXPECT_EQ(s.classword, "5b");
+    s.width = 1000;
+    ASSERT_EQ(sdl_savesettings(path, s, sdl_savewindow), 0);
+    EXPECT_EQ(slurp(path), "player = ann lee\nclass = 5b  # Mrs Dale's class\nwindow = 1000x720\n");
+}

@@ -21,6 +21,7 @@ jline sample()
     l.points = 427;
     l.right = 1;
     l.score = 9034;
+    l.player = "ann";
     return l;
 }
 }  // namespace
@@ -46,10 +47,11 @@ TEST(journaltext, linesAreCsvAndReadBackWhole)
 {
     jline l = sample();
     EXPECT_EQ(jrow(l), "2026-03-05T14:07:09+01:00,2026-03-05T14:06:58+01:00,5,12,5,5,x^2 - 8.5x + 18 = 0,4;4.5,4.5,"
-                       "37,427,1,9034\r\n");
+                       "37,427,1,9034,ann\r\n");
     // Texts that need quotes, and a line break that would split the line.
     l.mode = "drill, \"slow\"";
     l.typed = "a\rb";
+    l.player = "Ann, \"Nan\"";
     std::string row = jrow(l);
     EXPECT_NE(row.find(",\"drill, \"\"slow\"\"\","), std::string::npos) << row;
     EXPECT_EQ(row.find('\r'), row.size() - 2);
@@ -59,6 +61,49 @@ TEST(journaltext, linesAreCsvAndReadBackWhole)
     EXPECT_EQ(back.typed, "a b");
     EXPECT_EQ(back.score, 9034);
     EXPECT_EQ(back.question, l.question);
+    EXPECT_EQ(back.player, l.player);
+
+    // A line of a journal from before the player column reads as before,
+    // with no player; one field more than that is no journal line.
+    const std::string thirteen = "2026-03-05T14:07:09+01:00,2026-03-05T14:06:58+01:00,5,12,5,5,q,4,4,37,427,1,9034";
+    ASSERT_TRUE(jparse(thirteen, back));
+    EXPECT_EQ(back.player, "");
+    EXPECT_EQ(back.score, 9034);
+    EXPECT_FALSE(jparse(thirteen + ",ann,x", back));
+}
+
+TEST(journaltext, aJournalOfBothFormsReadsWholeAndKeepsTheReadersOwnLines)
+{
+    jline a = sample(), b = sample(), old = sample();
+    b.player = "bob";
+    old.player = "";
+    std::string oldrow = jrow(old);
+    oldrow.erase(oldrow.size() - 3, 1);  // no player column at all: 13 fields
+    jbook book;
+    jparsetext(std::string(journalhead13) + "\r\n" + oldrow + jrow(a) + jrow(b) + journalhead + jrow(a), book);
+    EXPECT_EQ(book.damaged, 0);
+    ASSERT_EQ(book.lines.size(), 4u);
+    jmine(book, "ann");
+    ASSERT_EQ(book.lines.size(), 3u);
+    EXPECT_EQ(book.lines[0].player, "");
+    EXPECT_EQ(book.lines[1].player, "ann");
+    EXPECT_EQ(book.lines[2].player, "ann");
+}
+
+TEST(journaltext, playerNamesAreKeptPrintableAndShort)
+{
+    const struct {
+        std::string given, kept;
+    } cases[] = {
+        {"ann", "ann"},
+        {"  ann lee \t", "ann lee"},
+        {"a\nb\x7f", "ab"},
+        {std::string(50, 'x'), std::string(40, 'x')},
+        {std::string(39, 'x') + "\xC3\xA9", std::string(39, 'x')},  // not cut inside a character
+        {" \r ", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(playername(c.given), c.kept) << c.given;
 }
 
 TEST(journaltext, damagedAndCutLinesAreCountedAndSkipped)
