@@ -18,6 +18,10 @@ fi
 # The fuzz targets: their seed corpora, then half a minute each.
 sh fuzz/run.sh 30
 
+# The web build: the replay built for node, which the suite compares with
+# the native one, and the site.
+sh scripts/web-build.sh --test
+
 cmake -S . -B build -DQUORVEL_TESTS=ON -DQUORVEL_WERROR=ON >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
