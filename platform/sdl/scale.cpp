@@ -163,20 +163,6 @@ const uint32_t* picturerow(int sy, int w)
 }
 }  // namespace
 
-int sdl_scalingnamed(const char* name)
-{
-    static const char* const names[] = {"smooth", "sharp", "nearest"};
-    for (int k = 0; k < 3; k++)
-        if (std::strcmp(name, names[k]) == 0)
-            return k;
-    return -1;
-}
-
-const char* sdl_scalingname(int scaling)
-{
-    return scaling == sdl_sharp ? "sharp" : scaling == sdl_nearest ? "nearest" : "smooth";
-}
-
 SDL_Rect sdl_picture(int w, int h, int scaling)
 {
     SDL_Rect r;

@@ -2,6 +2,8 @@
 // game never sees this.
 #pragma once
 
+#include "platform/common/settings.h"
+
 #include <SDL.h>
 
 #include <cstdint>
@@ -40,13 +42,6 @@ int64_t sdl_ticksrun();
 
 // ---- scale.cpp: the screen onto a picture of any size --------------------
 
-enum { sdl_smooth = 0, sdl_sharp = 1, sdl_nearest = 2 };
-
-// The scaling of a name ("smooth", "sharp", "nearest"), -1 for another
-// name; and the name of a scaling.
-int sdl_scalingnamed(const char* name);
-const char* sdl_scalingname(int scaling);
-
 // Where the picture lies in an output of w x h pixels, centred, the rest
 // black: the largest 4:3 rectangle that fits, and with sharp scaling the
 // largest whole multiples of the screen's columns and rows within it.
@@ -79,28 +74,6 @@ void sdl_traceinit();
 void sdl_trace(const char* what, int w = 0, int h = 0);
 // Watches SDL's queue for key-downs as they come in.
 void sdl_tracewatch();
-
-// ---- settings.cpp: remembered between runs ---------------------------------
-
-struct sdl_settings {
-    int width = 960, height = 720;  // the window's size when not fullscreen
-    bool fullscreen = false;
-    int scaling = sdl_smooth;
-    std::string data;               // the data directory the launcher uses; empty: its default
-    std::string player, classword;  // the journal's player and the challenge's class word; read, never written
-};
-
-// Bits of sdl_savesettings's `which`.
-enum { sdl_savewindow = 1, sdl_savefullscreen = 2, sdl_savescaling = 4, sdl_savedata = 8 };
-
-// ${XDG_CONFIG_HOME:-~/.config}/zindrako/zindrako.conf, empty without a home.
-std::string sdl_settingspath();
-// Reads the file into s; keys it does not give keep their values.
-void sdl_readsettings(const std::string& path, sdl_settings& s);
-// Writes the keys in `which` with their values from s into the file,
-// keeping every other line; makes the directory when it is missing. 0 on
-// success.
-int sdl_savesettings(const std::string& path, const sdl_settings& s, unsigned which);
 
 // ---- options.cpp: the command line -----------------------------------------
 

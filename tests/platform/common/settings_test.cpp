@@ -1,6 +1,6 @@
 // The remembered settings: written, read back, damaged and unknown lines,
 // a missing folder, the player's own lines kept.
-#include "platform/sdl/sdl.h"
+#include "platform/common/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -98,17 +99,71 @@ TEST_F(Settings, DamagedAndUnknownLinesAreIgnoredWithOneWarningEach)
     for (char c : warned)
         lines += c == '\n';
     EXPECT_EQ(lines, 7) << warned;
-    for (int n : {3, 4, 5, 6, 7, 8, 11})
-        EXPECT_NE(warned.find("line " + std::to_string(n) + " "), std::string::npos) << n << "\n" << warned;
+    // Each warning names its line and says what the key takes.
+    const char* const said[] = {
+        "line 3 is ignored: not a setting\n",
+        "line 4 is ignored: window takes WIDTHxHEIGHT, at least 320x240 and at most 16384x16384, not '100x100'\n",
+        "line 5 is ignored: fullscreen takes yes or no, not 'maybe'\n",
+        "line 6 is ignored: scaling takes smooth, sharp or nearest, not 'blurry'\n",
+        "line 7 is ignored: not a setting\n",
+        "line 8 is ignored: window takes WIDTHxHEIGHT, at least 320x240 and at most 16384x16384, not '12x'\n",
+        "line 11 is ignored: not a setting\n",
+    };
+    for (const char* line : said)
+        EXPECT_NE(warned.find(path + " " + line), std::string::npos) << line << warned;
+}
+
+TEST_F(Settings, AFileThatIsNoRegularFileOrUnreadableIsSkippedWithOneLineAndNeverWaitedOn)
+{
+    struct place {
+        const char* what;
+        void (*make)(const std::string& path);
+        const char* why;
+        bool rootreadsit;
+    };
+    const place places[] = {
+        {"a FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, "not a regular file", false},
+        {"a directory", [](const std::string& p) { std::filesystem::create_directories(p); }, "not a regular file",
+         false},
+        {"an unreadable file",
+         [](const std::string& p) {
+             write(p, "window = 800x600\n");
+             chmod(p.c_str(), 0);
+         },
+         "Permission denied", true},
+    };
+    for (const place& pl : places) {
+        SCOPED_TRACE(pl.what);
+        if (pl.rootreadsit && geteuid() == 0)
+            continue;
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        pl.make(path);
+        struct stat before, after;
+        ASSERT_EQ(lstat(path.c_str(), &before), 0);
+        sdl_settings s;
+        testing::internal::CaptureStderr();
+        sdl_readsettings(path, s);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "zindrako: " + path + " is skipped: " + pl.why + "\n");
+        EXPECT_EQ(s.width, 960);
+        // Nor is it replaced, or written through, when the window changes.
+        s.width = 1000;
+        EXPECT_NE(sdl_savesettings(path, s, sdl_savewindow), 0);
+        ASSERT_EQ(lstat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "it was replaced";
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_size, before.st_size);
+    }
 }
 
 TEST_F(Settings, SavingChangesOnlyItsKeysAndKeepsThePlayersLines)
 {
     write(path, "# my own comment\n"
                 "scaling = sharp\n"
-                "window = 800x600\n"
+                "window = 800x600   # wide\n"
                 "colour = blue\n"
-                "window = 900x700\n");
+                "window = 900x700\n"
+                "data = /srv/a#b\t# the class\n");
     sdl_settings s;
     s.width = 1000;
     s.height = 750;
@@ -116,8 +171,12 @@ TEST_F(Settings, SavingChangesOnlyItsKeysAndKeepsThePlayersLines)
     ASSERT_EQ(sdl_savesettings(path, s, sdl_savewindow), 0);
     EXPECT_EQ(slurp(path), "# my own comment\n"
                            "scaling = sharp\n"
-                           "window = 1000x750\n"
-                           "colour = blue\n");
+                           "window = 1000x750   # wide\n"
+                           "colour = blue\n"
+                           "data = /srv/a#b\t# the class\n");
+    s.data = "/srv/b";
+    ASSERT_EQ(sdl_savesettings(path, s, sdl_savedata), 0);
+    EXPECT_NE(slurp(path).find("\ndata = /srv/b\t# the class\n"), std::string::npos) << slurp(path);
     s.fullscreen = true;
     ASSERT_EQ(sdl_savesettings(path, s, sdl_savefullscreen), 0);
     sdl_settings back;

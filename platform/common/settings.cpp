@@ -1,14 +1,16 @@
 // The window's settings, remembered between runs in
 // ${XDG_CONFIG_HOME:-~/.config}/zindrako/zindrako.conf: a short text of
-// "key = value" lines, '#' starting a comment (after a value, after a space). A line that is damaged or
-// names no setting is ignored with one warning line on standard error; it
-// never stops the game. Saving rewrites only the keys that changed and keeps
-// every other line as the player wrote it, and it replaces the file whole
+// "key = value" lines, '#' starting a comment (after a value, after a space).
+// A line that is damaged or names no setting is ignored with one warning
+// line on standard error saying what the key takes; it never stops the game,
+// and neither does a file that cannot be read. Saving rewrites only the
+// keys that changed, keeping a comment after their values, and every other
+// line as the player wrote it, and it replaces the file whole
 // (a temporary file renamed over it), so a crash or several copies of the
 // game saving at once leave either the old file or a new one, never a mix.
+#include "platform/common/settings.h"
 #include "platform/common/internal.h"
 #include "platform/platform.h"
-#include "platform/sdl/sdl.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -42,9 +44,11 @@ std::string trim(const std::string& s)
 }
 
 // The key of a line and its value; -1 for a comment or an empty line, -2
-// for a line that is no setting.
-int parseline(const std::string& raw, std::string& value)
+// for a line that is no setting. A comment after the value, with the space
+// before it, goes to comment.
+int parseline(const std::string& raw, std::string& value, std::string& comment)
 {
+    comment.clear();
     const std::string line = trim(raw);
     if (line.empty() || line[0] == '#')
         return -1;
@@ -56,6 +60,10 @@ int parseline(const std::string& raw, std::string& value)
     // A comment may follow the value, after a space.
     for (size_t at = 1; at < value.size(); at++)
         if (value[at] == '#' && (value[at - 1] == ' ' || value[at - 1] == '\t')) {
+            size_t from = at;
+            while (from > 0 && (value[from - 1] == ' ' || value[from - 1] == '\t'))
+                from--;
+            comment = value.substr(from);
             value.resize(at);
             break;
         }
@@ -65,6 +73,14 @@ int parseline(const std::string& raw, std::string& value)
             return k;
     return -2;
 }
+
+// What each key takes, for the warning about a bad value.
+const char* const wanted[] = {"WIDTHxHEIGHT, at least 320x240 and at most 16384x16384",
+                              "yes or no",
+                              "smooth, sharp or nearest",
+                              "a directory",
+                              "a name",
+                              "a word"};
 
 // Applies one value; false when it is not a value of that key.
 bool apply(int key, const std::string& v, sdl_settings& s)
@@ -113,20 +129,34 @@ std::string valueof(int key, const sdl_settings& s)
 
 // The whole file: 1 when it was read, 0 when there is none, -1 when one
 // stands there that cannot be read whole (no right to read it, a read
-// error, more than a settings file ever holds, not a regular file).
-int readtext(const std::string& path, std::string& text)
+// error, more than a settings file ever holds, not a regular file), with
+// why in `why`. A FIFO or a device is never waited on (pf_open).
+int readtext(const std::string& path, std::string& text, std::string& why)
 {
     text.clear();
     const int f = pf_open(path.c_str(), pf_read);
     if (f < 0) {
+        const int failed = errno;
         struct stat st;
-        return lstat(path.c_str(), &st) == 0 && !(S_ISLNK(st.st_mode) && stat(path.c_str(), &st) != 0) ? -1 : 0;
+        if (stat(path.c_str(), &st) != 0) {
+            // Nothing there, or a link to nothing: no file yet.
+            if (errno == ENOENT || errno == ENOTDIR)
+                return 0;
+            why = std::strerror(errno);
+        } else {
+            why = S_ISREG(st.st_mode) ? std::strerror(failed) : "not a regular file";
+        }
+        return -1;
     }
     char buf[4096];
     int32_t n;
     while ((n = pf_readblock(f, buf, sizeof buf)) > 0 && text.size() <= 1 << 20)
         text.append(buf, size_t(n));
     pf_close(f);
+    if (n < 0)
+        why = "a read error";
+    else if (text.size() > 1 << 20)
+        why = "larger than a settings file ever is";
     return n < 0 || text.size() > 1 << 20 ? -1 : 1;
 }
 
@@ -159,6 +189,20 @@ bool makedirs(const std::string& dir)
 }
 }  // namespace
 
+int sdl_scalingnamed(const char* name)
+{
+    static const char* const names[] = {"smooth", "sharp", "nearest"};
+    for (int k = 0; k < 3; k++)
+        if (std::strcmp(name, names[k]) == 0)
+            return k;
+    return -1;
+}
+
+const char* sdl_scalingname(int scaling)
+{
+    return scaling == sdl_sharp ? "sharp" : scaling == sdl_nearest ? "nearest" : "smooth";
+}
+
 std::string sdl_settingspath()
 {
     // XDG: a relative XDG_CONFIG_HOME is to be ignored.
@@ -173,18 +217,23 @@ std::string sdl_settingspath()
 
 void sdl_readsettings(const std::string& path, sdl_settings& s)
 {
-    std::string text;
-    if (path.empty() || readtext(path, text) != 1)
+    std::string text, why;
+    if (path.empty())
         return;
+    if (readtext(path, text, why) < 0)
+        std::fprintf(stderr, "zindrako: %s is skipped: %s\n", path.c_str(), why.c_str());
     int n = 0;
     for (const std::string& line : linesof(text)) {
         n++;
-        std::string value;
-        const int key = parseline(line, value);
+        std::string value, comment;
+        const int key = parseline(line, value, comment);
         if (key == -1 || (key >= 0 && apply(key, value, s)))
             continue;
-        std::fprintf(stderr, "zindrako: %s line %d is ignored: %s\n", path.c_str(), n,
-                     key == -2 ? "not a setting" : (std::string("a bad ") + keys[key]).c_str());
+        if (key == -2)
+            std::fprintf(stderr, "zindrako: %s line %d is ignored: not a setting\n", path.c_str(), n);
+        else
+            std::fprintf(stderr, "zindrako: %s line %d is ignored: %s takes %s, not '%s'\n", path.c_str(), n, keys[key],
+                         wanted[key], value.c_str());
     }
 }
 
@@ -192,10 +241,10 @@ int sdl_savesettings(const std::string& path, const sdl_settings& s, unsigned wh
 {
     if (path.empty() || which == 0)
         return -1;
-    std::string old, text;
+    std::string old, text, why;
     // A file that stands there but cannot be read whole is the player's:
     // it is never replaced by what little could be read of it.
-    const int got = readtext(path, old);
+    const int got = readtext(path, old, why);
     if (got < 0)
         return -1;
     if (got == 0)
@@ -204,13 +253,13 @@ int sdl_savesettings(const std::string& path, const sdl_settings& s, unsigned wh
     // its first line only; the rest stays as it is.
     unsigned done = 0;
     for (const std::string& line : linesof(old)) {
-        std::string value;
-        const int key = parseline(line, value);
+        std::string value, comment;
+        const int key = parseline(line, value, comment);
         if (key >= 0 && (which & (1u << key))) {
             if (done & (1u << key))
                 continue;
             done |= 1u << key;
-            text += std::string(keys[key]) + " = " + valueof(key, s) + "\n";
+            text += std::string(keys[key]) + " = " + valueof(key, s) + comment + "\n";
         } else {
             text += line + "\n";
         }

@@ -1,0 +1,38 @@
+// The window's settings remembered between runs, in zindrako.conf: read by
+// the window backend at start and written when the window changes. They
+// need no SDL, so that a program without a window (the launcher) reads the
+// same file the same way.
+#pragma once
+
+#include <string>
+
+// The scalings of the picture onto the window.
+enum { sdl_smooth = 0, sdl_sharp = 1, sdl_nearest = 2 };
+
+// The scaling of a name ("smooth", "sharp", "nearest"), -1 for another
+// name; and the name of a scaling.
+int sdl_scalingnamed(const char* name);
+const char* sdl_scalingname(int scaling);
+
+struct sdl_settings {
+    int width = 960, height = 720;  // the window's size when not fullscreen
+    bool fullscreen = false;
+    int scaling = sdl_smooth;
+    std::string data;               // the data directory the launcher uses; empty: its default
+    std::string player, classword;  // the journal's player and the challenge's class word; read, never written
+};
+
+// Bits of sdl_savesettings's `which`.
+enum { sdl_savewindow = 1, sdl_savefullscreen = 2, sdl_savescaling = 4, sdl_savedata = 8 };
+
+// ${XDG_CONFIG_HOME:-~/.config}/zindrako/zindrako.conf, empty without a home.
+std::string sdl_settingspath();
+// Reads the file into s; keys it does not give keep their values. A line
+// that is no setting or has a bad value is ignored with a line on standard
+// error saying what it takes; a file that cannot be read (not a regular
+// file, no right to read it) is skipped with one line.
+void sdl_readsettings(const std::string& path, sdl_settings& s);
+// Writes the keys in `which` with their values from s into the file,
+// keeping every other line and a comment after a value rewritten; makes the
+// directory when it is missing. 0 on success.
+int sdl_savesettings(const std::string& path, const sdl_settings& s, unsigned which);
