@@ -1,6 +1,7 @@
 // Games out of the journal's lines, and the figures of each mode and each
 // kind of problem.
 #include "platform/platform.h"
+#include "quorvel/game/game.h"
 #include "stats/stats.h"
 
 #include <algorithm>
@@ -27,18 +28,15 @@ int64_t daysfrom1970(int64_t y, int64_t m, int64_t d)
     return era * 146097 + doe - 719468;
 }
 
-const char* const descs[6] = {"easy level",        "a bit hard level",     "very hard level",
-                              "normal, unlimited", "equations, unlimited", "hexadecimal, 16 problems"};
-
-// The game is over: 16-problem games after problem 16, unlimited ones at
-// their third wrong answer. Of other ways of play every game counts.
+// A menu game is over by its mode's rule; of other ways of play every game
+// counts.
 bool over(const game& g)
 {
-    if (g.mode == "4" || g.mode == "5")
-        return std::count_if(g.lines.begin(), g.lines.end(), [](const jline& l) { return l.right == 0; }) >= 3;
-    if (g.mode.size() == 1 && g.mode[0] >= '1' && g.mode[0] <= '6')
-        return g.lines.back().problem == 16;
-    return true;
+    const gamemode* m = menugame(g.mode);
+    if (!m)
+        return true;
+    const auto wrong = std::count_if(g.lines.begin(), g.lines.end(), [](const jline& l) { return l.right == 0; });
+    return gameover(*m, g.lines.back().problem, int32_t(wrong));
 }
 }  // namespace
 
@@ -79,9 +77,8 @@ std::vector<game> gamesof(const std::vector<jline>& lines)
 
 std::string modename(const std::string& mode)
 {
-    if (mode.size() == 1 && mode[0] >= '1' && mode[0] <= '6')
-        return mode + " " + descs[mode[0] - '1'];
-    return mode;
+    const gamemode* m = menugame(mode);
+    return m ? mode + " " + m->desc : mode;
 }
 
 double median(std::vector<double> v)
@@ -96,7 +93,9 @@ double median(std::vector<double> v)
 std::vector<modefigures> bymode(const std::vector<game>& games)
 {
     // The six menu games in their order, then other ways of play as met.
-    std::vector<std::string> order = {"1", "2", "3", "4", "5", "6"};
+    std::vector<std::string> order;
+    for (const gamemode& m : gamemodes)
+        order.emplace_back(1, m.key);
     for (const game& g : games)
         if (std::find(order.begin(), order.end(), g.mode) == order.end())
             order.push_back(g.mode);

@@ -1,5 +1,6 @@
 // The chart of scores over time: 320 x 200 in the VGA palette, the game's
 // font and its greys, one colour for each mode.
+#include "quorvel/game/game.h"
 #include "stats/stats.h"
 #include "units/vga/vga.h"
 
@@ -15,17 +16,15 @@ const uint8_t axis = 7, grid = 8;
 uint8_t tint(const std::string& mode)
 {
     static const uint8_t colours[6] = {9, 10, 12, 14, 13, 11};
-    if (mode.size() == 1 && mode[0] >= '1' && mode[0] <= '6')
-        return colours[mode[0] - '1'];
-    return 15;
+    const gamemode* m = menugame(mode);
+    return m ? colours[m - gamemodes] : 15;
 }
 
 const char* shortname(const std::string& mode)
 {
     static const char* const names[6] = {"easy", "a bit hard", "very hard", "unlimited", "equations", "hex"};
-    if (mode.size() == 1 && mode[0] >= '1' && mode[0] <= '6')
-        return names[mode[0] - '1'];
-    return mode.c_str();
+    const gamemode* m = menugame(mode);
+    return m ? names[m - gamemodes] : mode.c_str();
 }
 
 void line(int x1, int y1, int x2, int y2, uint8_t c)

@@ -118,7 +118,7 @@ std::vector<given> drillpool(const jbook& b)
     std::map<std::string, size_t> byname;
     for (size_t i = 0; i < b.lines.size(); i++) {
         const jline& l = b.lines[i];
-        const bool game = l.mode.size() == 1 && l.mode[0] >= '1' && l.mode[0] <= '6';
+        const gamemode* game = menugame(l.mode);
         if (!game && l.mode != "drill")
             continue;
         const std::string name = std::to_string(l.kind) + "\n" + l.question + "\n" + l.answer;
@@ -127,7 +127,7 @@ std::vector<given> drillpool(const jbook& b)
             // Only a game tells how a problem is to be typed (decimal or
             // hexadecimal); a drill asks nothing a game did not.
             given g;
-            if (!game || !readproblem(l, l.mode == "6" ? 1 : 0, g))
+            if (!game || !readproblem(l, game->heks, g))
                 continue;
             it = byname.emplace(name, seen.size()).first;
             seen.push_back({g, i, false});

@@ -67,17 +67,28 @@ int32_t points(int32_t ticks);
 
 // ---- game modes ----------------------------------------------------------------
 
+// The six games of the menu, in the order of their keys 1 to 6: the one
+// table of the modes for the game, the journal, the drill and stats.
 struct gamemode {
-    int16_t regneart;
+    char key;          // the menu key, which the journal writes as the game's mode
+    const char* desc;  // the description in each problem's heading
+    int16_t regneart;  // the kind of game: its first kind, difficulty, pacing and number base
     int16_t diff;
     uint8_t diff2;
     int16_t heks;
-    const char* desc;
     uint8_t table;   // score table given to enterhi
     bool unlimited;  // ends at the third wrong answer, else after problem 16
 };
 
-extern const gamemode gamemodes[6];  // in the order of the menu keys 1 to 6
+extern const gamemode gamemodes[6];
+
+// The menu game of a journal's mode ("1" to "6"); nullptr for any other way
+// of play (the drill, a lesson).
+const gamemode* menugame(const std::string& mode);
+
+// Whether a game of mode m is over after `answered` problems of which
+// `wrong` were answered wrong.
+bool gameover(const gamemode& m, int32_t answered, int32_t wrong);
 
 void beginmode(const gamemode& m);  // clears the screen, sets the starting state
 void playmode(const gamemode& m);   // one whole game, score entry included

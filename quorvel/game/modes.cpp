@@ -1,17 +1,32 @@
-// The six game modes: their starting state, the run of problems until the
-// mode's end, and the score entry at the end of every game.
+// The six game modes: their table, their starting state, the run of problems
+// until the mode's end, and the score entry at the end of every game.
 #include "quorvel/game/game.h"
 #include "quorvel/game/state.h"
 #include "quorvel/hiscore/hiscore.h"
 #include "quorvel/journal/journal.h"
 #include "units/vga/vga.h"
 
+// clang-format off
 const gamemode gamemodes[6] = {
-    // regneart diff diff2 heks desc                        table unlimited
-    {0, 0, 0, 0, "easy level", 0, false},          {0, 5, 0, 0, "a bit hard level", 1, false},
-    {0, 10, 0, 0, "very hard level", 2, false},    {0, 0, 1, 0, "normal, unlimited", 3, true},
-    {4, 0, 0, 0, "equations, unlimited", 4, true}, {0, 4, 0, 1, "hexadecimal, 16 problems", 5, false},
+    // key desc                     regneart diff diff2 heks table unlimited
+    {'1', "easy level",               0, 0,  0, 0, 0, false},
+    {'2', "a bit hard level",         0, 5,  0, 0, 1, false},
+    {'3', "very hard level",          0, 10, 0, 0, 2, false},
+    {'4', "normal, unlimited",        0, 0,  1, 0, 3, true},
+    {'5', "equations, unlimited",     4, 0,  0, 0, 4, true},
+    {'6', "hexadecimal, 16 problems", 0, 4,  0, 1, 5, false},
 };
+// clang-format on
+
+const gamemode* menugame(const std::string& mode)
+{
+    for (const gamemode& m : gamemodes)
+        if (mode.size() == 1 && mode[0] == m.key)
+            return &m;
+    return nullptr;
+}
+
+bool gameover(const gamemode& m, int32_t answered, int32_t wrong) { return m.unlimited ? wrong >= 3 : answered >= 16; }
 
 void beginmode(const gamemode& m)
 {
@@ -24,10 +39,7 @@ void beginmode(const gamemode& m)
     prob = 1;
     miss = 0;
     jourgame.clear();
-    jourmode.clear();
-    for (int k = 0; k < 6; k++)
-        if (&m == &gamemodes[k])
-            jourmode = std::string(1, char('1' + k));
+    jourmode = std::string(1, m.key);
 }
 
 // score is not cleared here: the menu sets it to 0 before every choice.
@@ -36,7 +48,7 @@ void playmode(const gamemode& m)
     beginmode(m);
     do
         problem();
-    while (m.unlimited ? miss != 3 : prob != 17);
+    while (!gameover(m, prob - 1, miss));
     enterhi(m.table);
 }
 

@@ -174,7 +174,7 @@ void game(stream& s, tables& model, int mode)
         makeproblem();
         answer(s, mode);
         nextproblem();
-    } while (m.unlimited ? miss != 3 : prob != 17);
+    } while (!gameover(m, prob - 1, miss));
     s.counted[r_game + mode - 1]++;
 
     std::array<int32_t, 200>& t = model[m.table];

@@ -200,6 +200,17 @@ std::string answered(const std::vector<std::string>& a, const char* wait)
 }
 }  // namespace
 
+TEST(menugames, aJournalModeNamesItsMenuGameOnly)
+{
+    const struct {
+        const char* mode;
+        int index;  // in gamemodes, -1 for no menu game
+    } cases[] = {{"1", 0},   {"4", 3},   {"6", 5},      {"0", -1},      {"7", -1},         {"", -1},
+                 {"11", -1}, {"1 ", -1}, {"drill", -1}, {"lesson", -1}, {"easy level", -1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(menugame(c.mode), c.index < 0 ? nullptr : &gamemodes[c.index]) << '"' << c.mode << '"';
+}
+
 TEST(menugames, eachMenuKeyPlaysItsMode)
 {
     // Empty answers only: the game is still on before the last of them and
