@@ -131,7 +131,15 @@ int pf_tocp437(uint32_t ch);
 
 enum { pf_read = 0, pf_readwrite = 1 };
 
-// Opens an existing file; -1 when it cannot be opened in that way.
+// Every file is reached through its folder. In a folder that users other
+// than its owner may write (writable by its group or everyone, or sticky)
+// a name is never followed as a symbolic link and no file with other names
+// (hard links) is written, so that nobody who may write the folder can turn
+// the program at a file of the player's elsewhere; a link, FIFO or folder
+// where a file is to be written is refused with one line on standard error
+// naming it. In any other folder a symbolic link is followed to its end.
+
+// Opens an existing regular file; -1 when it cannot be opened in that way.
 int pf_open(const char* name, int how);
 // Size of an open file in bytes; -1 when it cannot be told.
 int32_t pf_filesize(int f);
@@ -142,33 +150,41 @@ int pf_close(int f);
 
 // Replaces the file `name` with the n bytes at buf, so that the file is
 // always either the old one or the new one whole: the bytes go to a new
-// temporary file in the same directory, which is flushed to the disk and then
-// renamed over `name`. On any failure the temporary file is removed and the
-// old file is left as it was. An existing file that the program may not write
-// is never replaced. The new file keeps the old one's mode, and its owner and
-// group as far as the process may set them. A symbolic link is followed, a
-// dangling one too (its target is made). Where no temporary file can be made
-// or renamed (a folder that is read-only to the program, holding a file it
-// may write), the file is rewritten in place and flushed. Returns 0 when the
-// new content is in place.
+// temporary file of a random name in the same directory, made exclusively,
+// which is flushed to the disk and then renamed over `name`. On any failure
+// the temporary file is removed and the old file is left as it was. An
+// existing file that the program may not write is never replaced. The new
+// file keeps the old one's mode, and its owner and group as far as the
+// process may set them. Outside a shared folder a symbolic link is
+// followed, a dangling one too (its target is made). Where no temporary
+// file can be made or renamed (a folder that is read-only to the program,
+// holding a file it may write), the file is rewritten in place and flushed,
+// and only when the file size limit and the disk's free space allow all n
+// bytes: otherwise it is left untouched. Returns 0 when the new content is
+// in place.
 int pf_replacefile(const char* name, const void* buf, int32_t n);
 
 // Appends the n bytes at buf to the file `name` with one write, so that what
 // several programs append at once never interleaves. A file that does not
 // exist yet is made holding `head` first (its creation and the head are one
 // step: no other program's bytes come before the head); with `head` null a
-// missing file stays missing. Never waits and never flushes to the disk;
-// only a regular file that the program may write is written. Returns 0 when
-// all n bytes were written. A write cut short (a full disk, a crash) leaves
-// what it wrote; the next bytes follow it directly.
-int pf_appendfile(const char* name, const void* buf, int32_t n, const char* head);
+// missing file stays missing. A file whose last line was cut short (a full
+// disk, a crash) has it ended first, in the same write: a lone CR gets its
+// LF, anything else `mend` (CR LF when null), so that the new bytes begin a
+// line of their own. Never waits and never flushes to the disk; only a
+// regular file that the program may write is written. Returns 0 when all
+// bytes were written.
+int pf_appendfile(const char* name, const void* buf, int32_t n, const char* head, const char* mend = nullptr);
 
 // The exclusive lock that guards the file `name` against the saves of other
 // copies of the program, in other processes, pid namespaces or machines (an
 // advisory lock on `name`.lock beside it, which every copy honours). Waits
 // while another copy holds it, but not without end. Returns a handle for
 // pf_unlock, or -1 when no lock can be had: the file is not one the program
-// may write, or the lock did not come in time.
+// may write, the lock file is not one every copy can use (in a shared
+// folder: a regular file of the folder's group that the group may read and
+// write), or the lock did not come in time. Nothing is to be written
+// without it.
 int pf_lock(const char* name);
 void pf_unlock(int lock);
 

@@ -15,6 +15,10 @@ void pf_test_writefault(int32_t after);
 // again after flushing them, as a slow disk would; 0 turns it off.
 void pf_test_savedelay(int32_t ms);
 
+// How long pf_lock waits for a lock another copy holds, in milliseconds;
+// -1 gives back the usual 10 seconds.
+void pf_test_lockwait(int32_t ms);
+
 // Replay backend: replaces the rest of the key script with this one (same
 // tokens as a replay script). Returns 0, or the line number of the first
 // unknown token.

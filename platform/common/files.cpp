@@ -1,7 +1,16 @@
 // Files in the current directory, on POSIX.
+//
+// Every file is reached through its folder, opened first: in a folder that
+// other users may write (a class's shared folder, /tmp) the name is never
+// followed as a symbolic link and nothing is written into a file that has
+// other names, so that nobody who may write the folder can turn a save at
+// another file of the player's. In a folder of the player's own, a link the
+// player made is followed as it always was.
+#include "platform/common/internal.h"
 #include "platform/platform.h"
 #include "platform/testing.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -12,17 +21,22 @@
 #include <fcntl.h>
 #include <string>
 #include <sys/file.h>
+#include <sys/random.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 int32_t writefault = -1;
 int32_t savedelay = 0;  // milliseconds a save is held up at each step (tests)
+int32_t lockwaitms = -1;
 
-// How long a save waits for another copy's lock before it goes on without
-// one: far longer than any save takes, short enough that a copy stopped in
-// the middle of its save (suspended, or hung on a dead network folder) does
-// not freeze this one.
+// How long a save waits for another copy's lock before it gives up and
+// leaves its entry waiting: far longer than any save takes, short enough
+// that a copy stopped in the middle of its save (suspended, or hung on a
+// dead network folder) does not freeze this one.
 const int32_t lockwaitus = 10000000;
 
 // A temporary file this much older than now, whose lock nobody holds, was
@@ -96,35 +110,133 @@ std::string dirof(const std::string& path)
     return path.substr(0, slash);
 }
 
-// What `name` stands for: the end of its chain of symbolic links, which
-// need not exist yet (a link the player made into a folder that fills
-// later), so that a link stays a link. Empty when the chain never ends.
-std::string resolve(const char* name)
+// Says `what` of the file `path` on standard error, once a run for each
+// file: a save that meets it again says nothing more.
+void sayonce(const std::string& path, const char* what)
+{
+    static std::vector<std::string> said;
+    const std::string full = path[0] == '/' ? path : pf_fullpath(path.c_str());
+    if (std::find(said.begin(), said.end(), full) != said.end())
+        return;
+    said.push_back(full);
+    pf_errorln(("zindrako: " + full + " " + what).c_str());
+}
+
+// A folder that users other than its owner may write: writable by its
+// group or by everyone, or sticky (what only a folder that others write
+// needs).
+bool sharedfolder(const struct stat& d) { return (d.st_mode & (S_IWGRP | S_IWOTH | S_ISVTX)) != 0; }
+
+// Where a name is: its folder, open, and its last part in it.
+struct spot {
+    int dir = -1;
+    std::string path;  // the name as reached, for messages
+    std::string base;
+    struct stat dst;  // the folder
+    bool shared = false;
+};
+
+void leave(spot& s)
+{
+    if (s.dir >= 0)
+        ::close(s.dir);
+    s.dir = -1;
+}
+
+// Finds the file `name` stands for. In a folder of the player's own a
+// symbolic link is followed to the end of its chain, which need not exist
+// yet (a link the player made into a folder that fills later), so that a
+// link stays a link; in a shared folder the name is taken as it is, link
+// or not. False when the folder cannot be opened or the chain never ends.
+bool locate(const char* name, spot& s)
 {
     std::string p = name;
     for (int hops = 0; hops < 40; hops++) {
+        leave(s);
+        do
+            s.dir = ::open(dirof(p).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        while (s.dir < 0 && errno == EINTR);
+        if (s.dir < 0 || fstat(s.dir, &s.dst) != 0) {
+            leave(s);
+            return false;
+        }
+        s.path = p;
+        s.base = baseof(p);
+        s.shared = sharedfolder(s.dst);
         struct stat st;
-        if (lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-            return p;
+        if (s.shared || fstatat(s.dir, s.base.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode))
+            return true;
         char link[PATH_MAX];
-        ssize_t n = readlink(p.c_str(), link, sizeof link - 1);
+        const ssize_t n = readlinkat(s.dir, s.base.c_str(), link, sizeof link - 1);
         if (n <= 0)
-            return "";
+            break;
         link[n] = 0;
         p = link[0] == '/' ? std::string(link) : dirof(p) + "/" + link;
     }
-    return "";
+    leave(s);
+    return false;
 }
 
-// The file the name stands for may be saved: it is absent, or a regular
-// file the program may write. Gives the file's state in `st` and whether it
-// exists.
-bool saveable(const std::string& target, struct stat& st, bool& exists)
+// What kind of thing a name is, for the line that refuses it.
+const char* kindof(const struct stat& st)
 {
-    exists = stat(target.c_str(), &st) == 0;
-    if (!exists)
-        return errno == ENOENT;
-    return S_ISREG(st.st_mode) && !readonly(st) && access(target.c_str(), W_OK) == 0;
+    if (S_ISLNK(st.st_mode))
+        return "is a symbolic link in a folder other users may write: it is not followed";
+    if (S_ISDIR(st.st_mode))
+        return "is a folder, not a file: it is left alone";
+    if (S_ISFIFO(st.st_mode))
+        return "is a FIFO, not a file: it is left alone";
+    return "is not a regular file: it is left alone";
+}
+
+// What is at the spot: absent (0), a regular file (1, its state in st), or
+// anything else (-1), which is refused with one line.
+int look(const spot& s, struct stat& st)
+{
+    if (fstatat(s.dir, s.base.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? 0 : -1;
+    if (S_ISREG(st.st_mode))
+        return 1;
+    sayonce(s.path, kindof(st));
+    return -1;
+}
+
+// A regular file opened at the spot may be written: in a shared folder it
+// must have no other name, which could be another user's file.
+bool single(const spot& s, const struct stat& st)
+{
+    if (!s.shared || st.st_nlink == 1)
+        return true;
+    sayonce(s.path, "has other names (hard links) in a folder other users may write: it is not written");
+    return false;
+}
+
+// Opens the name at the spot without following a link or waiting (a FIFO
+// or a device cannot hold the program up); only a regular file is kept,
+// and made blocking again. `why` tells why not. With `say`, a link, FIFO or
+// folder in its place is refused with one line.
+int openat_reg(const spot& s, int flags, int& why, bool say = true)
+{
+    int fd;
+    do
+        fd = openat(s.dir, s.base.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    while (fd < 0 && errno == EINTR);
+    why = fd < 0 ? errno : 0;
+    if (fd < 0) {
+        struct stat st;
+        if (say && why == ELOOP && fstatat(s.dir, s.base.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+            sayonce(s.path, kindof(st));
+        return -1;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        if (say && (S_ISFIFO(st.st_mode) || S_ISDIR(st.st_mode)))
+            sayonce(s.path, kindof(st));
+        ::close(fd);
+        why = EINVAL;
+        return -1;
+    }
+    return fd;
 }
 
 // A file the program makes in a folder a group shares (setgid and writable
@@ -132,10 +244,10 @@ bool saveable(const std::string& target, struct stat& st, bool& exists)
 // umask says of the group, so that every member can save. Run as root in a
 // folder that belongs to someone else, the program gives what it makes to
 // the folder's owner, who could not replace it otherwise.
-void adopt(int fd, const std::string& dir)
+void adopt(int fd, const struct stat& d)
 {
-    struct stat d, f;
-    if (stat(dir.c_str(), &d) != 0 || fstat(fd, &f) != 0)
+    struct stat f;
+    if (fstat(fd, &f) != 0)
         return;
     if ((d.st_mode & S_ISGID) && (d.st_mode & S_IWGRP) && (f.st_mode & 060) != 060 &&
         fchmod(fd, (f.st_mode & 07777) | 060) != 0)
@@ -156,18 +268,75 @@ void keepowner(int fd, const struct stat& old)
             return;
 }
 
+// Sixteen hexadecimal digits nobody can guess.
+std::string randomname()
+{
+    uint8_t b[8];
+    if (getrandom(b, sizeof b, GRND_NONBLOCK) != ssize_t(sizeof b)) {
+        // Without the kernel's generator: the time, the process and a
+        // counter, which a collision only makes the next try.
+        static uint64_t count = 0;
+        const uint64_t v = uint64_t(nowus()) * 6364136223846793005ull ^ uint64_t(getpid()) << 32 ^ ++count;
+        for (int k = 0; k < 8; k++)
+            b[k] = uint8_t(v >> (8 * k));
+    }
+    static const char hex[] = "0123456789abcdef";
+    std::string s;
+    for (uint8_t x : b) {
+        s += hex[x >> 4];
+        s += hex[x & 15];
+    }
+    return s;
+}
+
+// Makes a new file beside the spot's name, `base` + `infix` + random
+// digits, exclusively and never through a link: a name someone made
+// first is passed over for another. Gives its name in `made`; -1 with
+// errno when no file can be made there.
+int maketemp(const spot& s, const char* infix, std::string& made)
+{
+    for (int attempt = 0; attempt < 100; attempt++) {
+        made = s.base + infix + randomname();
+        const int fd = openat(s.dir, made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0 || (errno != EEXIST && errno != EINTR))
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// Whether n bytes can be written into the open file from its start: the
+// file size limit allows them, and the disk has room for those beyond the
+// blocks the file holds already. Checked before a file is written in
+// place, which a write that stops part way would leave torn.
+bool room(int fd, int32_t n)
+{
+    rlimit lim;
+    if (getrlimit(RLIMIT_FSIZE, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY && lim.rlim_cur < rlim_t(n))
+        return false;
+    struct stat st;
+    struct statvfs v;
+    if (fstat(fd, &st) != 0 || fstatvfs(fd, &v) != 0)
+        return false;
+    const int64_t held = int64_t(st.st_blocks) * 512;
+    const int64_t free = int64_t(geteuid() == 0 ? v.f_bfree : v.f_bavail) * int64_t(v.f_frsize);
+    return held >= n || free >= n - held;
+}
+
 // Rewrites the file in place: where no temporary file can be made beside it
 // (a folder the program may not write), or the file cannot be replaced
 // (a sticky folder, a file mounted in place), this is the only way to save.
-// The file is written from its start before any excess is cut, so it never
-// becomes shorter than the new content.
-int rewrite(const std::string& path, const uint8_t* bytes, int32_t n)
+// Nothing is written unless all of it can be; the file is written from its
+// start before any excess is cut, so it never becomes shorter than the new
+// content.
+int rewrite(const spot& s, const uint8_t* bytes, int32_t n)
 {
-    int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    int why;
+    const int fd = openat_reg(s, O_WRONLY, why);
     if (fd < 0)
         return -1;
     struct stat st;
-    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && writeall(fd, bytes, n);
+    bool ok = fstat(fd, &st) == 0 && single(s, st) && room(fd, n) && writeall(fd, bytes, n);
     if (ok && st.st_size > n)
         ok = ftruncate(fd, n) == 0;
     holdup();
@@ -178,11 +347,17 @@ int rewrite(const std::string& path, const uint8_t* bytes, int32_t n)
     return ok ? 0 : -1;
 }
 
-// The end of a temporary name as pf_replacefile makes it: digits, a dash,
-// digits.
+// The end of a temporary name as pf_replacefile makes it: sixteen
+// lower-case hexadecimal digits; or, as earlier versions made it, digits,
+// a dash, digits.
 bool tempsuffix(const char* s)
 {
     const char* p = s;
+    while ((*p >= '0' && *p <= '9') || (*p >= 'a' && *p <= 'f'))
+        p++;
+    if (p - s == 16 && *p == 0)
+        return true;
+    p = s;
     while (*p >= '0' && *p <= '9')
         p++;
     if (p == s || *p != '-')
@@ -201,12 +376,16 @@ bool tempsuffix(const char* s)
 // same target are removed once a save of ours has succeeded; any other file
 // (one being written, one we may not open, one of a name a save never
 // makes) is left alone.
-void removestale(const std::string& dir, const std::string& base)
+void removestale(const spot& s)
 {
-    DIR* d = opendir(dir.c_str());
-    if (!d)
+    const int again = openat(s.dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* d = again >= 0 ? fdopendir(again) : nullptr;
+    if (!d) {
+        if (again >= 0)
+            ::close(again);
         return;
-    const std::string prefix = base + ".tmp";
+    }
+    const std::string prefix = s.base + ".tmp";
     const time_t now = time(nullptr);
     while (dirent* e = readdir(d)) {
         const char* n = e->d_name;
@@ -225,26 +404,73 @@ void removestale(const std::string& dir, const std::string& base)
     }
     closedir(d);
 }
+
+int replaceat(spot& s, const uint8_t* bytes, int32_t n)
+{
+    struct stat st;
+    const int there = look(s, st);
+    if (there < 0)
+        return -1;
+    const bool exists = there == 1;
+    if (exists && (readonly(st) || faccessat(s.dir, s.base.c_str(), W_OK, 0) != 0))
+        return -1;  // never replace a file we may not write
+
+    std::string temp;
+    const int fd = maketemp(s, ".tmp", temp);
+    if (fd < 0)
+        return exists && (errno == EACCES || errno == EPERM) ? rewrite(s, bytes, n) : -1;
+    flock(fd, LOCK_EX | LOCK_NB);  // new, so nobody else holds it
+    if (exists)
+        keepowner(fd, st);
+    else
+        adopt(fd, s.dst);
+
+    bool ok = writeall(fd, bytes, n);
+    if (ok && exists)
+        ok = fchmod(fd, st.st_mode & 07777) == 0;
+    holdup();
+    if (ok)
+        ok = fsync(fd) == 0;
+    holdup();
+    // Renamed while still open, and so locked: the clean-up of another copy
+    // never takes it for abandoned. A rename replaces whatever has the name
+    // by then, a link too, and never follows it.
+    int renamed = -1, refused = 0;
+    if (ok) {
+        renamed = renameat(s.dir, temp.c_str(), s.dir, s.base.c_str());
+        refused = errno;
+    }
+    ::close(fd);
+    if (renamed != 0) {
+        unlinkat(s.dir, temp.c_str(), 0);
+        // Written but not to be replaced here (a sticky folder, a file
+        // mounted in place): written in place instead.
+        if (ok && exists && (refused == EACCES || refused == EPERM || refused == EBUSY))
+            return rewrite(s, bytes, n);
+        return -1;
+    }
+    fsync(s.dir);  // makes the rename itself durable
+    removestale(s);
+    return 0;
+}
 }  // namespace
 
 void pf_test_savedelay(int32_t ms) { savedelay = ms; }
 
 void pf_test_writefault(int32_t after) { writefault = after; }
 
+void pf_test_lockwait(int32_t ms) { lockwaitms = ms; }
+
 int pf_open(const char* name, int how)
 {
-    // Opened without waiting, so that a FIFO or a device under the name
-    // cannot hold the program up; only a regular file is kept, and read as
-    // usual.
-    int fd;
-    do
-        fd = ::open(name, (how == pf_readwrite ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NONBLOCK);
-    while (fd < 0 && errno == EINTR);
-    if (fd < 0)
+    spot s;
+    if (!locate(name, s))
         return -1;
+    int why;
+    const int fd = openat_reg(s, how == pf_readwrite ? O_RDWR : O_RDONLY, why, false);
+    leave(s);
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (how == pf_readwrite && readonly(st)) ||
-        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    if (fd >= 0 && how == pf_readwrite && (fstat(fd, &st) != 0 || readonly(st))) {
         ::close(fd);
         return -1;
     }
@@ -283,84 +509,31 @@ int pf_close(int f) { return ::close(f) == 0 ? 0 : -1; }
 
 int pf_replacefile(const char* name, const void* buf, int32_t n)
 {
-    // Replace what the name stands for: through a symbolic link, the file it
-    // points to, so that a link the player made stays a link.
-    const std::string target = resolve(name);
-    struct stat st;
-    bool exists;
-    if (target.empty() || !saveable(target, st, exists))
-        return -1;  // never replace a file we may not write
-    const uint8_t* bytes = static_cast<const uint8_t*>(buf);
-
-    // A fresh temporary name beside the target, created exclusively and
-    // never through a link.
-    std::string temp;
-    int fd = -1, why = 0;
-    for (int attempt = 0; attempt < 100 && fd < 0; attempt++) {
-        char suffix[48];
-        std::snprintf(suffix, sizeof suffix, ".tmp%ld-%d", long(getpid()), attempt);
-        temp = target + suffix;
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST && errno != EINTR) {
-            why = errno;
-            break;
-        }
-    }
-    if (fd < 0)
-        return exists && (why == EACCES || why == EPERM) ? rewrite(target, bytes, n) : -1;
-    flock(fd, LOCK_EX | LOCK_NB);  // new, so nobody else holds it
-    if (exists)
-        keepowner(fd, st);
-    else
-        adopt(fd, dirof(target));
-
-    bool ok = writeall(fd, bytes, n);
-    if (ok && exists)
-        ok = fchmod(fd, st.st_mode & 07777) == 0;
-    holdup();
-    if (ok)
-        ok = fsync(fd) == 0;
-    holdup();
-    // Renamed while still open, and so locked: the clean-up of another copy
-    // never takes it for abandoned.
-    int renamed = -1, refused = 0;
-    if (ok) {
-        renamed = rename(temp.c_str(), target.c_str());
-        refused = errno;
-    }
-    ::close(fd);
-    if (renamed != 0) {
-        unlink(temp.c_str());
-        // Written but not to be replaced here (a sticky folder, a file
-        // mounted in place): written in place instead.
-        if (ok && exists && (refused == EACCES || refused == EPERM || refused == EBUSY))
-            return rewrite(target, bytes, n);
+    spot s;
+    if (!locate(name, s))
         return -1;
-    }
-    // Make the rename itself durable.
-    int dfd = ::open(dirof(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        fsync(dfd);
-        ::close(dfd);
-    }
-    removestale(dirof(target), baseof(target));
-    return 0;
+    const int r = replaceat(s, static_cast<const uint8_t*>(buf), n);
+    leave(s);
+    return r;
 }
 
 namespace {
-// Opens `name` for appending without waiting; only a regular file the
-// program may write is kept. -1 when it cannot be opened so (errno tells
-// why).
-int openappend(const char* name)
+// Opens the name at the spot for appending; only a regular file the program
+// may write, with no other name in a shared folder, is kept. -1 when it
+// cannot be opened so (errno ENOENT when it is not there).
+int openappend(const spot& s)
 {
-    int fd;
-    do
-        fd = ::open(name, O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    while (fd < 0 && errno == EINTR);
-    if (fd < 0)
+    // Read too, for the end of its last line.
+    int why;
+    int fd = openat_reg(s, O_RDWR | O_APPEND, why);
+    if (fd < 0 && why == EACCES)
+        fd = openat_reg(s, O_WRONLY | O_APPEND, why);
+    if (fd < 0) {
+        errno = why;
         return -1;
+    }
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || readonly(st)) {
+    if (fstat(fd, &st) != 0 || readonly(st) || !single(s, st)) {
         ::close(fd);
         errno = EACCES;
         return -1;
@@ -368,102 +541,163 @@ int openappend(const char* name)
     return fd;
 }
 
-// Makes `name` holding `head`, whole or not at all: the head goes to a
+// Makes the name holding `head`, whole or not at all: the head goes to a
 // temporary file that is then linked under the name, which fails when
 // another program made it first (then its head stands). Where the file
 // system has no links, the file is created exclusively and the head
 // written into it.
-void makewithhead(const char* name, const char* head)
+void makewithhead(const spot& s, const char* head)
 {
-    const size_t n = std::strlen(head);
-    char temp[4096];
-    if (std::snprintf(temp, sizeof temp, "%s.new%ld", name, long(getpid())) >= int(sizeof temp))
-        return;
-    int fd = ::open(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int32_t n = int32_t(std::strlen(head));
+    std::string temp;
+    int fd = maketemp(s, ".new", temp);
     if (fd >= 0) {
-        adopt(fd, dirof(name));
-        const bool ok = writeall(fd, reinterpret_cast<const uint8_t*>(head), int32_t(n));
+        adopt(fd, s.dst);
+        const bool ok = writeall(fd, reinterpret_cast<const uint8_t*>(head), n);
         const bool closed = ::close(fd) == 0;
-        const int linked = ok && closed ? link(temp, name) : -1;
+        const int linked = ok && closed ? linkat(s.dir, temp.c_str(), s.dir, s.base.c_str(), 0) : -1;
         const int why = errno;
-        unlink(temp);
+        unlinkat(s.dir, temp.c_str(), 0);
         if (!ok || !closed || linked == 0 || why == EEXIST)
             return;
         // No links on this file system: the plain way below.
     }
-    fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_APPEND | O_CLOEXEC, 0666);
+    fd = openat(s.dir, s.base.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_APPEND | O_CLOEXEC, 0666);
     if (fd >= 0) {
-        adopt(fd, dirof(name));
-        writeall(fd, reinterpret_cast<const uint8_t*>(head), int32_t(n));
+        adopt(fd, s.dst);
+        writeall(fd, reinterpret_cast<const uint8_t*>(head), n);
         ::close(fd);
     }
 }
+
+// What ends the file's last line before more is appended: nothing when it
+// ends with a line end (or the file is empty), LF after a lone CR, else
+// `mend`, which the caller makes such that the cut line can never read as
+// a whole one.
+std::string ending(int fd, const char* mend)
+{
+    struct stat st;
+    char last = '\n';
+    if (fstat(fd, &st) != 0 || st.st_size == 0 || pread(fd, &last, 1, st.st_size - 1) != 1 || last == '\n')
+        return "";
+    return last == '\r' ? "\n" : mend ? mend : "\r\n";
+}
 }  // namespace
 
-int pf_appendfile(const char* name, const void* buf, int32_t n, const char* head)
+int pf_appendfile(const char* name, const void* buf, int32_t n, const char* head, const char* mend)
 {
-    int fd = openappend(name);
+    spot s;
+    if (!locate(name, s))
+        return -1;
+    int fd = openappend(s);
     if (fd < 0 && errno == ENOENT && head) {
-        makewithhead(name, head);
-        fd = openappend(name);
+        makewithhead(s, head);
+        fd = openappend(s);
     }
+    leave(s);
     if (fd < 0)
         return -1;
     // One write: the kernel appends it whole. An injected fault writes only
-    // the first bytes, as a full disk does.
-    size_t want = size_t(n);
-    if (writefault >= 0 && writefault < n) {
+    // the first bytes, as a full disk does. The end of the last line is
+    // looked at under a lock every writer takes for its write, as a write
+    // still under way elsewhere may show its length before its last bytes;
+    // a lock held longer than a few milliseconds (nobody writes that long)
+    // leaves the look out rather than wait.
+    bool locked = false;
+    for (int k = 0; k < 50 && !locked; k++) {
+        locked = flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (!locked)
+            sleepus(100);
+    }
+    std::string bytes = locked ? ending(fd, mend) : "";
+    bytes.append(static_cast<const char*>(buf), size_t(n));
+    size_t want = bytes.size();
+    if (writefault >= 0 && size_t(writefault) < want) {
         want = size_t(writefault);
         writefault = -1;
     }
     ssize_t w;
     do
-        w = ::write(fd, buf, want);
+        w = ::write(fd, bytes.data(), want);
     while (w < 0 && errno == EINTR);
     ::close(fd);
-    return w == ssize_t(n) ? 0 : -1;
+    return w == ssize_t(bytes.size()) ? 0 : -1;
 }
+
+namespace {
+// The lock file at the spot, opened: a regular file with no other name;
+// in a folder a group shares, one of the folder's group that the group may
+// read and write, so that every member can take it. -1 when there is none
+// to be had; `refused` tells that one is there but is not fit.
+int lockfile(const spot& s, bool& refused)
+{
+    refused = false;
+    int fd = openat(s.dir, s.base.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+        adopt(fd, s.dst);
+        return fd;
+    }
+    if (errno != EEXIST)
+        return -1;
+    int why;
+    fd = openat_reg(s, O_RDWR, why);
+    if (fd < 0 && why == EACCES && !s.shared)
+        fd = openat_reg(s, O_RDONLY, why);
+    struct stat st;
+    if (fd >= 0 && fstat(fd, &st) == 0 && single(s, st) &&
+        (!s.shared || !(s.dst.st_mode & S_ISGID) || (st.st_gid == s.dst.st_gid && (st.st_mode & 060) == 060)))
+        return fd;
+    if (fd >= 0)
+        ::close(fd);
+    refused = true;
+    if (why != ELOOP)
+        sayonce(s.path, "is not a lock file every player may use: scores wait until it is mended");
+    return -1;
+}
+}  // namespace
 
 int pf_lock(const char* name)
 {
-    const std::string target = resolve(name);
+    spot s;
+    if (!locate(name, s))
+        return -1;
     struct stat st;
-    bool exists;
-    if (target.empty() || !saveable(target, st, exists))
+    const int there = look(s, st);
+    if (there < 0 || (there == 1 && (readonly(st) || faccessat(s.dir, s.base.c_str(), W_OK, 0) != 0))) {
+        leave(s);
         return -1;  // nothing will be saved, so nothing to guard
+    }
     // The lock file beside the file, made once and then kept: removing it
     // would let two copies lock two different files of that name. Where it
     // cannot be made (a folder the program may not write) the file itself
     // is locked, which is then rewritten in place.
-    const std::string lock = target + ".lock";
-    int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-        adopt(fd, dirof(target));
-    } else if (errno == EEXIST) {
-        fd = ::open(lock.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-        if (fd < 0 && errno == EACCES)
-            fd = ::open(lock.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    spot l = s;
+    l.dir = dup(s.dir);
+    l.base = s.base + ".lock";
+    l.path = s.path + ".lock";
+    bool refused = false;
+    int fd = l.dir >= 0 ? lockfile(l, refused) : -1;
+    leave(l);
+    if (fd < 0 && !refused && there == 1) {
+        int why;
+        fd = openat_reg(s, O_RDONLY, why);
     }
-    if (fd < 0 && exists)
-        fd = ::open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    leave(s);
     if (fd < 0)
         return -1;
-    struct stat ls;
-    if (fstat(fd, &ls) == 0 && S_ISREG(ls.st_mode)) {
-        // Asked again and again rather than waited for, so that the wait can
-        // end; at most a millisecond apart, so that a copy has the lock
-        // within a millisecond of its release.
-        const int64_t start = nowus();
-        int32_t pause = 100;
-        for (;;) {
-            if (flock(fd, LOCK_EX | LOCK_NB) == 0)
-                return fd;
-            if ((errno != EWOULDBLOCK && errno != EINTR) || nowus() - start >= lockwaitus)
-                break;
-            sleepus(pause);
-            if (pause < 1000)
-                pause *= 2;
-        }
+    // Asked again and again rather than waited for, so that the wait can
+    // end; at most a millisecond apart, so that a copy has the lock within
+    // a millisecond of its release.
+    const int64_t start = nowus(), limit = lockwaitms >= 0 ? int64_t(lockwaitms) * 1000 : lockwaitus;
+    int32_t pause = 100;
+    for (;;) {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return fd;
+        if ((errno != EWOULDBLOCK && errno != EINTR) || nowus() - start >= limit)
+            break;
+        sleepus(pause);
+        if (pause < 1000)
+            pause *= 2;
     }
     ::close(fd);
     return -1;
@@ -473,6 +707,61 @@ void pf_unlock(int lock)
 {
     if (lock >= 0)
         ::close(lock);  // which releases the lock
+}
+
+namespace {
+// The folder `folder` of the current directory, made where it is missing
+// and opened, never through a link in a shared folder; -1 when it cannot
+// be had.
+int subfolder(const char* folder)
+{
+    spot f;
+    if (!locate(folder, f))
+        return -1;
+    if (mkdirat(f.dir, f.base.c_str(), 0777) == 0) {
+        const int made = openat(f.dir, f.base.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (made >= 0) {
+            adopt(made, f.dst);
+            ::close(made);
+        }
+    }
+    int sub;
+    do
+        sub = openat(f.dir, f.base.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    while (sub < 0 && errno == EINTR);
+    struct stat st;
+    if (sub < 0 && fstatat(f.dir, f.base.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode))
+        sayonce(f.path, S_ISLNK(st.st_mode) ? kindof(st) : "is not a folder: nothing is written into it");
+    leave(f);
+    return sub;
+}
+}  // namespace
+
+int pf_createin(const char* folder, const char* name)
+{
+    const int sub = subfolder(folder);
+    if (sub < 0)
+        return -1;
+    int fd;
+    do
+        fd = openat(sub, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    while (fd < 0 && errno == EINTR);
+    const int why = errno;
+    struct stat d;
+    if (fd >= 0 && fstat(sub, &d) == 0)
+        adopt(fd, d);
+    ::close(sub);
+    errno = why;
+    return fd;
+}
+
+void pf_removein(const char* folder, const char* name)
+{
+    const int sub = subfolder(folder);
+    if (sub >= 0) {
+        unlinkat(sub, name, 0);
+        ::close(sub);
+    }
 }
 
 const char* pf_fullpath(const char* name)

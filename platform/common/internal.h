@@ -49,3 +49,13 @@ void pf_hangupasterm();
 // A descriptor that becomes readable when one of those signals is caught,
 // for a wait that can watch it; -1 before pf_catchsignals.
 int pf_signalfd();
+
+// ---- files in folders of the data directory (files.cpp) ---------------------
+
+// Makes the new file `name` in the folder `folder` of the current directory,
+// exclusively and never through a link, making the folder first where it is
+// missing (in a shared folder `folder` itself must not be a link). A
+// descriptor for writing, or -1 with errno EEXIST when the name is taken.
+int pf_createin(const char* folder, const char* name);
+// Removes what pf_createin made, as a write that failed does.
+void pf_removein(const char* folder, const char* name);

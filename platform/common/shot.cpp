@@ -3,10 +3,11 @@
 
 #include <cstdio>
 #include <png.h>
+#include <unistd.h>
 
-int writeshot(const char* path, const uint8_t* screen)
+namespace {
+int writeshotto(FILE* f, const uint8_t* screen)
 {
-    FILE* f = std::fopen(path, "wb");
     if (!f)
         return -1;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -32,4 +33,15 @@ int writeshot(const char* path, const uint8_t* screen)
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return std::fclose(f) == 0 ? 0 : -1;
+}
+}  // namespace
+
+int writeshot(const char* path, const uint8_t* screen) { return writeshotto(std::fopen(path, "wb"), screen); }
+
+int writeshotfd(int fd, const uint8_t* screen)
+{
+    FILE* f = fdopen(fd, "wb");
+    if (!f)
+        close(fd);
+    return writeshotto(f, screen);
 }

@@ -7,14 +7,10 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 void sdl_screenshot()
 {
-    mkdir("screenshots", 0777);
     pf_clock t;
     pf_localnow(&t);
     char stamp[64];
@@ -22,16 +18,15 @@ void sdl_screenshot()
                   t.second);
     for (int k = 1; k < 100; k++) {
         const std::string name = k == 1 ? stamp : std::string(stamp) + "-" + std::to_string(k);
-        const std::string path = "screenshots/" + name + ".png";
-        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const std::string file = name + ".png", path = "screenshots/" + file;
+        // Made in the folder opened, never through a link in a shared one.
+        const int fd = pf_createin("screenshots", file.c_str());
         if (fd < 0 && errno == EEXIST)
             continue;
-        if (fd >= 0)
-            close(fd);
-        if (fd < 0 || writeshot(path.c_str(), sdl_screen) != 0) {
+        if (fd < 0 || writeshotfd(fd, sdl_screen) != 0) {
             std::fprintf(stderr, "zindrako: cannot write the screenshot %s\n", path.c_str());
             if (fd >= 0)
-                unlink(path.c_str());
+                pf_removein("screenshots", file.c_str());
             return;
         }
         std::fprintf(stderr, "zindrako: screenshot %s\n", path.c_str());

@@ -9,6 +9,13 @@ const char journalhead[] =
     "time,game,mode,problem,kind,difficulty,question,answer,typed,ticks,points,right,score,player\r\n";
 const char journalhead13[] = "time,game,mode,problem,kind,difficulty,question,answer,typed,ticks,points,right,score";
 
+// What ends a line cut short before the next is appended: a lone quote and
+// more fields than a line has, so that whatever part of a line was cut the
+// ended line never reads as a whole one (inside a quoted field the quote
+// closes it and the commas make too many fields; elsewhere the quote is
+// out of place or opens a field that never closes).
+const char journalmend[] = "\",,,,,,,,,,,,,,,,,,,,\r\n";
+
 std::string jourmode;
 std::string jourgame;
 std::string jourplayer;
@@ -126,5 +133,5 @@ void whoplays(const std::string& given)
 void jwrite(const jline& l)
 {
     const std::string row = jrow(l);
-    pf_appendfile(journalname, row.data(), int32_t(row.size()), journalhead);
+    pf_appendfile(journalname, row.data(), int32_t(row.size()), journalhead, journalmend);
 }

@@ -14,6 +14,7 @@
 extern const char journalname[];    // "QUORVEL.CSV"
 extern const char journalhead[];    // the header line, with its line end
 extern const char journalhead13[];  // the header of a journal from before the player column, without its line end
+extern const char journalmend[];    // what ends a cut last line before the next
 
 // One line of the journal.
 struct jline {

@@ -1,7 +1,7 @@
 // Disk faults met by the whole program: a full disk, a directory or file it
 // may not write, a directory where the score file should be, and links
-// planted at its temporary names. In each the game plays on as if nothing
-// happened, says nothing, and loses nothing that was on the disk.
+// planted at its temporary names. In each the game plays on, says in one
+// line what it refused, and loses nothing that was on the disk.
 #include "tests/reliability/reliability.h"
 #include "tests/support/support.h"
 
@@ -260,7 +260,7 @@ TEST(disk, readOnlyFileAndDirectoryCountAsAbsentAndStay)
     writefile(hsc + "/inside", old);
     p = play(dir);
     EXPECT_EQ(p.status, 0);
-    EXPECT_EQ(p.out, "");
+    EXPECT_EQ(p.out, "zindrako: " + hsc + " is a folder, not a file: it is left alone\n");
     EXPECT_EQ(p.viewer, fresh.game.viewer);
     EXPECT_EQ(names(hsc), std::vector<std::string>{"inside"});
     EXPECT_EQ(readfile(hsc + "/inside"), old);
@@ -319,7 +319,7 @@ TEST(disk, fifosInPlaceOfTheGameFilesDoNotHoldItUp)
         EXPECT_TRUE(stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) << name;
         if (std::string(name) == "QUORVEL.HSC") {
             EXPECT_EQ(r.status, 0) << name;
-            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.out, "zindrako: " + path + " is a FIFO, not a file: it is left alone\n");
             EXPECT_EQ(readfile(shots + "/viewer0.png"), fresh.game.viewer);
         } else {
             EXPECT_EQ(r.status, 1) << name << (r.status == -1 ? ": hung" : "");

@@ -32,12 +32,30 @@ TEST_F(appending, theFileIsMadeWithItsHeadAndGrowsByWholeLines)
     EXPECT_EQ(add("one\r\n"), 0);
     EXPECT_EQ(add("two\r\n"), 0);
     EXPECT_EQ(text("J.CSV"), "head\r\none\r\ntwo\r\n");
+    unlink("J.CSV");
 
-    // A full disk cuts a line short, and says so.
-    pf_test_writefault(2);
-    EXPECT_NE(add("three\r\n"), 0);
-    EXPECT_EQ(add("four\r\n"), 0);
-    EXPECT_EQ(text("J.CSV"), "head\r\none\r\ntwo\r\nthfour\r\n");
+    // A full disk cuts a line short, and says so; the next line is never
+    // glued to it: the cut one is ended first with what the caller gives,
+    // or CR LF, and a lone CR gets its LF.
+    struct {
+        int32_t after;
+        const char* mend;
+        const char* ended;
+    } cuts[] = {
+        {2, "#\r\n", "th#\r\n"},
+        {2, nullptr, "th\r\n"},
+        {6, "#\r\n", "three\r\n"},
+        {0, "#\r\n", ""},
+    };
+    for (const auto& c : cuts) {
+        SCOPED_TRACE(c.after);
+        unlink("J.CSV");
+        EXPECT_EQ(add("two\r\n"), 0);
+        pf_test_writefault(c.after);
+        EXPECT_NE(add("three\r\n"), 0);
+        EXPECT_EQ(pf_appendfile("J.CSV", "four\r\n", 6, "head\r\n", c.mend), 0);
+        EXPECT_EQ(text("J.CSV"), std::string("head\r\ntwo\r\n") + c.ended + "four\r\n");
+    }
     EXPECT_EQ(pf_appendfile("J.CSV", "x\n", 2, nullptr), 0);
 
     // Without a head nothing is made.

@@ -354,3 +354,114 @@ TEST(reading, openSizeAndRead)
     EXPECT_EQ(pf_close(f), 0);
     EXPECT_LT(pf_open("NONE.DAT", pf_read), 0);
 }
+
+namespace {
+// What may be planted at a name in a folder other users may write, aimed at
+// `victim` elsewhere.
+enum planted { symlinked, dangling, fifo, folder, hardlinked };
+
+void plant(planted p, const std::string& at, const std::string& victim)
+{
+    switch (p) {
+    case symlinked: ASSERT_EQ(symlink(victim.c_str(), at.c_str()), 0); break;
+    case dangling: ASSERT_EQ(symlink((victim + ".new").c_str(), at.c_str()), 0); break;
+    case fifo: ASSERT_EQ(mkfifo(at.c_str(), 0666), 0); break;
+    case folder: ASSERT_EQ(mkdir(at.c_str(), 0777), 0); break;
+    case hardlinked: ASSERT_EQ(link(victim.c_str(), at.c_str()), 0); break;
+    }
+}
+}  // namespace
+
+TEST(sharedfolder, nothingPlantedLeadsASaveOutsideTheFolder)
+{
+    // The victim is a file of the player's in a folder of their own; the
+    // shared folders are a class's (setgid, group-writable), a sticky one
+    // and one anybody may write.
+    for (mode_t mode : {mode_t(02770), mode_t(01777), mode_t(0777)}) {
+        for (planted p : {symlinked, dangling, fifo, folder, hardlinked}) {
+            for (const char* at : {"F.DAT", "F.DAT.lock", "J.CSV"}) {
+                SCOPED_TRACE(std::to_string(mode) + " " + std::to_string(p) + " at " + at);
+                const std::string own = scratchdir(), victim = own + "/victim", shared = scratchdir();
+                ASSERT_EQ(chmod(shared.c_str(), mode), 0);
+                ASSERT_EQ(chdir(shared.c_str()), 0);
+                writefile(victim, oldbytes);
+                plant(p, at, victim);
+                const std::string name = at;
+                if (name == "J.CSV") {
+                    EXPECT_NE(pf_appendfile("J.CSV", "line\r\n", 6, "head\r\n"), 0);
+                } else if (name == "F.DAT.lock") {
+                    EXPECT_LT(pf_lock("F.DAT"), 0);
+                } else {
+                    // A save replaces the name itself, a hard link with it:
+                    // only that works, and leaves the victim as it was.
+                    const int saved = pf_replacefile("F.DAT", newbytes.data(), int32_t(newbytes.size()));
+                    EXPECT_EQ(saved == 0, p == hardlinked);
+                    int f = pf_open("F.DAT", pf_read);
+                    EXPECT_EQ(f >= 0, p == hardlinked) << "read through a link";
+                    if (f >= 0)
+                        pf_close(f);
+                }
+                EXPECT_EQ(readfile(victim), oldbytes);
+                EXPECT_EQ(listing(own), std::vector<std::string>{"victim"});
+                EXPECT_EQ(listing(shared), std::vector<std::string>{name}) << "nothing else is made";
+            }
+        }
+    }
+}
+
+TEST(sharedfolder, inAFolderOfThePlayersOwnALinkIsFollowed)
+{
+    const std::string own = scratchdir(), target = scratchdir() + "/real";
+    ASSERT_EQ(chdir(own.c_str()), 0);
+    ASSERT_EQ(symlink(target.c_str(), "J.CSV"), 0);
+    EXPECT_EQ(pf_appendfile("J.CSV", "line\r\n", 6, "head\r\n"), 0);
+    std::vector<uint8_t> want = {'h', 'e', 'a', 'd', '\r', '\n', 'l', 'i', 'n', 'e', '\r', '\n'};
+    EXPECT_EQ(readfile(target), want);
+    ASSERT_EQ(symlink((target + ".dat").c_str(), "F.DAT"), 0);
+    const int lock = pf_lock("F.DAT");
+    EXPECT_GE(lock, 0);
+    EXPECT_EQ(pf_replacefile("F.DAT", newbytes.data(), int32_t(newbytes.size())), 0);
+    pf_unlock(lock);
+    EXPECT_EQ(readfile(target + ".dat"), newbytes);
+}
+
+TEST(sharedfolder, squattedTemporaryNamesDoNotStopASave)
+{
+    // Names of every form a save has ever made, taken in advance by
+    // another user: the save makes a name nobody can guess.
+    const std::string shared = scratchdir();
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    ASSERT_EQ(chdir(shared.c_str()), 0);
+    for (int k = 0; k < 100; k++)
+        writefile("F.DAT.tmp" + std::to_string(getpid()) + "-" + std::to_string(k), oldbytes);
+    ASSERT_EQ(pf_replacefile("F.DAT", newbytes.data(), int32_t(newbytes.size())), 0);
+    EXPECT_EQ(readfile("F.DAT"), newbytes);
+    EXPECT_EQ(listing(shared).size(), 101u) << "what others made is left alone";
+}
+
+TEST(sharedfolder, aLockFileTheGroupCannotUseIsRefused)
+{
+    // In a class's folder the lock must be the group's, readable and
+    // writable by it: a member's private file is no lock for the others.
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, to give the folder a group";
+    const std::string shared = scratchdir();
+    ASSERT_EQ(chown(shared.c_str(), 0, 40000), 0);
+    ASSERT_EQ(chmod(shared.c_str(), 02770), 0);
+    ASSERT_EQ(chdir(shared.c_str()), 0);
+    struct {
+        gid_t gid;
+        mode_t mode;
+        bool usable;
+    } cases[] = {{40000, 0660, true}, {40000, 0600, false}, {40000, 0640, false}, {40001, 0666, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.gid) + " " + std::to_string(c.mode));
+        unlink("F.DAT.lock");
+        writefile("F.DAT.lock", std::string());
+        ASSERT_EQ(chown("F.DAT.lock", 40001, c.gid), 0);
+        ASSERT_EQ(chmod("F.DAT.lock", c.mode), 0);
+        const int lock = pf_lock("F.DAT");
+        EXPECT_EQ(lock >= 0, c.usable);
+        pf_unlock(lock);
+    }
+}

@@ -161,3 +161,23 @@ TEST(journaltext, damagedAndCutLinesAreCountedAndSkipped)
     jbook none;
     EXPECT_EQ(jload("/nonexistent/QUORVEL.CSV", none), -1);
 }
+
+TEST(journaltext, aCutLineEndedBeforeTheNextNeverReadsAsWhole)
+{
+    // Cut anywhere, a line ended as the writer ends it is damaged, and the
+    // next line stands whole: also a line whose fields are quoted, cut
+    // inside a quote.
+    jline quoted = sample();
+    quoted.typed = "4,5 \"or\" so";
+    for (const jline& l : {sample(), quoted}) {
+        const std::string good = jrow(l);
+        for (size_t k = 1; k + 1 < good.size(); k++) {
+            SCOPED_TRACE(good.substr(0, k));
+            jbook b;
+            jparsetext(good.substr(0, k) + journalmend + good, b);
+            ASSERT_EQ(b.lines.size(), 1u);
+            EXPECT_EQ(b.damaged, 1);
+            EXPECT_EQ(b.lines[0].typed, l.typed);
+        }
+    }
+}
