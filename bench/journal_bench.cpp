@@ -31,7 +31,7 @@ void midgame()
     score = 98765;
     miss = 1;
     timer = 37;
-    jourmode = "3";
+    jourmode = '3';
     jourgame.clear();
     makeproblem();
 }

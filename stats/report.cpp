@@ -63,8 +63,10 @@ std::string decimal(double v)
     std::string s = std::to_string(whole / 10);
     if (whole < 0 && whole / 10 == 0)
         s = "-0";
-    if (whole % 10)
-        s += "." + std::to_string(std::llabs(whole % 10));
+    if (whole % 10) {
+        s += '.';
+        s += std::to_string(std::llabs(whole % 10));
+    }
     return s;
 }
 

@@ -129,7 +129,9 @@ std::string rightgames(uint32_t seed, int games, const std::function<int(int, in
             int w = waits(g, p);
             if (w > 0)
                 s += "wait:" + std::to_string(w) + " ";
-            s += "\"" + ltos(p3) + "\" Enter ";
+            s += '"';
+            s += ltos(p3);
+            s += "\" Enter ";
             nextproblem();
         }
         s += "\n\"player " + std::to_string(g) + "\" Enter ";

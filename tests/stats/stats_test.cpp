@@ -136,7 +136,9 @@ TEST(stats, figuresOfEachModeAndKindAreThoseOfTheGamesPlayed)
         if (n > 10) {
             const double t =
                 med(last) - med(std::vector<double>(done.begin() + long(n >= 20 ? n - 20 : 0), done.end() - 10));
-            trend = (t > 0 ? "+" : "") + num(t);
+            trend = num(t);
+            if (t > 0)
+                trend.insert(trend.begin(), '+');
         }
         EXPECT_EQ(rowof(r.out, name),
                   (std::vector<std::string>{name, std::to_string(playedn), std::to_string(n),

@@ -163,8 +163,10 @@ srcfont readsource(const std::string& file)
         fail(file, "no spacing line");
     std::string missing;
     for (int c = 32; c < 256; c++)
-        if (!font.glyphs[c].present)
-            missing += " " + std::to_string(c);
+        if (!font.glyphs[c].present) {
+            missing += ' ';
+            missing += std::to_string(c);
+        }
     if (!missing.empty())
         fail(file, "no glyph for code(s)" + missing);
     return font;

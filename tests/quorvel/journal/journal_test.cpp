@@ -10,7 +10,7 @@ jline sample()
     jline l;
     l.time = "2026-03-05T14:07:09+01:00";
     l.game = "2026-03-05T14:06:58+01:00";
-    l.mode = "5";
+    l.mode = '5';
     l.problem = 12;
     l.kind = 5;
     l.difficulty = 5;
