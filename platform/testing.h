@@ -11,6 +11,10 @@ void pf_test_memlimit(int32_t bytes);
 // file, as on a full disk; -1 turns it off. It fires once.
 void pf_test_writefault(int32_t after);
 
+// The next flush to the disk of a file pf_replacefile has written fails, as
+// on a failing disk; false turns it off. It fires once.
+void pf_test_syncfault(bool on);
+
 // Every save is held up this many milliseconds after writing its bytes and
 // again after flushing them, as a slow disk would; 0 turns it off.
 void pf_test_savedelay(int32_t ms);

@@ -30,6 +30,7 @@
 
 namespace {
 int32_t writefault = -1;
+bool syncfault = false;
 int32_t savedelay = 0;  // milliseconds a save is held up at each step (tests)
 int32_t lockwaitms = -1;
 
@@ -88,6 +89,19 @@ bool writeall(int fd, const uint8_t* p, int32_t n)
         done += int32_t(w);
     }
     return true;
+}
+
+// Flushes a written file to the disk; false on any error (or an injected
+// fault). Until this succeeds the new bytes may be lost to a crash, so a
+// save that has not flushed must not take the old file's place.
+bool flush(int fd)
+{
+    if (syncfault) {
+        syncfault = false;
+        errno = EIO;
+        return false;
+    }
+    return fsync(fd) == 0;
 }
 
 // A file without any write permission is read-only to the program, also
@@ -341,7 +355,7 @@ int rewrite(const spot& s, const uint8_t* bytes, int32_t n)
         ok = ftruncate(fd, n) == 0;
     holdup();
     if (ok)
-        ok = fsync(fd) == 0;
+        ok = flush(fd);
     if (::close(fd) != 0)
         ok = false;
     return ok ? 0 : -1;
@@ -430,7 +444,7 @@ int replaceat(spot& s, const uint8_t* bytes, int32_t n)
         ok = fchmod(fd, st.st_mode & 07777) == 0;
     holdup();
     if (ok)
-        ok = fsync(fd) == 0;
+        ok = flush(fd);
     holdup();
     // Renamed while still open, and so locked: the clean-up of another copy
     // never takes it for abandoned. A rename replaces whatever has the name
@@ -460,6 +474,8 @@ void pf_test_savedelay(int32_t ms) { savedelay = ms; }
 void pf_test_writefault(int32_t after) { writefault = after; }
 
 void pf_test_lockwait(int32_t ms) { lockwaitms = ms; }
+
+void pf_test_syncfault(bool on) { syncfault = on; }
 
 int pf_open(const char* name, int how)
 {

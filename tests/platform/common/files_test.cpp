@@ -38,7 +38,11 @@ class replacing : public testing::Test {
         dir = scratchdir();
         ASSERT_EQ(chdir(dir.c_str()), 0);
     }
-    void TearDown() override { pf_test_writefault(-1); }
+    void TearDown() override
+    {
+        pf_test_writefault(-1);
+        pf_test_syncfault(false);
+    }
 };
 
 const std::vector<uint8_t> oldbytes(100, 0x11), newbytes(60200, 0x22);
@@ -57,15 +61,23 @@ TEST_F(replacing, createsAndReplaces)
     EXPECT_EQ(listing(dir), std::vector<std::string>{"F.DAT"});
 }
 
-TEST_F(replacing, failedWriteLeavesTheOldFileAndNoTemporary)
+TEST_F(replacing, failedWriteOrFlushLeavesTheOldFileAndNoTemporary)
 {
     writefile("F.DAT", oldbytes);
-    for (int32_t after : {0, 1, 4096, 60199}) {
-        pf_test_writefault(after);
+    // A write that stops after so many bytes; -1 for a flush that fails
+    // once every byte is written.
+    for (int32_t after : {0, 1, 4096, 60199, -1}) {
+        if (after >= 0)
+            pf_test_writefault(after);
+        else
+            pf_test_syncfault(true);
         EXPECT_NE(pf_replacefile("F.DAT", newbytes.data(), int32_t(newbytes.size())), 0) << after;
         EXPECT_EQ(readfile("F.DAT"), oldbytes) << after;
         EXPECT_EQ(listing(dir), std::vector<std::string>{"F.DAT"}) << after;
     }
+    // Each fault fires once.
+    EXPECT_EQ(pf_replacefile("F.DAT", newbytes.data(), int32_t(newbytes.size())), 0);
+    EXPECT_EQ(readfile("F.DAT"), newbytes);
 }
 
 TEST_F(replacing, readOnlyFileAndDirectoryAreNeverReplaced)
@@ -251,6 +263,10 @@ TEST_F(replacing, aReadOnlyFolderHoldingAWritableFileIsWrittenInPlace)
     ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
     // Root writes into any folder, so the save runs as nobody there.
     const int st = inchild(geteuid() == 0, [] {
+        // Written in place but not flushed to the disk: not saved.
+        pf_test_syncfault(true);
+        if (pf_replacefile("F.DAT", newbytes.data(), int32_t(newbytes.size())) == 0)
+            return 3;
         if (pf_replacefile("F.DAT", newbytes.data(), int32_t(newbytes.size())) != 0)
             return 1;
         const int lock = pf_lock("F.DAT");  // the file itself, lacking a lock file

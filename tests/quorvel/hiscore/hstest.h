@@ -71,6 +71,7 @@ class hiscoredir : public ::testing::Test {
         freehi();
         closefont(0);
         pf_test_writefault(-1);
+        pf_test_syncfault(false);
         pf_test_memlimit(-1);
         ASSERT_EQ(chdir(olddir.c_str()), 0);
     }

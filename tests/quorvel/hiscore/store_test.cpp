@@ -170,14 +170,18 @@ TEST_F(hiscore_store, readOnlyFileCountsAsAbsentAndIsNeverChanged)
     EXPECT_EQ(listdir(dir).size(), 3u);
 }
 
-TEST_F(hiscore_store, failedWriteKeepsTheOldFile)
+TEST_F(hiscore_store, failedWriteOrFlushKeepsTheOldFile)
 {
     std::vector<uint8_t> bytes = pattern(hsize);
     writefile(hsc, bytes);
     loadhi();
     putcharhi(5, 100, 3, 'x');
-    for (int32_t after : {0, 1000, hsize - 1}) {
-        pf_test_writefault(after);
+    // A write that stops after so many bytes; -1 for a failed flush.
+    for (int32_t after : {0, 1000, hsize - 1, -1}) {
+        if (after >= 0)
+            pf_test_writefault(after);
+        else
+            pf_test_syncfault(true);
         savehi();
         EXPECT_EQ(readfile(hsc), bytes) << after;
         EXPECT_EQ(listdir(dir).size(), 4u) << after;  // the lock, and no temporary left behind
