@@ -148,10 +148,43 @@ TEST(Scaler, EverySourceRowAndColumnCoversItsShare)
                 for (double g : got)
                     worst = std::max(worst, std::fabs(g - want));
                 // Smooth: the share itself, but for the rounding of the
-                // blend weights; nearest: whole pixels, to within one.
+                // blend weights and of the blended bytes (the weights
+                // themselves are checked exactly below, at one size);
+                // nearest: whole pixels, to within one.
                 EXPECT_LT(worst, scaling == sdl_smooth ? 0.03 : 1.0) << (rows ? "rows" : "columns");
             }
         }
+}
+
+TEST(Scaler, SmoothBlendWeightsAtThreeAndThreeFifthsPixelsASourcePixel)
+{
+    // 720 rows of 200, or 1152 columns of 320: 3.6 output pixels a source
+    // pixel, so five source pixels fill 18 output pixels. Output pixel 3
+    // covers 0.6 of source pixel 0 and 0.4 of pixel 1, pixel 7 0.2 and 0.8,
+    // pixel 10 0.8 and 0.2, pixel 14 0.4 and 0.6: weights of 154, 51, 205
+    // and 102 in 256ths, rounded. Source pixels are black and white in
+    // turn, so every ten of them (36 output pixels) are alike, and a
+    // straddling pixel's grey is (255 * weight of white + 128) / 256.
+    const int grey[36] = {0,   0,   0,   102, 255, 255, 255, 51,  0,   0,   51,  255, 255, 255, 102, 0,   0,   0,
+                          255, 255, 255, 153, 0,   0,   0,   204, 255, 255, 204, 0,   0,   0,   153, 255, 255, 255};
+    palette[0] = 0xFF000000u;
+    palette[1] = 0xFFFFFFFFu;
+    const int sizes[][2] = {{960, 720}, {1152, 864}};
+    for (const auto& [w, h] : sizes) {
+        const bool rows = w == 960;  // else columns
+        SCOPED_TRACE(testing::Message() << w << "x" << h << (rows ? " rows" : " columns"));
+        for (int i = 0; i < 64000; i++)
+            screen[i] = uint8_t((rows ? i / 320 : i % 320) % 2);
+        const std::vector<uint32_t> px = scaled(sdl_smooth, w, h);
+        int wrong = 0, first = -1;
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++) {
+                const uint32_t want = 0xFF000000u | uint32_t(grey[(rows ? y : x) % 36]) * 0x010101u;
+                if (px[size_t(y) * w + x] != want && wrong++ == 0)
+                    first = rows ? y : x;
+            }
+        EXPECT_EQ(wrong, 0) << "first at " << first << ": " << std::hex << px[rows ? size_t(first) * w : size_t(first)];
+    }
 }
 
 TEST(Scaler, SharpGivesWholeMultiplesWithBlackAround)
