@@ -36,14 +36,14 @@ void midgame()
     makeproblem();
 }
 
-void journal_recordanswer(benchmark::State& st)
+void journal_answer(benchmark::State& st)
 {
     midgame();
     for (auto _ : st)
-        recordanswer("12345", true, 427);
+        journalanswer("12345", true, 427);
     std::remove(journalname);
 }
-BENCHMARK(journal_recordanswer)->UseRealTime();
+BENCHMARK(journal_answer)->UseRealTime();
 
 void journal_nextproblem(benchmark::State& st)
 {

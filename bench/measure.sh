@@ -133,7 +133,7 @@ screen_problem/quadratic problem problem
 screen_problem/hexadecimal problem problem
 text_gprintfPerCharacter gprintf 72-character-line
 journal_nextproblem showproblem problem-drawn
-journal_recordanswer/real_time recordanswer journal-line
+journal_answer/real_time journalanswer journal-line
 font_load initfont font-pair
 hiscore_loadhi loadhi load
 hiscore_mergehi/real_time mergehi merged-save

@@ -12,24 +12,19 @@ tally ask(const std::vector<given>& problems)
     score = 0;
     miss = 0;
     diff2 = 0;
-    escapable = true;
     for (size_t n = 0; n < problems.size(); n++) {
-        putproblem(problems[n]);
-        prob = int16_t(n + 1 < 32767 ? n + 1 : 32767);
-        const int16_t missed = miss;
-        showproblem();
-        takeanswer();
-        if (escaped)
+        poseproblem(problems[n], int16_t(n + 1 < 32767 ? n + 1 : 32767));
+        answer a;
+        if (!takeanswerorleave(&a))
             break;
         t.asked++;
-        t.ticks += timer;
-        if (miss == missed) {
+        t.ticks += a.ticks;
+        if (a.right) {
             t.right++;
-            if (timer <= drillslow)
+            if (a.ticks <= drillslow)
                 t.cleared++;
         }
     }
-    escapable = false;
     return t;
 }
 

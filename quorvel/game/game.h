@@ -30,8 +30,23 @@ void problem();  // makeproblem, showproblem, takeanswer
 
 void makeproblem();  // draws the numbers for regneart, diff and heks
 void showproblem();  // heading, problem line, status line, starts the clock, prompt
-void takeanswer();   // reads and times the answer, scores it, calls nextproblem
 void nextproblem();  // the next kind and difficulty, and prob + 1
+
+// What an answer was, as the game scored it.
+struct answer {
+    bool right;
+    int32_t ticks;   // timer: the ticks it took, 0 to 300
+    int32_t points;  // added to score
+};
+
+// Reads the answer in the answer field and times it, checks it, adds its
+// points to score (or one to miss), writes its journal line and calls
+// nextproblem.
+answer takeanswer();
+
+// The same for practice, whose answer field Esc at an empty field leaves:
+// false then, with nothing scored or written.
+bool takeanswerorleave(answer* a);
 
 // The problem line as showproblem draws it.
 std::string problemline();
@@ -44,11 +59,11 @@ std::string rightanswer();
 
 // Appends the answer just scored to the journal: the problem as it stands
 // (before nextproblem), the text typed, whether it was right and its points.
-void recordanswer(const std::string& typedtext, bool right, int32_t earned);
+void journalanswer(const std::string& typedtext, bool right, int32_t earned);
 
-// A problem put as it stands instead of drawn for a game (the drill and the
-// lessons): its kind, its numbers, and the difficulty its status line shows.
-// showproblem and takeanswer then present it as any other.
+// A problem put as it stands instead of drawn for a game (the drill, the
+// lessons and the challenge): its kind, its numbers, and the difficulty its
+// status line shows.
 struct given {
     int16_t kind = 0;  // regneart
     int16_t heks = 0;
@@ -57,6 +72,10 @@ struct given {
     double t1 = 0, t2 = 0;
 };
 void putproblem(const given& g);  // into the problem's values, regneart, heks and diff
+
+// Poses a given problem as problem number `number` of a session: puts it and
+// shows it on the problem screen, whose answer field is then open.
+void poseproblem(const given& g, int16_t number);
 
 // The value of a typed decimal answer: an optional leading minus, digits and
 // at most one point have the value they write; any other text is 0.

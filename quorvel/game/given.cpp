@@ -17,3 +17,10 @@ void putproblem(const given& g)
     t2 = g.t2;
     q = g.kind == 4 ? double(g.p3) : 0;
 }
+
+void poseproblem(const given& g, int16_t number)
+{
+    putproblem(g);
+    prob = number;
+    showproblem();
+}

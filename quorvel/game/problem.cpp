@@ -177,11 +177,18 @@ void nextproblem()
         prob++;
 }
 
-void takeanswer()
+namespace {
+// The answer field: 10 characters in 100 pixels of colour 1, decimal or
+// hexadecimal as the problem is.
+const int16_t answerchars = 10, answerwidth = 100;
+const uint8_t answercolour = 1;
+uint8_t answermode() { return heks == 0 ? 0 : 2; }
+
+// Times the typed text as the answer to the problem shown, checks it, adds
+// its points to score (or one to miss), writes its journal line and calls
+// nextproblem.
+answer judgeanswer(std::string svar)
 {
-    std::string svar = intext(10, 100, 1, heks == 0 ? 0 : 2);
-    if (escaped)
-        return;  // left with Esc: nothing is scored
     if (svar.size() > 20)
         svar.resize(20);
     const std::string typedtext = svar;
@@ -207,8 +214,22 @@ void takeanswer()
         miss++;
     score = int32_t(uint32_t(score) + uint32_t(sadd));
 
-    recordanswer(typedtext, right, sadd);
+    journalanswer(typedtext, right, sadd);
     nextproblem();
+    return {right, timer, sadd};
+}
+
+}  // namespace
+
+answer takeanswer() { return judgeanswer(intext(answerchars, answerwidth, answercolour, answermode())); }
+
+bool takeanswerorleave(answer* a)
+{
+    std::string svar;
+    if (!leavabletext(answerchars, answerwidth, answercolour, answermode(), &svar))
+        return false;
+    *a = judgeanswer(svar);
+    return true;
 }
 
 void problem()

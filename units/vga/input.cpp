@@ -1,9 +1,6 @@
 // The one-line input field.
 #include "units/vga/vga.h"
 
-bool escapable = false;
-bool escaped = false;
-
 // Input modes: 0 numeric, 1 text, 2 hexadecimal.
 int16_t legal(int16_t tast, int16_t mode)
 {
@@ -17,13 +14,16 @@ int16_t legal(int16_t tast, int16_t mode)
     }
 }
 
-std::string intext(int16_t maxc, int16_t maxx, uint8_t c, uint8_t mode)
+namespace {
+// The field of intext; when `leavable`, Esc at an empty field also leaves it,
+// with *left set.
+std::string field(int16_t maxc, int16_t maxx, uint8_t c, uint8_t mode, bool leavable, bool* left)
 {
     const int16_t x = posonx, y = posony;
     const int16_t h = int16_t(fontsize[activefont] ? fdata(768) : 0);
     const std::string cursor(1, char(219));
     std::string t;
-    escaped = false;
+    *left = false;
     if (maxc > 255)
         maxc = 255;
     for (;;) {
@@ -34,8 +34,8 @@ std::string intext(int16_t maxc, int16_t maxx, uint8_t c, uint8_t mode)
         int16_t k;
         do {
             k = getkey();
-            if (k == key_esc && escapable && t.empty()) {
-                escaped = true;
+            if (k == key_esc && leavable && t.empty()) {
+                *left = true;
                 return t;
             }
         } while (!legal(k, mode));
@@ -52,4 +52,18 @@ std::string intext(int16_t maxc, int16_t maxx, uint8_t c, uint8_t mode)
         if (k == key_enter)
             return t;
     }
+}
+}  // namespace
+
+std::string intext(int16_t maxc, int16_t maxx, uint8_t c, uint8_t mode)
+{
+    bool left;
+    return field(maxc, maxx, c, mode, false, &left);
+}
+
+bool leavabletext(int16_t maxc, int16_t maxx, uint8_t c, uint8_t mode, std::string* out)
+{
+    bool left;
+    *out = field(maxc, maxx, c, mode, true, &left);
+    return !left;
 }

@@ -81,8 +81,7 @@ void closefont(uint8_t n);
 int16_t legal(int16_t tast, int16_t mode);
 std::string intext(int16_t maxc, int16_t maxx, uint8_t c, uint8_t mode);
 
-// A caller that lets Esc at an empty field leave the input sets escapable
-// (the game never does); intext then returns the empty text with escaped
-// set. Each call clears escaped first.
-extern bool escapable;
-extern bool escaped;
+// Beside intext, for practice, which may end early: the same field, which
+// Esc at an empty field also leaves. True with the text typed when Enter
+// ended it, false when Esc left it. The game never calls it.
+bool leavabletext(int16_t maxc, int16_t maxx, uint8_t c, uint8_t mode, std::string* out);

@@ -1,4 +1,4 @@
-// Every answer goes to the journal as the game scored it.
+// The journal's line of every answer, as the game scored it.
 #include "quorvel/game/game.h"
 #include "quorvel/game/numtext.h"
 #include "quorvel/game/state.h"
@@ -28,7 +28,7 @@ std::string plain(const std::string& linje)
 
 std::string questiontext() { return plain(problemline()); }
 
-void recordanswer(const std::string& typedtext, bool right, int32_t earned)
+void journalanswer(const std::string& typedtext, bool right, int32_t earned)
 {
     jline l;
     l.time = isonow();
