@@ -8,24 +8,40 @@
 #include "platform/sdl/sdl.h"
 
 namespace {
+// Set from leaving fullscreen until the window has its own size back (or
+// the player's next key): the size events of the fullscreen picture may
+// still come in then, after the window's flags say it left (with no window
+// manager they do), and are not the window's own size.
+bool restoring = false;
+
 bool fullscreen() { return SDL_GetWindowFlags(sdl_window()) & SDL_WINDOW_FULLSCREEN; }
 
 void togglefullscreen()
 {
     const bool full = fullscreen();
     SDL_SetWindowFullscreen(sdl_window(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (full) {
+        // Back to the window's own size, which a window manager may or may
+        // not have kept.
+        SDL_SetWindowSize(sdl_window(), sdl_current.width, sdl_current.height);
+        restoring = true;
+    }
     sdl_current.fullscreen = !full;
     sdl_changed(sdl_savefullscreen);
     sdl_present();
 }
 
+// The window's own size is remembered: the last size it had while not
+// fullscreen.
 void sizechanged()
 {
-    if (fullscreen())
-        return;
     int w, h;
     SDL_GetWindowSize(sdl_window(), &w, &h);
-    if (w >= 320 && h >= 240 && (w != sdl_current.width || h != sdl_current.height)) {
+    const bool own = w == sdl_current.width && h == sdl_current.height;
+    if (fullscreen() || (restoring && !own))
+        return;
+    restoring = false;
+    if (w >= 320 && h >= 240 && !own) {
         sdl_current.width = w;
         sdl_current.height = h;
         sdl_changed(sdl_savewindow);
@@ -63,6 +79,7 @@ void handle(const SDL_Event& e)
         sdl_trace("key");
         const SDL_Scancode key = e.key.keysym.scancode;
         const uint16_t mod = e.key.keysym.mod;
+        restoring = false;
         if (sdl_fullscreenkey(key, mod)) {
             if (!e.key.repeat)  // holding the keys does not flicker
                 togglefullscreen();

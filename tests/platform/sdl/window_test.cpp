@@ -745,6 +745,37 @@ TEST_F(Window, RemembersItsSizeAndFullscreen)
     EXPECT_NE(text(conf).find("\nfullscreen = yes\n"), std::string::npos) << text(conf);
 }
 
+TEST_F(Window, FullscreenAndBackSavesTheWindowsOwnSize)
+{
+    // No window manager here: the size events of the fullscreen picture come
+    // in after the window has left fullscreen again.
+    const std::string conf = dir + "/config/zindrako/zindrako.conf";
+    ::Window w = startgame();
+    ASSERT_NE(w, 0u) << "no window; the game said: " << text(dir + "/.stdout") << text(dir + "/.stderr");
+    xdotool("windowsize " + std::to_string(w) + " 800 600");
+    ASSERT_TRUE(presentedat(dir, "800x600"));
+    xdotool("windowfocus --sync " + std::to_string(w));
+    xdotool("key F11");
+    ASSERT_TRUE(presentedat(dir, "1280x1024"));
+    const int before = presents();
+    xdotool("key F11");
+    // The window shows its own size again.
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    std::string last;
+    while (std::chrono::steady_clock::now() < end) {
+        const std::string t = text(dir + "/.stderr");
+        last = t.substr(t.rfind(" present ") + 9, 7);
+        if (presents() > before && last == "800x600")
+            break;
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_EQ(last, "800x600");
+    ASSERT_TRUE(sendclose(x, w));
+    ASSERT_EQ(waitfor(game, 10000ms), 0);
+    EXPECT_NE(text(conf).find("\nwindow = 800x600\n"), std::string::npos) << text(conf);
+    EXPECT_NE(text(conf).find("\nfullscreen = no\n"), std::string::npos) << text(conf);
+}
+
 TEST(CommandLine, AnswersHelpAndVersionAndRefusesWhatItDoesNotKnow)
 {
     struct run {
