@@ -7,7 +7,7 @@ set -eu
 
 need="cmake g++ make pkg-config libsdl2-dev libpng-dev"
 if [ "${1:-}" = "--test" ]; then
-    need="$need libgtest-dev libbenchmark-dev xvfb xfonts-base xdotool x11-utils imagemagick desktop-file-utils groff-base clang libclang-rt-14-dev clang-format"
+    need="$need libgtest-dev libbenchmark-dev chromium xvfb xfonts-base xdotool x11-utils imagemagick desktop-file-utils groff-base clang libclang-rt-14-dev clang-format"
     # The Debian package: building it the Debian way, lintian, the AppStream
     # validator.
     need="$need build-essential debhelper dpkg-dev lintian appstream git"

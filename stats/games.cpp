@@ -1,6 +1,7 @@
 // Games out of the journal's lines, and the figures of each mode and each
 // kind of problem.
 #include "platform/platform.h"
+#include "quorvel/drill/drill.h"
 #include "quorvel/game/game.h"
 #include "stats/stats.h"
 
@@ -28,10 +29,12 @@ int64_t daysfrom1970(int64_t y, int64_t m, int64_t d)
     return era * 146097 + doe - 719468;
 }
 
-// A menu game is over by its mode's rule; of other ways of play every game
-// counts.
+// A menu game is over by its mode's rule, the challenge after its 16
+// problems; of other ways of play every game counts.
 bool over(const game& g)
 {
+    if (g.mode == "challenge")
+        return g.lines.back().problem == challengecount;
     const gamemode* m = menugame(g.mode);
     if (!m)
         return true;

@@ -36,9 +36,28 @@ const char* const usage =
     "Times are in ticks of the game's clock, 18.2 to the second. Lines of the\n"
     "journal that are damaged or cut short are skipped and counted on stderr.\n";
 
+const char* const classusage = "usage: zindrako class [--csv | --html FILE] [--date YYYY-MM-DD]\n"
+                               "\n"
+                               "The players of the data directory's journal QUORVEL.CSV side by side: for\n"
+                               "each player the games and finished games, the answers and the share right,\n"
+                               "for each game of the menu the best score, the median of the last ten\n"
+                               "finished games and its trend, for each kind of problem the share right and\n"
+                               "the median time, the five problems missed most often and when they last\n"
+                               "played; then the ranking of the day's challenge.\n"
+                               "\n"
+                               "  --csv               the same as CSV, for a spreadsheet\n"
+                               "  --html FILE         one page for a browser: the class table, sortable by\n"
+                               "                      any column, and a section per player with a chart\n"
+                               "  --date YYYY-MM-DD   rank that day's challenge (else today's)\n"
+                               "  --dir DIR           read the journal in DIR (the launcher gives the data\n"
+                               "                      directory)\n"
+                               "  --help              this text\n";
+
+const char* program = "zindrako stats";
+
 [[noreturn]] void fail(const std::string& why)
 {
-    std::fprintf(stderr, "zindrako stats: %s\n", why.c_str());
+    std::fprintf(stderr, "%s: %s\n", program, why.c_str());
     std::exit(1);
 }
 
@@ -90,6 +109,94 @@ std::string absolute(const std::string& path)
     return path == "." ? here : std::string(here) + "/" + path;
 }
 
+// The journal of the directory; a missing or unreadable one ends the
+// program, damaged and cut lines are told on standard error.
+jbook readjournal(const std::string& dir)
+{
+    const std::string journal = dir + "/" + journalname;
+    bool missing = false;
+    const std::string why = unreadable(journal, &missing);
+    if (!why.empty())
+        fail(missing ? "no journal " + journal + " yet: the game writes it as you play"
+                     : "cannot read " + journal + ": " + why);
+    jbook book;
+    if (jload(journal.c_str(), book) != 0)
+        fail("cannot read " + journal);
+    // One line tells of every line not read: damaged ones, and the last one
+    // when a crash cut it short.
+    auto lines = [](int32_t n, const char* what) {
+        return std::to_string(n) + " " + what + (n == 1 ? " line" : " lines");
+    };
+    std::string skipped;
+    if (book.damaged)
+        skipped = lines(book.damaged, "damaged");
+    if (book.cut)
+        skipped += (skipped.empty() ? "" : " and ") + lines(book.cut, "cut short");
+    if (!skipped.empty())
+        std::fprintf(stderr, "%s: %s: %s skipped\n", program, journal.c_str(), skipped.c_str());
+    return book;
+}
+
+bool dateok(const std::string& d)
+{
+    int64_t y, m, day;
+    return d.size() == 10 && d[4] == '-' && d[7] == '-' && pf_wholenumber(d.substr(0, 4), 1000, 9999, &y) &&
+           pf_wholenumber(d.substr(5, 2), 1, 12, &m) && pf_wholenumber(d.substr(8, 2), 1, 31, &day);
+}
+
+int classmain(int argc, char** argv)
+{
+    program = "zindrako class";
+    bool csv = false;
+    std::string html, dir = ".", date;
+    for (int i = 2; i < argc; i++) {
+        const std::string a = argv[i];
+        auto value = [&](const char* what) {
+            if (i + 1 >= argc || argv[i + 1][0] == 0)
+                fail(a + " needs " + what + " (zindrako class --help)");
+            return std::string(argv[++i]);
+        };
+        if (a == "--help" || a == "-h") {
+            std::fputs(classusage, stdout);
+            return 0;
+        } else if (a == "--csv") {
+            csv = true;
+        } else if (a == "--html") {
+            html = value("a file name");
+        } else if (a == "--date") {
+            date = value("a date");
+            if (!dateok(date))
+                fail("--date takes YYYY-MM-DD, not " + date);
+        } else if (a == "--dir") {
+            dir = value("a directory");
+        } else {
+            fail("unknown " + std::string(a[0] == '-' ? "option " : "argument ") + a + " (zindrako class --help)");
+        }
+    }
+    if (csv && !html.empty())
+        fail("--csv and --html are two forms of the report: give one");
+    if (date.empty()) {
+        int16_t y;
+        uint8_t m, d;
+        pf_today(&y, &m, &d);
+        date = isotime(y, m, d, 0, 0, 0, 0).substr(0, 10);
+    }
+    dir = absolute(dir);
+    const jbook book = readjournal(dir);
+    const std::vector<pupil> pupils = pupilsof(book.lines);
+    const std::vector<game> games = gamesof(book.lines);
+    if (!html.empty()) {
+        const std::string page = classhtml(pupils, games, date, dir + "/" + journalname);
+        if (pf_replacefile(html.c_str(), page.data(), int32_t(page.size())) != 0)
+            fail("cannot write the report to " + html + ": " + std::strerror(errno));
+        std::printf("Report of %d player%s written to %s\n", int(pupils.size()), pupils.size() == 1 ? "" : "s",
+                    absolute(html).c_str());
+    } else {
+        std::fputs((csv ? classcsv(pupils, games, date) : classtext(pupils, games, date)).c_str(), stdout);
+    }
+    return 0;
+}
+
 void plotto(const std::string& file, const std::string& fonts, const std::vector<game>& games)
 {
     if (chdir(fonts.c_str()) != 0 || initfont("QUORFONT", 0) != 0)
@@ -106,6 +213,8 @@ void plotto(const std::string& file, const std::string& fonts, const std::vector
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::strcmp(argv[1], "class") == 0)
+        return classmain(argc, argv);
     bool last = false, all = false;
     std::string plot, csv, dir = ".", fonts, player;
     for (int i = 1; i < argc; i++) {
@@ -150,18 +259,7 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    const std::string journal = dir + "/" + journalname;
-    bool missing = false;
-    const std::string why = unreadable(journal, &missing);
-    if (!why.empty())
-        fail(missing ? "no journal " + journal + " yet: the game writes it as you play"
-                     : "cannot read " + journal + ": " + why);
-    jbook book;
-    if (jload(journal.c_str(), book) != 0)
-        fail("cannot read " + journal);
-    if (book.damaged || book.cut)
-        std::fprintf(stderr, "zindrako stats: %s: skipped %d damaged and %d cut line%s\n", journal.c_str(),
-                     int(book.damaged), int(book.cut), book.damaged + book.cut == 1 ? "" : "s");
+    jbook book = readjournal(dir);
     if (!all)
         jmine(book, playername(player.empty() ? pf_loginname() : player));
     const std::vector<game> games = gamesof(book.lines);

@@ -7,8 +7,9 @@
 
 bool colour = false;
 
+const char* const kindnames[6] = {"addition", "subtraction", "multiplication", "division", "linear", "quadratic"};
+
 namespace {
-const char* const kinds[6] = {"addition", "subtraction", "multiplication", "division", "linear", "quadratic"};
 
 const char* bold = "\x1b[1m";
 const char* red = "\x1b[31m";
@@ -22,13 +23,8 @@ size_t width(const std::string& s)
         std::count_if(s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
-struct row {
-    std::vector<std::string> cells;
-    const char* tint = nullptr;  // colour of the whole row
-};
+}  // namespace
 
-// The rows in columns two blanks apart, the first row (the heading) in
-// bold. `align` holds 'l' or 'r' for each column.
 std::string table(const std::vector<row>& rows, const std::string& align)
 {
     std::vector<size_t> w(align.size(), 0);
@@ -51,10 +47,23 @@ std::string table(const std::vector<row>& rows, const std::string& align)
     return out;
 }
 
-std::string signed1(double v) { return (v > 0 ? "+" : "") + decimal(v); }
+std::string csvtable(const std::vector<row>& rows)
+{
+    std::string out;
+    for (const row& r : rows) {
+        for (size_t c = 0; c < r.cells.size(); c++)
+            out += (c ? "," : "") + csvfield(r.cells[c]);
+        out += "\r\n";
+    }
+    return out;
+}
+
+namespace {
 
 std::string when(const std::string& iso) { return iso.substr(0, 10) + " " + iso.substr(11, 8) + " " + iso.substr(19); }
 }  // namespace
+
+std::string signeddecimal(double v) { return (v > 0 ? "+" : "") + decimal(v); }
 
 std::string decimal(double v)
 {
@@ -76,7 +85,7 @@ std::string summary(const std::vector<game>& games, const std::vector<jline>& li
     for (const modefigures& f : bymode(games)) {
         row r{{modename(f.mode), std::to_string(f.games), std::to_string(f.finished),
                f.hasbest ? std::to_string(f.best) : "-", f.haslast ? decimal(f.last10) : "-",
-               f.hastrend ? signed1(f.trend) : "-"}};
+               f.hastrend ? signeddecimal(f.trend) : "-"}};
         if (f.hastrend && f.trend != 0)
             r.tint = f.trend > 0 ? green : red;
         m.push_back(r);
@@ -84,7 +93,7 @@ std::string summary(const std::vector<game>& games, const std::vector<jline>& li
     std::vector<row> k = {{{"Problems", "answers", "right", "median ticks"}}};
     for (const kindfigures& f : bykind(lines)) {
         const long long share = std::llround(100.0 * f.right / f.answers);
-        k.push_back({{kinds[f.kind], std::to_string(f.answers), std::to_string(share) + "%",
+        k.push_back({{kindnames[f.kind], std::to_string(f.answers), std::to_string(share) + "%",
                       decimal(f.ticks) + " (" + decimal(f.ticks * 65536 / 1193182) + " s)"}});
     }
     return table(m, "lrrrrr") + "\n" + table(k, "lrrr") +

@@ -60,11 +60,24 @@ std::vector<kindfigures> bykind(const std::vector<jline>& lines);
 // Whether standard output takes colour.
 extern bool colour;
 
+extern const char* const kindnames[6];  // "addition" ... "quadratic"
+
+// A row of a table, and the rows in columns two blanks apart with the first
+// row (the heading) in bold; `align` holds 'l' or 'r' for each column.
+struct row {
+    std::vector<std::string> cells;
+    const char* tint = nullptr;  // colour of the whole row
+};
+std::string table(const std::vector<row>& rows, const std::string& align);
+// The same rows as CSV lines.
+std::string csvtable(const std::vector<row>& rows);
+
 std::string summary(const std::vector<game>& games, const std::vector<jline>& lines);
 std::string review(const game& g);
 
-// A number with at most one decimal: 12, 12.5, -3.
+// A number with at most one decimal: 12, 12.5, -3; with its sign: +12, -3.
 std::string decimal(double v);
+std::string signeddecimal(double v);
 
 // The chart of scores over time per mode, as a 320 x 200 screen.
 void drawchart(const std::vector<game>& games);
@@ -73,3 +86,41 @@ void drawchart(const std::vector<game>& games);
 std::string tablescsv(const std::vector<uint8_t>& image);
 // The finished games as CSV, one line each.
 std::string gamescsv(const std::vector<game>& games);
+
+// ---- the class ---------------------------------------------------------------------
+
+// One player of a class folder: the games and lines that name them (those
+// that name no one make a player of their own, named "").
+struct pupil {
+    std::string name;
+    std::vector<game> games;
+    std::vector<jline> lines;
+    std::string last;  // time of the last answer
+};
+std::vector<pupil> pupilsof(const std::vector<jline>& lines);  // by name
+
+// A problem missed, and how often: the five most often missed of a
+// player, the most often first, of equal counts the last missed first.
+struct missed {
+    std::string question, answer;
+    int32_t times = 0;
+    std::string last;
+};
+std::vector<missed> mostmissed(const std::vector<jline>& lines, size_t most = 5);
+
+// A player's challenge of one day: the first one played to its end (a
+// second try knows the problems). Ranked by score, then by the fewer ticks.
+struct ranked {
+    std::string player;
+    int32_t score = 0, right = 0, ticks = 0;
+    std::string start;
+};
+std::vector<ranked> ranking(const std::vector<game>& games, const std::string& date);
+
+// The report: the class table, each player's modes, kinds and missed
+// problems, and the ranking of the challenge of `date` (YYYY-MM-DD).
+std::string classtext(const std::vector<pupil>& pupils, const std::vector<game>& games, const std::string& date);
+std::string classcsv(const std::vector<pupil>& pupils, const std::vector<game>& games, const std::string& date);
+// One self-contained HTML page of the same, sortable, with a chart per player.
+std::string classhtml(const std::vector<pupil>& pupils, const std::vector<game>& games, const std::string& date,
+                      const std::string& source);

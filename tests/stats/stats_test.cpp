@@ -224,7 +224,7 @@ TEST(stats, damagedAndCutLinesAreSkippedAndCounted)
     runresult r = stats(dir);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, sound.out);
-    EXPECT_EQ(r.err, "zindrako stats: " + dir + "/QUORVEL.CSV: skipped 2 damaged and 1 cut lines\n");
+    EXPECT_EQ(r.err, "zindrako stats: " + dir + "/QUORVEL.CSV: 2 damaged lines and 1 cut short line skipped\n");
 }
 
 TEST(stats, emptyMissingAndUnreadableFiles)

@@ -1,0 +1,163 @@
+// zindrako class: the players of a class folder side by side, what each
+// misses, and the ranking of a day's challenge; for the terminal and as CSV.
+#include "stats/stats.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace {
+std::string shown(const std::string& name) { return name.empty() ? "(no name)" : name; }
+
+std::string minute(const std::string& iso) { return iso.substr(0, 10) + " " + iso.substr(11, 5); }
+
+std::string share(int32_t right, int32_t answers)
+{
+    return answers ? std::to_string(std::llround(100.0 * right / answers)) + "%" : "-";
+}
+
+double medianticks(const std::vector<jline>& lines)
+{
+    std::vector<double> t;
+    for (const jline& l : lines)
+        t.push_back(l.ticks);
+    return median(t);
+}
+
+int32_t rights(const std::vector<jline>& lines)
+{
+    int32_t n = 0;
+    for (const jline& l : lines)
+        n += l.right;
+    return n;
+}
+
+// The tables of the report, each with its title; the text and the CSV
+// show the same.
+struct titled {
+    std::string title;
+    std::vector<row> rows;
+    std::string align;
+};
+
+std::vector<titled> tablesof(const std::vector<pupil>& pupils, const std::vector<game>& games, const std::string& date)
+{
+    titled all{
+        "Class", {{{"Player", "games", "finished", "answers", "right", "median ticks", "last played"}}}, "lrrrrrl"};
+    titled modes{"Games", {{{"Player", "game", "played", "finished", "best", "last 10", "trend"}}}, "llrrrrr"};
+    titled kinds{"Problems", {{{"Player", "kind", "answers", "right", "median ticks"}}}, "llrrr"};
+    titled miss{"Missed most often", {{{"Player", "problem", "answer", "times", "last missed"}}}, "lllrl"};
+    for (const pupil& p : pupils) {
+        int32_t finished = 0;
+        for (const game& g : p.games)
+            finished += g.finished;
+        all.rows.push_back(
+            {{shown(p.name), std::to_string(p.games.size()), std::to_string(finished), std::to_string(p.lines.size()),
+              share(rights(p.lines), int32_t(p.lines.size())), decimal(medianticks(p.lines)), minute(p.last)}});
+        for (const modefigures& f : bymode(p.games))
+            modes.rows.push_back({{shown(p.name), modename(f.mode), std::to_string(f.games), std::to_string(f.finished),
+                                   f.hasbest ? std::to_string(f.best) : "-", f.haslast ? decimal(f.last10) : "-",
+                                   f.hastrend ? signeddecimal(f.trend) : "-"}});
+        for (const kindfigures& f : bykind(p.lines))
+            kinds.rows.push_back({{shown(p.name), kindnames[f.kind], std::to_string(f.answers),
+                                   share(f.right, f.answers), decimal(f.ticks)}});
+        for (const missed& m : mostmissed(p.lines))
+            miss.rows.push_back({{shown(p.name), m.question, m.answer, std::to_string(m.times), minute(m.last)}});
+    }
+    titled day{"Challenge of " + date, {{{"Place", "player", "score", "right", "ticks"}}}, "rlrrr"};
+    int place = 0;
+    for (const ranked& r : ranking(games, date))
+        day.rows.push_back({{std::to_string(++place), shown(r.player), std::to_string(r.score), std::to_string(r.right),
+                             std::to_string(r.ticks)}});
+    return {all, modes, kinds, miss, day};
+}
+}  // namespace
+
+std::vector<pupil> pupilsof(const std::vector<jline>& lines)
+{
+    std::map<std::string, pupil> by;
+    for (const jline& l : lines) {
+        pupil& p = by[l.player];
+        p.name = l.player;
+        p.lines.push_back(l);
+        if (utcseconds(l.time) >= (p.last.empty() ? INT64_MIN : utcseconds(p.last)))
+            p.last = l.time;
+    }
+    std::vector<pupil> out;
+    for (auto& [name, p] : by) {
+        p.games = gamesof(p.lines);
+        out.push_back(std::move(p));
+    }
+    return out;
+}
+
+std::vector<missed> mostmissed(const std::vector<jline>& lines, size_t most)
+{
+    std::map<std::pair<std::string, std::string>, missed> by;
+    for (const jline& l : lines) {
+        if (l.right)
+            continue;
+        missed& m = by[{l.question, l.answer}];
+        m.question = l.question;
+        m.answer = l.answer;
+        m.times++;
+        if (m.last.empty() || utcseconds(l.time) >= utcseconds(m.last))
+            m.last = l.time;
+    }
+    std::vector<missed> out;
+    for (auto& [key, m] : by)
+        out.push_back(m);
+    std::stable_sort(out.begin(), out.end(), [](const missed& a, const missed& b) {
+        return a.times != b.times ? a.times > b.times : utcseconds(a.last) > utcseconds(b.last);
+    });
+    if (out.size() > most)
+        out.resize(most);
+    return out;
+}
+
+std::vector<ranked> ranking(const std::vector<game>& games, const std::string& date)
+{
+    std::map<std::string, ranked> first;
+    std::map<std::string, int64_t> when;
+    for (const game& g : games) {
+        if (g.mode != "challenge" || !g.finished || g.start.substr(0, 10) != date)
+            continue;
+        if (when.count(g.player) && when[g.player] <= g.when)
+            continue;
+        ranked r;
+        r.player = g.player;
+        r.score = g.score;
+        r.start = g.start;
+        for (const jline& l : g.lines) {
+            r.right += l.right;
+            r.ticks += l.ticks;
+        }
+        first[g.player] = r;
+        when[g.player] = g.when;
+    }
+    std::vector<ranked> out;
+    for (auto& [name, r] : first)
+        out.push_back(r);
+    std::stable_sort(out.begin(), out.end(), [](const ranked& a, const ranked& b) {
+        return a.score != b.score ? a.score > b.score : a.ticks < b.ticks;
+    });
+    return out;
+}
+
+std::string classtext(const std::vector<pupil>& pupils, const std::vector<game>& games, const std::string& date)
+{
+    std::string out;
+    for (const titled& t : tablesof(pupils, games, date)) {
+        out += (out.empty() ? "" : "\n") + t.title + "\n";
+        out += t.rows.size() > 1 ? table(t.rows, t.align) : "(none)\n";
+    }
+    return out;
+}
+
+std::string classcsv(const std::vector<pupil>& pupils, const std::vector<game>& games, const std::string& date)
+{
+    std::string out;
+    for (const titled& t : tablesof(pupils, games, date))
+        out += (out.empty() ? "" : "\r\n") + csvfield(t.title) + "\r\n" + csvtable(t.rows);
+    return out;
+}

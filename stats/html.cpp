@@ -1,0 +1,293 @@
+// zindrako class --html: one self-contained page a teacher opens in a
+// browser. It loads nothing from outside itself (its policy forbids it):
+// the style and the small script that sorts the class table by any column
+// are inline, and every chart is inline SVG with a text alternative. Real
+// tables with headers, for screen readers; A4 when printed.
+#include "stats/stats.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+std::string esc(const std::string& s)
+{
+    std::string out;
+    for (char c : s)
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&#39;"; break;
+        default: out += c;
+        }
+    return out;
+}
+
+std::string shown(const std::string& name) { return name.empty() ? "(no name)" : name; }
+
+std::string minute(const std::string& iso) { return iso.substr(0, 10) + " " + iso.substr(11, 5); }
+
+// The id of a player's section: "p" and the name's bytes in hexadecimal, so
+// that any name makes a valid and distinct id.
+std::string anchor(const std::string& name)
+{
+    static const char hex[] = "0123456789abcdef";
+    std::string id = "p";
+    for (unsigned char c : name)
+        id += std::string(1, hex[c >> 4]) + hex[c & 15];
+    return id;
+}
+
+// A cell; a number carries its value for sorting.
+std::string td(const std::string& text) { return "<td>" + esc(text) + "</td>"; }
+std::string tdn(double v, const std::string& text)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.3f", v);
+    return "<td class=\"n\" data-v=\"" + std::string(buf) + "\">" + esc(text) + "</td>";
+}
+std::string tdn(int64_t v) { return tdn(double(v), std::to_string(v)); }
+
+std::string thead(const std::vector<std::string>& heads, bool sortable)
+{
+    std::string out = "<thead><tr>";
+    for (const std::string& h : heads)
+        out += sortable ? "<th scope=\"col\"><button type=\"button\">" + esc(h) + "</button></th>"
+                        : "<th scope=\"col\">" + esc(h) + "</th>";
+    return out + "</tr></thead>";
+}
+
+// Colours of the modes on white: the VGA palette's darker six.
+const char* tint(const std::string& mode)
+{
+    static const char* const colours[6] = {"#0000aa", "#00aa00", "#aa0000", "#aa5500", "#aa00aa", "#00aaaa"};
+    if (mode.size() == 1 && mode[0] >= '1' && mode[0] <= '6')
+        return colours[mode[0] - '1'];
+    return mode == "challenge" ? "#000000" : "#777777";
+}
+
+int32_t scaletop(int32_t best)
+{
+    for (int64_t p = 1;; p *= 10)
+        for (int64_t m : {10, 20, 25, 50})
+            if (m * p >= best)
+                return int32_t(m * p);
+}
+
+// The chart of a player's finished games: score over time, a line for each
+// mode, the first and last dates under the axis, and in words the same.
+std::string chart(const pupil& p, int n)
+{
+    std::vector<const game*> done;
+    for (const game& g : p.games)
+        if (g.finished)
+            done.push_back(&g);
+    const std::string id = "c" + std::to_string(n);
+    if (done.empty())
+        return "<p>No finished games yet, so no chart.</p>";
+    int32_t best = 0;
+    int64_t first = done.front()->when, last = done.front()->when;
+    for (const game* g : done) {
+        best = std::max(best, g->score);
+        first = std::min(first, g->when);
+        last = std::max(last, g->when);
+    }
+    const int32_t high = scaletop(best);
+    std::vector<std::string> modes;
+    for (const game* g : done)
+        if (std::find(modes.begin(), modes.end(), g->mode) == modes.end())
+            modes.push_back(g->mode);
+    std::sort(modes.begin(), modes.end());
+    // The key under the chart, three to a row.
+    const int w = 640, left = 60, right = 620, top = 14, bottom = 200,
+              h = bottom + 30 + 18 * int((modes.size() + 2) / 3);
+    auto x = [&](int64_t t) {
+        return last == first ? (left + right) / 2 : left + int((t - first) * (right - left) / (last - first));
+    };
+    auto y = [&](int32_t s) { return bottom - int(int64_t(std::max(s, 0)) * (bottom - top) / high); };
+
+    std::string words = "Scores of " + std::to_string(done.size()) + " finished game" + (done.size() == 1 ? "" : "s") +
+                        " from " + done.front()->start.substr(0, 10) + " to " + done.back()->start.substr(0, 10) + ": ";
+    std::string svg = "<svg viewBox=\"0 0 " + std::to_string(w) + " " + std::to_string(h) +
+                      "\" role=\"img\" aria-labelledby=\"" + id + "t " + id + "d\"><title id=\"" + id +
+                      "t\">Scores over time of " + esc(shown(p.name)) + "</title>";
+    std::string lines;
+    for (int32_t s : {0, high / 2, high}) {
+        const std::string ys = std::to_string(y(s));
+        lines += "<line class=\"grid\" x1=\"" + std::to_string(left) + "\" x2=\"" + std::to_string(right) + "\" y1=\"" +
+                 ys + "\" y2=\"" + ys + "\"/><text x=\"" + std::to_string(left - 6) + "\" y=\"" +
+                 std::to_string(y(s) + 4) + "\" text-anchor=\"end\">" + std::to_string(s) + "</text>";
+    }
+    lines += "<text x=\"" + std::to_string(left) + "\" y=\"" + std::to_string(bottom + 18) + "\">" +
+             done.front()->start.substr(0, 10) + "</text><text x=\"" + std::to_string(right) + "\" y=\"" +
+             std::to_string(bottom + 18) + "\" text-anchor=\"end\">" + done.back()->start.substr(0, 10) + "</text>";
+    int key = 0;
+    for (const std::string& m : modes) {
+        std::string points;
+        int32_t lo = INT32_MAX, hi = INT32_MIN, count = 0, lastscore = 0;
+        std::string dots;
+        for (const game* g : done) {
+            if (g->mode != m)
+                continue;
+            const std::string px = std::to_string(x(g->when)), py = std::to_string(y(g->score));
+            points += (points.empty() ? "" : " ") + px + "," + py;
+            dots += "<circle cx=\"" + px + "\" cy=\"" + py + "\" r=\"3\"/>";
+            lo = std::min(lo, g->score);
+            hi = std::max(hi, g->score);
+            lastscore = g->score;
+            count++;
+        }
+        lines += "<g fill=\"" + std::string(tint(m)) + "\" stroke=\"" + tint(m) +
+                 "\"><polyline fill=\"none\" points=\"" + points + "\"/>" + dots + "</g>";
+        const int kx = left + (key % 3) * 190, ky = bottom + 30 + (key / 3) * 18;
+        lines += "<g><rect x=\"" + std::to_string(kx) + "\" y=\"" + std::to_string(ky) +
+                 "\" width=\"10\" height=\"10\" fill=\"" + tint(m) + "\"/><text x=\"" + std::to_string(kx + 14) +
+                 "\" y=\"" + std::to_string(ky + 9) + "\">" + esc(modename(m)) + "</text></g>";
+        key++;
+        words += std::string(key > 1 ? "; " : "") + modename(m) + ", " + std::to_string(count) + " game" +
+                 (count == 1 ? "" : "s") + ", scores from " + std::to_string(lo) + " to " + std::to_string(hi) +
+                 ", the last " + std::to_string(lastscore);
+    }
+    words += ".";
+    svg += "<desc id=\"" + id + "d\">" + esc(words) + "</desc>";
+    svg += "<line class=\"axis\" x1=\"" + std::to_string(left) + "\" x2=\"" + std::to_string(left) + "\" y1=\"" +
+           std::to_string(top) + "\" y2=\"" + std::to_string(bottom) + "\"/>" + lines + "</svg>";
+    return "<figure>" + svg + "<figcaption>" + esc(words) + "</figcaption></figure>";
+}
+
+const char* const style = R"(
+body { font-family: sans-serif; margin: 1.5em; color: #000; background: #fff; max-width: 60em; }
+table { border-collapse: collapse; margin: 0.5em 0 1.5em; }
+caption { text-align: left; font-weight: bold; padding: 0.3em 0; }
+th, td { border: 1px solid #999; padding: 0.2em 0.6em; text-align: left; }
+td.n { text-align: right; font-variant-numeric: tabular-nums; }
+th button { font: inherit; font-weight: bold; border: 0; background: none; padding: 0; cursor: pointer; }
+th[aria-sort=ascending] button::after { content: " \25B2"; }
+th[aria-sort=descending] button::after { content: " \25BC"; }
+figure { margin: 0.5em 0; }
+svg { width: 100%; max-width: 40em; height: auto; font-size: 14px; }
+svg .grid { stroke: #ccc; stroke-dasharray: 2 3; }
+svg .axis { stroke: #000; }
+section { border-top: 1px solid #999; margin-top: 1.5em; }
+@page { size: A4; margin: 15mm; }
+@media print {
+  body { margin: 0; max-width: none; font-size: 10pt; }
+  section { break-before: page; border: 0; }
+  table, figure { break-inside: avoid; }
+  th button::after { content: "" !important; }
+  a { color: inherit; text-decoration: none; }
+}
+)";
+
+// Sorts the class table by the column whose heading is pressed, again the
+// other way round; the page's address may name one as #sort=N (from 0).
+const char* const script = R"(
+(function () {
+  var table = document.getElementById('class');
+  var heads = table.tHead.rows[0].cells;
+  function key(cell) {
+    var v = cell.getAttribute('data-v');
+    return v === null ? cell.textContent.toLowerCase() : parseFloat(v);
+  }
+  function sortby(col, down) {
+    var body = table.tBodies[0], rows = Array.prototype.slice.call(body.rows);
+    rows.sort(function (a, b) {
+      var x = key(a.cells[col]), y = key(b.cells[col]);
+      return (x < y ? -1 : x > y ? 1 : 0) * (down ? -1 : 1);
+    });
+    rows.forEach(function (r) { body.appendChild(r); });
+    for (var i = 0; i < heads.length; i++) heads[i].removeAttribute('aria-sort');
+    heads[col].setAttribute('aria-sort', down ? 'descending' : 'ascending');
+  }
+  Array.prototype.forEach.call(heads, function (th, col) {
+    th.querySelector('button').addEventListener('click', function () {
+      sortby(col, th.getAttribute('aria-sort') === 'ascending');
+    });
+  });
+  var m = /^#sort=(\d+)(-?)$/.exec(location.hash);
+  if (m && +m[1] < heads.length) sortby(+m[1], m[2] === '-');
+})();
+)";
+}  // namespace
+
+std::string classhtml(const std::vector<pupil>& pupils, const std::vector<game>& games, const std::string& date,
+                      const std::string& source)
+{
+    std::string out = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+                      "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+                      "style-src 'unsafe-inline'; script-src 'unsafe-inline'\">\n"
+                      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+                      "<title>ZINDRAKO class report</title>\n<style>" +
+                      std::string(style) + "</style>\n</head>\n<body>\n<h1>Class report</h1>\n<p>From " + esc(source) +
+                      ": " + std::to_string(pupils.size()) + " player" + (pupils.size() == 1 ? "" : "s") +
+                      ". Times are in ticks, 18.2 to the second.</p>\n";
+
+    out += "<table id=\"class\"><caption>The class (press a heading to sort by it)</caption>" +
+           thead({"Player", "games", "finished", "answers", "right", "median ticks", "last played"}, true) + "<tbody>";
+    for (const pupil& p : pupils) {
+        int32_t finished = 0, right = 0;
+        std::vector<double> ticks;
+        for (const game& g : p.games)
+            finished += g.finished;
+        for (const jline& l : p.lines) {
+            right += l.right;
+            ticks.push_back(l.ticks);
+        }
+        const double pct = p.lines.empty() ? 0 : 100.0 * right / double(p.lines.size());
+        const double med = median(ticks);
+        out += "<tr><th scope=\"row\"><a href=\"#" + anchor(p.name) + "\">" + esc(shown(p.name)) + "</a></th>" +
+               tdn(int64_t(p.games.size())) + tdn(finished) + tdn(int64_t(p.lines.size())) +
+               tdn(pct, std::to_string(std::llround(pct)) + "%") + tdn(med, decimal(med)) + "<td data-v=\"" +
+               std::to_string(utcseconds(p.last)) + "\">" + esc(minute(p.last)) + "</td></tr>";
+    }
+    out += "</tbody></table>\n";
+
+    const std::vector<ranked> rank = ranking(games, date);
+    out += "<table id=\"challenge\"><caption>Challenge of " + esc(date) + "</caption>";
+    if (rank.empty()) {
+        out += "<tbody><tr><td>No one has played it to its end.</td></tr></tbody></table>\n";
+    } else {
+        out += thead({"Place", "Player", "score", "right", "ticks"}, false) + "<tbody>";
+        int place = 0;
+        for (const ranked& r : rank)
+            out += "<tr>" + tdn(++place) + "<th scope=\"row\">" + esc(shown(r.player)) + "</th>" + tdn(r.score) +
+                   tdn(r.right) + tdn(r.ticks) + "</tr>";
+        out += "</tbody></table>\n";
+    }
+
+    int n = 0;
+    for (const pupil& p : pupils) {
+        const std::string id = anchor(p.name);
+        out += "<section id=\"" + id + "\" aria-labelledby=\"" + id + "h\">\n<h2 id=\"" + id + "h\">" +
+               esc(shown(p.name)) + "</h2>\n" + chart(p, n++) + "\n";
+        out += "<table class=\"modes\"><caption>Games of " + esc(shown(p.name)) + "</caption>" +
+               thead({"Game", "played", "finished", "best", "last 10", "trend"}, false) + "<tbody>";
+        for (const modefigures& f : bymode(p.games))
+            out += "<tr><th scope=\"row\">" + esc(modename(f.mode)) + "</th>" + tdn(f.games) + tdn(f.finished) +
+                   (f.hasbest ? tdn(f.best) : td("-")) + (f.haslast ? tdn(f.last10, decimal(f.last10)) : td("-")) +
+                   (f.hastrend ? tdn(f.trend, signeddecimal(f.trend)) : td("-")) + "</tr>";
+        out += "</tbody></table>\n<table class=\"kinds\"><caption>Problems of " + esc(shown(p.name)) + "</caption>" +
+               thead({"Kind", "answers", "right", "median ticks"}, false) + "<tbody>";
+        for (const kindfigures& f : bykind(p.lines)) {
+            const double pct = 100.0 * f.right / f.answers;
+            out += "<tr><th scope=\"row\">" + std::string(kindnames[f.kind]) + "</th>" + tdn(f.answers) +
+                   tdn(pct, std::to_string(std::llround(pct)) + "%") + tdn(f.ticks, decimal(f.ticks)) + "</tr>";
+        }
+        out += "</tbody></table>\n";
+        const std::vector<missed> miss = mostmissed(p.lines);
+        if (miss.empty()) {
+            out += "<p>No problem missed.</p>\n";
+        } else {
+            out += "<table class=\"missed\"><caption>Missed most often by " + esc(shown(p.name)) + "</caption>" +
+                   thead({"Problem", "answer", "times", "last missed"}, false) + "<tbody>";
+            for (const missed& m : miss)
+                out += "<tr><th scope=\"row\">" + esc(m.question) + "</th>" + td(m.answer) + tdn(m.times) +
+                       td(minute(m.last)) + "</tr>";
+            out += "</tbody></table>\n";
+        }
+        out += "</section>\n";
+    }
+    return out + "<script>" + script + "</script>\n</body>\n</html>\n";
+}

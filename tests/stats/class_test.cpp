@@ -1,0 +1,319 @@
+// zindrako class over a folder of three players' known games, a journal of
+// the old 13 columns before them and a damaged line among them: the figures
+// of the text and of the CSV are those worked out here from the same games;
+// the ranking of a day's challenge; the HTML page in headless Chromium.
+#include "quorvel/drill/drill.h"
+#include "tests/quorvel/game/play.h"
+#include "tests/support/journalgames.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <regex>
+
+namespace {
+const char* const challengeday = "2001-03-07";
+
+// The folder: an unlimited game of a copy from before the player column;
+// two easy games of ann's (one wrong answer in each, at problem 2),
+// a hexadecimal and an unlimited game of bob's; the challenge of
+// 2001-03-07 played by ann (wrong at problem 1 after 5 ticks), bob (all
+// right) and carl (wrong at problem 1 after 50 ticks), every other answer
+// right after 5 ticks; then ann's second try, wrong at problem 1 again (a
+// time-out, so that it begins later) and the rest at once,
+// which would rank first but does not count.
+struct folder {
+    std::string dir = gamedir();
+    jbook book;
+    std::vector<given> problems = challengeproblems(challengeseed(2001, 3, 7, ""));
+
+    void play(const std::string& script, const std::vector<std::string>& args)
+    {
+        runresult r = replay(dir, script, args);
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+    std::string challenge(int32_t firstwait, bool firstright, int32_t wait)
+    {
+        std::string s;
+        for (size_t k = 0; k < problems.size(); k++) {
+            const bool right = k > 0 || firstright;
+            s += typed(ltos(problems[k].p3 + (right ? 0 : 1))) + "wait:" + std::to_string(k ? wait : firstwait) +
+                 " Enter ";
+        }
+        return s + "Enter";
+    }
+    folder()
+    {
+        plannedgames old = plangames(81, "2001-03-04", {4});
+        play(old.script, {"--seed", "81", "--date", "2001-03-04"});
+        std::vector<uint8_t> bytes = readfile(dir + "/QUORVEL.CSV");
+        std::string text(bytes.begin(), bytes.end()), thirteen = std::string(journalhead13) + "\r\n";
+        for (size_t at = text.find('\n') + 1; at < text.size(); at = text.find('\n', at) + 1)
+            thirteen += text.substr(at, text.rfind(',', text.find('\n', at)) - at) + "\r\n";
+        writefile(dir + "/QUORVEL.CSV", thirteen + "a damaged line, \"\r\n");
+
+        auto annplan = [](int n) { return n == 2 ? answerplan{ans_wrong, 5} : answerplan{ans_right, 9}; };
+        plannedgames ann = plangames(82, "2001-03-05", {1, 1}, 0, annplan);
+        play(ann.script, {"--seed", "82", "--date", "2001-03-05", "--player", "ann"});
+        plannedgames bob = plangames(83, "2001-03-06", {6, 4});
+        play(bob.script, {"--seed", "83", "--date", "2001-03-06", "--player", "bob"});
+        for (auto [who, script] : std::vector<std::pair<std::string, std::string>>{{"ann", challenge(5, false, 5)},
+                                                                                   {"bob", challenge(5, true, 5)},
+                                                                                   {"carl", challenge(50, false, 5)},
+                                                                                   {"ann", challenge(300, false, 0)}})
+            play(script, {"--challenge", "--date", challengeday, "--player", who});
+        jload((dir + "/QUORVEL.CSV").c_str(), book);
+    }
+};
+
+const folder& theclass()
+{
+    static const folder f;
+    return f;
+}
+
+runresult report(const std::vector<std::string>& args)
+{
+    std::vector<std::string> a = {"class", "--dir", theclass().dir};
+    a.insert(a.end(), args.begin(), args.end());
+    return runbin(theclass().dir, "quorvel-stats", "", a);
+}
+
+std::vector<std::string> split(const std::string& line, const std::regex& gap)
+{
+    std::vector<std::string> cells;
+    for (std::sregex_token_iterator it(line.begin(), line.end(), gap, -1), e; it != e; ++it)
+        cells.push_back(*it);
+    return cells;
+}
+
+// The rows of the table under `title`, each split into its cells: where two
+// or more blanks stand in the text, at the commas of the CSV (whose fields
+// here need no quotes).
+std::vector<std::vector<std::string>> section(const std::string& out, const std::string& title, bool csv)
+{
+    const std::string eol = csv ? "\r\n" : "\n";
+    size_t at = out.find(title + eol);
+    std::vector<std::vector<std::string>> rows;
+    if (at == std::string::npos)
+        return rows;
+    at += title.size() + eol.size();
+    const std::regex gap(csv ? "," : "  +");
+    for (size_t end; (end = out.find(eol, at)) != std::string::npos && end > at; at = end + eol.size())
+        rows.push_back(split(out.substr(out.find_first_not_of(' ', at), end - out.find_first_not_of(' ', at)), gap));
+    return rows;
+}
+
+double med(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+std::string num(double v)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, v == std::floor(v) ? "%.0f" : "%.1f", v);
+    return buf;
+}
+
+// What the class table says of each player, worked out from the lines.
+std::map<std::string, std::vector<std::string>> expectedclass(const jbook& b)
+{
+    std::map<std::string, std::vector<jline>> by;
+    for (const jline& l : b.lines)
+        by[l.player.empty() ? "(no name)" : l.player].push_back(l);
+    std::map<std::string, std::vector<std::string>> out;
+    for (auto& [who, ls] : by) {
+        std::map<std::pair<std::string, std::string>, int> games;
+        int right = 0;
+        std::vector<double> ticks;
+        std::string last;
+        for (const jline& l : ls) {
+            games[{l.game, l.mode}] = std::max(games[{l.game, l.mode}], int(l.problem));
+            right += l.right;
+            ticks.push_back(l.ticks);
+            last = std::max(last, l.time);  // one offset throughout
+        }
+        int finished = 0;
+        for (auto& [g, top] : games)
+            finished += g.second == "4" || top == 16;  // the unlimited games all end at their third miss
+        out[who] = {who,
+                    std::to_string(games.size()),
+                    std::to_string(finished),
+                    std::to_string(ls.size()),
+                    std::to_string(std::lround(100.0 * right / double(ls.size()))) + "%",
+                    num(med(ticks)),
+                    last.substr(0, 10) + " " + last.substr(11, 5)};
+    }
+    return out;
+}
+}  // namespace
+
+TEST(classreport, theClassTableAndTheCsvHoldEachPlayersFigures)
+{
+    const folder& f = theclass();
+    EXPECT_EQ(f.book.damaged, 1);
+    for (bool csv : {false, true}) {
+        SCOPED_TRACE(csv ? "csv" : "text");
+        runresult r = report(csv ? std::vector<std::string>{"--csv"} : std::vector<std::string>{});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "zindrako class: " + f.dir + "/QUORVEL.CSV: 1 damaged line skipped\n");
+        const auto rows = section(r.out, "Class", csv);
+        ASSERT_EQ(rows.size(), 5u) << r.out;
+        EXPECT_EQ(rows[0][0], "Player");
+        std::map<std::string, std::vector<std::string>> want = expectedclass(f.book), got;
+        for (size_t k = 1; k < rows.size(); k++)
+            got[rows[k][0]] = rows[k];
+        EXPECT_EQ(got, want) << r.out;
+        EXPECT_EQ(rows[1][0], "(no name)") << "players by name, the unnamed first";
+
+        // The games of the easy level of ann's: both finished.
+        std::vector<std::string> easy;
+        for (const auto& row : section(r.out, "Games", csv))
+            if (row[0] == "ann" && row[1] == "1 easy level")
+                easy = row;
+        std::vector<double> scores;
+        for (const jline& l : f.book.lines)
+            if (l.player == "ann" && l.mode == "1" && l.problem == 16)
+                scores.push_back(l.score);
+        ASSERT_EQ(scores.size(), 2u);
+        EXPECT_EQ(easy, (std::vector<std::string>{"ann", "1 easy level", "2", "2", num(std::max(scores[0], scores[1])),
+                                                  num(med(scores)), "-"}));
+
+        // ann missed the challenge's first problem twice and two easy
+        // problems once: in that order.
+        std::vector<std::vector<std::string>> missed;
+        for (const auto& row : section(r.out, "Missed most often", csv))
+            if (row[0] == "ann")
+                missed.push_back(row);
+        ASSERT_EQ(missed.size(), 3u) << r.out;
+        const given& p = f.problems[0];
+        EXPECT_EQ(missed[0][1], ltos(p.p1) + " " + regnestr[p.kind] + " " + ltos(p.p2));
+        EXPECT_EQ(missed[0][2], ltos(p.p3));
+        EXPECT_EQ(missed[0][3], "2");
+        EXPECT_EQ(missed[1][3], "1");
+        EXPECT_EQ(missed[2][3], "1");
+    }
+}
+
+TEST(classreport, theChallengeIsRankedByScoreThenTimeFirstTriesOnly)
+{
+    const int32_t right5 = points(5);
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::vector<std::string>> rows;
+    } cases[] = {
+        {{"--date", challengeday},
+         {{"Place", "player", "score", "right", "ticks"},
+          {"1", "bob", std::to_string(16 * right5), "16", "80"},
+          {"2", "ann", std::to_string(15 * right5), "15", "80"},
+          {"3", "carl", std::to_string(15 * right5), "15", "125"}}},
+        {{"--date", "2001-03-06"}, {{"(none)"}}},
+    };
+    for (const auto& c : cases) {
+        runresult r = report(c.args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(section(r.out, "Challenge of " + c.args[1], false), c.rows) << r.out;
+    }
+    EXPECT_EQ(report({"--date", "2001-3-7"}).status, 1);
+    EXPECT_EQ(report({"--csv", "--html", "x.html"}).status, 1);
+}
+
+namespace {
+// Headless Chromium on a file: the DOM once its scripts ran, what it wrote
+// on standard error (console messages among it), and every address its net
+// log names. Without the sandbox only as root, where it will not start with
+// one.
+struct browsed {
+    int status = -1;
+    std::string dom, err, net;
+};
+browsed chromium(const std::string& url, const std::string& dir)
+{
+    browsed b;
+    const std::string profile = scratchdir();
+    std::string cmd = "chromium --headless --disable-gpu --disable-background-networking --disable-component-update "
+                      "--no-first-run --disable-sync --enable-logging=stderr --v=0 --user-data-dir=" +
+                      profile + " --log-net-log=" + dir + "/net.json" + (geteuid() == 0 ? " --no-sandbox" : "") +
+                      " --dump-dom '" + url + "' >" + dir + "/dom.html 2>" + dir + "/chromium.err";
+    b.status = std::system(cmd.c_str());
+    for (auto [file, into] : {std::pair{"/dom.html", &b.dom}, {"/chromium.err", &b.err}, {"/net.json", &b.net}}) {
+        std::vector<uint8_t> bytes = readfile(dir + file);
+        into->assign(bytes.begin(), bytes.end());
+    }
+    return b;
+}
+
+std::vector<std::string> all(const std::string& text, const std::string& pattern)
+{
+    std::vector<std::string> out;
+    std::regex re(pattern);
+    for (std::sregex_iterator it(text.begin(), text.end(), re), e; it != e; ++it)
+        out.push_back(it->size() > 1 ? (*it)[1].str() : it->str());
+    return out;
+}
+
+std::string textof(std::string html)
+{
+    html = std::regex_replace(html, std::regex("<[^>]*>"), "");
+    return std::regex_replace(html, std::regex("&amp;"), "&");
+}
+}  // namespace
+
+TEST(classreport, theHtmlPageStandsAloneSortsAndDescribesEachChart)
+{
+    if (!exists("/usr/bin/chromium"))
+        GTEST_SKIP() << "Chromium is not installed (scripts/deps.sh --test installs it)";
+    const std::string out = scratchdir(), page = out + "/report.html";
+    runresult r = report({"--html", page, "--date", challengeday});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Report of 4 players written to " + page + "\n");
+    std::vector<uint8_t> bytes = readfile(page);
+    const std::string html(bytes.begin(), bytes.end());
+    EXPECT_TRUE(all(html, "(src=|@import|url\\(|https?:)").empty()) << "nothing from outside";
+    EXPECT_TRUE(all(html, "href=\"([^#][^\"]*)\"").empty()) << "links only within the page";
+
+    // Sorted by games, most first, as the address asks.
+    browsed b = chromium("file://" + page + "#sort=1-", out);
+    ASSERT_EQ(b.status, 0) << b.err;
+    EXPECT_TRUE(all(b.err, ":CONSOLE[^\n]*").empty()) << b.err;
+    for (const std::string& url : all(b.net, "\"url\":\"([a-z]+:[^\"]*)\""))
+        EXPECT_TRUE(url.rfind("file://" + page, 0) == 0 ||
+                    std::regex_search(url, std::regex("^https?://[a-z0-9.]*"
+                                                      "(google\\.com|googleapis\\.com)/")))
+            << "a request outside the file: " << url;
+
+    // A row for every player with the figures of the text's table, in the
+    // order sorted.
+    const std::string classtable = b.dom.substr(b.dom.find("<table id=\"class\""));
+    EXPECT_NE(classtable.find("aria-sort=\"descending\""), std::string::npos);
+    std::vector<std::vector<std::string>> rows;
+    for (const std::string& tr : all(classtable.substr(0, classtable.find("</table>")), "<tr>(.*?)</tr>")) {
+        std::vector<std::string> cells;
+        for (const std::string& cell : all(tr, "<t[hd][^>]*>(.*?)</t[hd]>"))
+            cells.push_back(textof(cell));
+        rows.push_back(cells);
+    }
+    std::vector<std::vector<std::string>> want = section(report({}).out, "Class", false);
+    ASSERT_EQ(rows.size(), want.size());
+    for (size_t k = 1; k < rows.size(); k++)
+        EXPECT_NE(std::find(want.begin(), want.end(), rows[k]), want.end()) << rows[k][0];
+    EXPECT_EQ(rows[1][0], "ann") << "most games first";
+    EXPECT_EQ(rows[2][0], "bob");
+
+    // A section for each player, each with its chart and the chart's words.
+    const std::vector<std::string> sections = all(b.dom, "<section[^>]*>([\\s\\S]*?)</section>");
+    ASSERT_EQ(sections.size(), 4u);
+    for (const std::string& s : sections) {
+        SCOPED_TRACE(s.substr(0, 80));
+        EXPECT_EQ(all(s, "<svg[^>]*role=\"img\"").size(), 1u);
+        EXPECT_EQ(all(s, "<title[^>]*>Scores over time of [^<]+</title>").size(), 1u);
+        const std::vector<std::string> words = all(s, "<desc[^>]*>(Scores of [^<]+)</desc>");
+        ASSERT_EQ(words.size(), 1u);
+        EXPECT_NE(s.find("<figcaption>" + words[0] + "</figcaption>"), std::string::npos);
+        EXPECT_GE(all(s, "<th scope=\"col\">").size(), 10u) << "tables with headers";
+    }
+    EXPECT_NE(b.dom.find("1 easy level, 2 games"), std::string::npos);
+}
