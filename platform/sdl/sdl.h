@@ -64,6 +64,10 @@ void sdl_present();
 // The renderer's device was reset: its textures are gone.
 void sdl_presentreset();
 void sdl_presentclose();
+// The renderer, null while no window is open and also while the backend
+// draws into the window surface itself (unless the environment names a
+// render driver or asks for framebuffer acceleration).
+SDL_Renderer* sdl_renderer();
 
 // ---- trace.cpp: timestamps for measuring -----------------------------------
 
@@ -136,9 +140,6 @@ uint8_t sdl_dequeue();
 bool sdl_midkey();
 void sdl_queueclear();
 
-// ---- events.cpp: the key wait and the window's events ----------------------
-// (pf_readkey; F11/Alt+Enter and F12 are taken there.)
-
 // ---- xwait.cpp: the key wait's sleep under X11 ------------------------------
 
 // Watches the window's X server connection, when it has one (null: none).
@@ -167,18 +168,13 @@ void sdl_unhush(sdl_hushed& h, bool giveback);
 
 void sdl_seticon(SDL_Window* window);
 
-// ---- start.cpp: pf_init ------------------------------------------------------
-
 // ---- window.cpp: the window -------------------------------------------------
 
 // The screen buffer.
 extern uint8_t sdl_screen[64000];
 
-// The open window, null while no window is open, and its renderer, null
-// also while the backend draws into the window surface itself (unless the
-// environment names a render driver or asks for framebuffer acceleration).
+// The open window, null while no window is open.
 SDL_Window* sdl_window();
-SDL_Renderer* sdl_renderer();
 
 // Shows a start-up failure in a message box.
 void sdl_showfailure(const char* text);
