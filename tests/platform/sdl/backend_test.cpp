@@ -586,6 +586,48 @@ TEST_F(Backend, EveryPixelIsTheNearestSourcePixelAtEverySize)
     }
 }
 
+// The queue of key bytes: a key goes in whole or not at all when the queue
+// is full, the bytes come out in order across the ring's end, and the scan
+// code of an extended key is known as the second of its pair.
+TEST(KeyQueue, TakesWholeKeysOnlyAndKnowsTheSecondByteOfAPair)
+{
+    sdl_queueclear();
+    const uint8_t a = 'a';
+    sdl_queuekey(&a, 1);
+    ASSERT_EQ(sdl_dequeue(), 'a');  // the ring starts one byte on
+    std::vector<uint8_t> in;
+    for (uint8_t scan = 59; sdl_queued() < 62; scan++) {
+        const uint8_t key[2] = {0, scan};
+        sdl_queuekey(key, 2);
+        in.insert(in.end(), key, key + 2);
+    }
+    sdl_queuebyte('x');
+    in.push_back('x');
+    const uint8_t more[2] = {0, 72};
+    sdl_queuekey(more, 2);  // room for one byte: neither goes in
+    sdl_queuebyte('y');
+    in.push_back('y');
+    sdl_queuebyte('z');  // full
+    EXPECT_EQ(sdl_queued(), 64u);
+    std::vector<uint8_t> out;
+    std::vector<bool> second;
+    while (sdl_queued() > 0) {
+        second.push_back(sdl_midkey());
+        out.push_back(sdl_dequeue());
+    }
+    EXPECT_EQ(out, in);
+    for (size_t k = 0; k < second.size(); k++)
+        EXPECT_EQ(second[k], k % 2 == 1 && k < 62) << "byte " << k;
+    EXPECT_FALSE(sdl_midkey());
+    // Closing the window forgets a pair half taken.
+    sdl_queuekey(more, 2);
+    sdl_dequeue();
+    EXPECT_TRUE(sdl_midkey());
+    sdl_queueclear();
+    EXPECT_FALSE(sdl_midkey());
+    EXPECT_EQ(sdl_queued(), 0u);
+}
+
 TEST(TickOffsets, AreExactAndDoNotOverflow)
 {
     EXPECT_EQ(sdl_tickns(0), 0);
