@@ -25,8 +25,10 @@ runresult nodereplay(const std::string& dir, const std::string& script, const st
 {
     writefile(dir + "/.script", script);
     std::string cmd = "cd " + quoted(dir) + " && exec node " + quoted(webjs);
-    for (const std::string& a : args)
-        cmd += " " + quoted(a);
+    for (const std::string& a : args) {
+        cmd += ' ';
+        cmd += quoted(a);
+    }
     cmd += " <.script >.stdout 2>.stderr";
     const int st = std::system(cmd.c_str());
     runresult r{WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st), {}, {}};
