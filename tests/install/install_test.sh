@@ -3,7 +3,7 @@
 #   install_test.sh CASE
 # from ctest, which sets CMAKE, SOURCE and BUILD (the source and build
 # directories), WORK (a scratch directory of this folder), GAME_BUILT (1
-# when the SDL game quorvel is built), VERSION (the project's), GAMESDIR,
+# when the SDL game quorvel is built), GAMESDIR,
 # PROGRAMDIR and FONTDIR (where the launcher, the programs and the font pair
 # are installed under the prefix). Each failed check is one line on stderr;
 # the exit status is 1 after any of them, 77 when the case is skipped. The
@@ -459,14 +459,10 @@ metainfo)
     info=$prefix/share/metainfo/zindrako.metainfo.xml
     appstreamcli validate --no-net --pedantic "$info" >"$scratch/log" 2>&1 || fail "appstreamcli validate: $(cat "$scratch/log")"
     grep -q '^[EWIP]:' "$scratch/log" && fail "appstreamcli validate remarks: $(cat "$scratch/log")"
-    # It launches the installed desktop entry, and its release is this
-    # version, as debian/changelog's.
+    # It launches the installed desktop entry. (Its newest release is the
+    # project's version: packaging.oneVersion.)
     launchable=$(sed -n 's:.*<launchable type="desktop-id">\(.*\)</launchable>.*:\1:p' "$info")
     [ -f "$prefix/share/applications/$launchable" ] || fail "the launchable '$launchable' is not an installed desktop entry"
-    release=$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "$info" | head -1)
-    [ "$release" = "$VERSION" ] || fail "the newest release is '$release', not $VERSION"
-    changelog=$(sed -n '1s/^zindrako (\([^)]*\)).*/\1/p' "$SOURCE/debian/changelog")
-    [ "$changelog" = "$VERSION" ] || fail "debian/changelog is at '$changelog', not $VERSION"
     # The screenshot is the menu's golden image, at its size.
     golden=$SOURCE/tests/golden/menu.png
     size=$(od --endian=big -An -tu4 -j16 -N8 "$golden" | tr -s ' ' | sed 's/^ //')
