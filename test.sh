@@ -1,8 +1,9 @@
 #!/bin/sh
 # Builds everything and runs every test: the formatting of the sources, the
-# fuzz targets for half a minute each, then the whole suite as built for
-# players and again with the address and undefined-behaviour sanitizers.
-# Every build treats warnings as errors.
+# fuzz targets for half a minute each, the web build, every build type with
+# gcc and with clang, the whole suite once (gcc, RelWithDebInfo, in build/)
+# and again with the address and undefined-behaviour sanitizers. Every build
+# treats warnings as errors.
 set -eu
 cd "$(dirname "$0")"
 sh scripts/deps.sh --test
@@ -22,10 +23,27 @@ sh fuzz/run.sh 30
 # the native one, and the site.
 sh scripts/web-build.sh --test
 
-cmake -S . -B build -DQUORVEL_TESTS=ON -DQUORVEL_WERROR=ON >/dev/null
-cmake --build build -j"$jobs"
+# The build matrix: Debug, RelWithDebInfo and Release with gcc and with
+# clang, each with the tests and warnings as errors, since each compiler and
+# each optimisation level warns of different things. build/ is gcc's
+# RelWithDebInfo, where the suite runs; the other five are only built.
+#   build DIR COMPILER TYPE [CMAKE OPTIONS...]
+build() {
+    dir=$1 cxx=$2 type=$3
+    shift 3
+    CXX=$cxx cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE="$type" -DQUORVEL_TESTS=ON -DQUORVEL_WERROR=ON "$@" >/dev/null
+    cmake --build "$dir" -j"$jobs"
+}
+build build g++ RelWithDebInfo
 ctest --test-dir build --output-on-failure -j"$jobs"
+for cxx in g++ clang++; do
+    for type in Debug RelWithDebInfo Release; do
+        case "$cxx $type" in
+            "g++ RelWithDebInfo") ;;
+            *) build "build-${cxx%++}-$type" $cxx $type ;;
+        esac
+    done
+done
 
-cmake -S . -B build-asan -DQUORVEL_TESTS=ON -DQUORVEL_WERROR=ON -DQUORVEL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
-cmake --build build-asan -j"$jobs"
+build build-asan g++ Debug -DQUORVEL_SANITIZE=ON
 ctest --test-dir build-asan --output-on-failure -j"$jobs"
