@@ -24,7 +24,7 @@ int32_t R(int32_t n) { return int32_t(pf_random(uint32_t(n))); }
 
 // diff as an index of the range tables. The game never leaves 0 to 14 in
 // the arithmetic kinds; a state set from outside cannot reach past them.
-int16_t lev() { return diff < 0 ? int16_t(0) : diff > maxdiff ? maxdiff : diff; }
+int16_t rangeindex() { return diff < 0 ? int16_t(0) : diff > maxdiff ? maxdiff : diff; }
 
 // The range of the equation kinds, 4 diff + 2, worked out in 32 bits so
 // that no difficulty up to 32767 overflows it; never below 2.
@@ -34,7 +34,7 @@ int32_t equrange() { return 4 * int32_t(diff < 0 ? 0 : diff) + 2; }
 
 void makeproblem()
 {
-    const int32_t d = lev();
+    const int32_t d = rangeindex();
     switch (regneart) {
     case 0:
         p1 = R(10 * difftable[d]) + 2 * d + 2;

@@ -1,3 +1,4 @@
+// The tick handler, run once a tick by the platform.
 #include "quorvel/game/state.h"
 #include "quorvel/shell/shell.h"
 
