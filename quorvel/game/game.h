@@ -48,8 +48,11 @@ answer takeanswer();
 // false then, with nothing scored or written.
 bool takeanswerorleave(answer* a);
 
-// The problem line as showproblem draws it.
+// The heading, the problem line and the status line as showproblem draws
+// them.
+std::string headingline();
 std::string problemline();
+std::string statusline();
 
 // The problem as the journal writes it: the problem line with x² as x^2,
 // in UTF-8, and the answer the game accepts, written as the problem is

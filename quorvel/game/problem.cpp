@@ -102,16 +102,23 @@ std::string problemline()
     return linje;
 }
 
+std::string headingline() { return "Problem " + ltos(prob) + ", " + desc + ":\r\r"; }
+
+std::string statusline()
+{
+    return "\r\r\rScore: " + ltos(score) + "      Wrong answers: " + ltos(miss) + "   Difficulty: " + ltos(diff);
+}
+
 void showproblem()
 {
     box(0, 40, 319, 69, 1);
     setkoord(0, 40);
-    gprintf("Problem " + ltos(prob) + ", " + desc + ":\r\r");
+    gprintf(headingline());
 
     gprintf(problemline());
 
     box(0, 90, 319, 99, 0);
-    gprintf("\r\r\rScore: " + ltos(score) + "      Wrong answers: " + ltos(miss) + "   Difficulty: " + ltos(diff));
+    gprintf(statusline());
 
     setkoord(100, 60);
     pf_tickcatchup();  // the ticks due so far are not this answer's

@@ -7,12 +7,22 @@
 
 #include <string>
 
+std::string toolowtext(int32_t s)
+{
+    return "Your score of " + ltos(s) + " was not even enough to enter the\rlist. Better game next time!";
+}
+
+std::string enteredtext(int32_t s, int32_t place)
+{
+    return "Congratulations, you have entered the hall of fame.\rYour score is " + ltos(s) + " and your place is " +
+           ltos(place) + ".\r\r";
+}
+
 void enterhi(uint8_t mode)
 {
     if (score <= getscorehi(mode, 199)) {
         clr(0);
-        gprintf("Your score of " + ltos(score) + " was not even enough to enter the\r");
-        gprintf("list. Better game next time!");
+        gprintf(toolowtext(score));
         getkey();
         return;
     }
@@ -39,8 +49,7 @@ void enterhi(uint8_t mode)
     putcharhi(mode, n, 35, uint16_t(s & 0xFF));
 
     clr(0);
-    gprintf("Congratulations, you have entered the hall of fame.\r");
-    gprintf("Your score is " + ltos(score) + " and your place is " + ltos(n + 1) + ".\r\r");
+    gprintf(enteredtext(score, n + 1));
 
     // A window closed or a signal while the name is typed ends the name
     // there; the entry is still stored and saved before the program ends.

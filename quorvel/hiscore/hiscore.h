@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // ---- store and file --------------------------------------------------------
 // 7 tables of 200 entries of 43 bytes: name 0-31, score 32-35 (big-endian,
@@ -31,7 +32,8 @@ void freehi();
 
 // ---- viewer ----------------------------------------------------------------
 
-extern int16_t m1, i1;  // table and entry of the highlighted line
+extern int16_t m1, i1;            // table and entry of the highlighted line
+extern const char* const lev[7];  // the names of the seven tables in the heading
 
 void viewhighscores(int16_t modue, int16_t i);
 void header(uint8_t mode);
@@ -41,3 +43,8 @@ void hiline(uint8_t mode, uint8_t l, int16_t y);
 // ---- entering a score --------------------------------------------------------
 
 void enterhi(uint8_t mode);
+
+// What the entry draws: the message of a score too low for the table, and
+// the greeting of a score entered at `place` (from 1).
+std::string toolowtext(int32_t score);
+std::string enteredtext(int32_t score, int32_t place);

@@ -8,8 +8,6 @@
 
 int16_t m1 = 0, i1 = 0;
 
-namespace {
-
 const char* const lev[7] = {
     "Easy level, 16 problems",
     "A bit hard level, 16 problems",
@@ -19,6 +17,8 @@ const char* const lev[7] = {
     "Hexadecimal, 16 problems",
     "",
 };
+
+namespace {
 
 const char* const month[12] = {
     "January", "February", "March",     "April",   "May",      "June",

@@ -5,23 +5,30 @@
 #include "quorvel/shell/shell.h"
 #include "units/vga/vga.h"
 
+const char* const instructtext[14] = {
+    "ZINDRAKO\r\r",
+    "Your task is simple: As fast as possible you must solve the mathematical\r",
+    "problems given to you. The faster the more the score.\r\r",
+    "Solve a problem in 0.5 seconds and you will get 858 points.\r",
+    "1 second - 702 points\r",
+    "1.5 seconds - 562 points\r",
+    "2 seconds - 439 points\r",
+    "3 seconds - 232 points\r",
+    "4 seconds - 102 points\r",
+    "5 seconds - 40 points\r",
+    "10 seconds - 21 points\r\r",
+    "USING A CALCULATOR IS STRICTLY PROHIBITED! And you would never be a\r",
+    "great scorer on the easier levels anyway. This game is meant for\r",
+    "training your skull.",
+};
+
+const char gangtitle[] = "Hexadecimal multiplication table";
+
 void instruct()
 {
     clr(0);
-    gprintf("ZINDRAKO\r\r");
-    gprintf("Your task is simple: As fast as possible you must solve the mathematical\r");
-    gprintf("problems given to you. The faster the more the score.\r\r");
-    gprintf("Solve a problem in 0.5 seconds and you will get 858 points.\r");
-    gprintf("1 second - 702 points\r");
-    gprintf("1.5 seconds - 562 points\r");
-    gprintf("2 seconds - 439 points\r");
-    gprintf("3 seconds - 232 points\r");
-    gprintf("4 seconds - 102 points\r");
-    gprintf("5 seconds - 40 points\r");
-    gprintf("10 seconds - 21 points\r\r");
-    gprintf("USING A CALCULATOR IS STRICTLY PROHIBITED! And you would never be a\r");
-    gprintf("great scorer on the easier levels anyway. This game is meant for\r");
-    gprintf("training your skull.");
+    for (const char* t : instructtext)
+        gprintf(t);
     getkey();
 }
 
@@ -36,7 +43,7 @@ void gangtable()
     box(0, 11, 319, 11, 27);
     box(0, 12, 319, 12, 23);
     box(0, 13, 319, 13, 19);
-    gprintf("Hexadecimal multiplication table");
+    gprintf(gangtitle);
     for (int16_t j = 0; j <= 16; j++)
         for (int16_t i = 0; i <= 16; i++) {
             const int16_t x = int16_t(17 * i), y = int16_t(11 * j + 14);

@@ -7,20 +7,25 @@
 int16_t tast = 0;
 uint8_t valg = 0;
 
+const char* const menutext[11] = {
+    "ZINDRAKO\r\r",
+    "1. Start easy game, 16 problems\r",
+    "2. Start a bit hard game, 16 problems\r",
+    "3. Start very hard game, 16 problems\r",
+    "4. Start normal game, unlimited (3 wrong and you're out)\r",
+    "5. Start equations game, unlimited\r",
+    "6. Start hexadecimal game, 16 problems\r",
+    "8. View high scores\r",
+    "9. Exit game\r\r",
+    "0. Quick instructions\r",
+    "A. Hexadecimal multiplication table",
+};
+
 void mainmenu()
 {
     clr(0);
-    gprintf("ZINDRAKO\r\r");
-    gprintf("1. Start easy game, 16 problems\r");
-    gprintf("2. Start a bit hard game, 16 problems\r");
-    gprintf("3. Start very hard game, 16 problems\r");
-    gprintf("4. Start normal game, unlimited (3 wrong and you're out)\r");
-    gprintf("5. Start equations game, unlimited\r");
-    gprintf("6. Start hexadecimal game, 16 problems\r");
-    gprintf("8. View high scores\r");
-    gprintf("9. Exit game\r\r");
-    gprintf("0. Quick instructions\r");
-    gprintf("A. Hexadecimal multiplication table");
+    for (const char* t : menutext)
+        gprintf(t);
 }
 
 namespace {

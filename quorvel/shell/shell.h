@@ -6,6 +6,11 @@
 extern int16_t tast;  // the key code last read by the menu loop
 extern uint8_t valg;  // the menu choice: 0 to 10, 9 leaves
 
+// The texts of the screens, each drawn with one gprintf in turn.
+extern const char* const menutext[11];      // the menu
+extern const char* const instructtext[14];  // the instructions
+extern const char gangtitle[];              // the heading of the multiplication table
+
 void Quorvel();             // the main program
 void newhandler();          // run once per tick
 void mainmenu();            // clears the screen and draws the menu

@@ -2,6 +2,9 @@
 // game reads, the font as the game's own loader takes it, and the game's
 // texts fitting the screen as the game measures them.
 #include "tests/support/support.h"
+#include "tests/support/texts.h"
+
+#include "quorvel/shell/shell.h"
 #include "units/vga/vga.h"
 
 #include <gtest/gtest.h>
@@ -188,39 +191,14 @@ TEST(fontfit, theGamesTextsFitOneScreenLine)
     if (HasFatalFailure())
         return;
     const builtpair& f = font();
-    const char* const lines[] = {
-        "Your task is simple: As fast as possible you must solve the mathematical",
-        "1. Start easy game, 16 problems",
-        "2. Start a bit hard game, 16 problems",
-        "3. Start very hard game, 16 problems",
-        "4. Start normal game, unlimited (3 wrong and you're out)",
-        "5. Start equations game, unlimited",
-        "6. Start hexadecimal game, 16 problems",
-        "8. View high scores",
-        "9. Exit game",
-        "0. Quick instructions",
-        "A. Hexadecimal multiplication table",
-        "ZINDRAKO",
-        "problems given to you. The faster the more the score.",
-        "Solve a problem in 0.5 seconds and you will get 858 points.",
-        "USING A CALCULATOR IS STRICTLY PROHIBITED! And you would never be a",
-        "great scorer on the easier levels anyway. This game is meant for",
-        "training your skull.",
-        "Hexadecimal multiplication table",
-        "Problem 16, hexadecimal, 16 problems:",
-        "Score: 16480      Wrong answers: 2   Difficulty: 14",
-        "Your score of -2147483648 was not even enough to enter the",
-        "list. Better game next time!",
-        "Congratulations, you have entered the hall of fame.",
-        "Your score is 2147483647 and your place is 200.",
-        "High scores for Equations, unlimited problems",
-        "x\xfd - 3x + 2 = 0",
-    };
-    for (const char* line : lines)
-        EXPECT_LE(lenstr(line), 319) << line;
+    for (const screentext& t : gametexts())
+        for (const std::string& line : textlines(t.text))
+            EXPECT_LE(lenstr(line), 319) << t.screen << ": \"" << line << "\"";
     // The longest line needs the narrow letters: a font of plain 5-pixel
     // advances would not fit it.
-    EXPECT_LT(lenstr(lines[0]), 72 * 5);
+    const std::string longest = textlines(instructtext[1])[0];
+    ASSERT_EQ(longest.size(), 72u);
+    EXPECT_LT(lenstr(longest), 72 * 5);
 
     // High score viewer: dates start at x 220.
     for (const char* date : {"28. September 2001", "05. September 2001", "30. November 2099"})
