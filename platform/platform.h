@@ -188,6 +188,21 @@ int pf_appendfile(const char* name, const void* buf, int32_t n, const char* head
 int pf_lock(const char* name);
 void pf_unlock(int lock);
 
+// The outbox: records that could not be written into the file `name` yet
+// wait in a small file of the player's own beside the default data folder,
+// ${XDG_DATA_HOME:-~/.local/share}/zindrako.outbox, made at its full size when
+// first used so that a full disk still takes them, and told of in one line
+// on standard error (and in the window backend's message box) as the
+// program ends. Records are at most 64 bytes, kept for the file's full
+// path; at most 32 wait at once.
+// Keeps the record; 0 when it is on the disk.
+int pf_outboxput(const char* name, const void* rec, int32_t n);
+// Copies the records of `size` bytes that wait for `name` into recs, at
+// most max of them; how many.
+int32_t pf_outboxget(const char* name, void* recs, int32_t size, int32_t max);
+// Removes one record equal to this one that waits for `name`.
+void pf_outboxdrop(const char* name, const void* rec, int32_t n);
+
 // The full path of the file `name` of the current directory, for messages.
 // The text lasts until the next call.
 const char* pf_fullpath(const char* name);

@@ -16,10 +16,11 @@ void pf_localnow(pf_clock* t, uint8_t* hundredths = nullptr);
 // The machine's own local date, for pf_today.
 void pf_localtoday(int16_t* year, uint8_t* month, uint8_t* day);
 
-// Runs hook(status, text) as the process ends through pf_exit: text is what
-// pf_writeln wrote since the hook was set (the last 4 KB of it). The window
-// backend shows start-up failures with it.
-void pf_setexithook(void (*hook)(int status, const char* written));
+// Runs hook(status, text, notice) as the process ends through pf_exit: text
+// is what pf_writeln wrote since the hook was set (the last 4 KB of it),
+// notice the line that tells of entries waiting in the outbox, or empty.
+// The window backend shows start-up failures and that line with it.
+void pf_setexithook(void (*hook)(int status, const char* written, const char* notice));
 
 // ---- requests to end (signals.cpp) -----------------------------------------
 
@@ -59,3 +60,9 @@ int pf_signalfd();
 int pf_createin(const char* folder, const char* name);
 // Removes what pf_createin made, as a write that failed does.
 void pf_removein(const char* folder, const char* name);
+
+// ---- the outbox (outbox.cpp) ------------------------------------------------
+
+// One line telling how many records wait in the outbox and where, once this
+// run has used it and some wait; otherwise empty.
+std::string pf_outboxline();

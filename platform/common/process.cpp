@@ -7,11 +7,11 @@
 
 namespace {
 void (*quitproc)(int) = nullptr;
-void (*exithook)(int, const char*) = nullptr;
+void (*exithook)(int, const char*, const char*) = nullptr;
 std::string written;  // the last lines written, for the exit hook
 }  // namespace
 
-void pf_setexithook(void (*hook)(int status, const char* written)) { exithook = hook; }
+void pf_setexithook(void (*hook)(int status, const char* written, const char* notice)) { exithook = hook; }
 
 void pf_setquit(void (*quit)(int status)) { quitproc = quit; }
 
@@ -27,10 +27,14 @@ void pf_quit(int status)
 
 void pf_exit(int status)
 {
+    // Entries that wait in the outbox are told of as the program ends.
+    const std::string notice = pf_outboxline();
+    if (!notice.empty())
+        pf_errorln(notice.c_str());
     if (exithook) {
-        void (*h)(int, const char*) = exithook;
+        void (*h)(int, const char*, const char*) = exithook;
         exithook = nullptr;
-        h(status, written.c_str());
+        h(status, written.c_str(), notice.c_str());
     }
     std::fflush(stdout);
     std::fflush(stderr);

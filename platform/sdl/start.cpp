@@ -11,10 +11,17 @@
 
 namespace {
 // A failure before the game runs, started from a desktop menu, would go
-// unseen on standard output: it is shown in a message box as well.
-void showfailure(int status, const char* written)
+// unseen on standard output: it is shown in a message box as well; so is
+// the line that tells of scores waiting in the outbox, at any end.
+void showfailure(int status, const char* written, const char* notice)
 {
-    if (status == 0 || !*written || isatty(1) || sdl_window())
+    if (isatty(1) || sdl_window())
+        return;
+    if (*notice) {
+        sdl_showfailure(notice + std::strlen("zindrako: "));
+        return;
+    }
+    if (status == 0 || !*written)
         return;
     std::string text = written;
     while (!text.empty() && text.back() == '\n')

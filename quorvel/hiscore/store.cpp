@@ -15,13 +15,18 @@ const uint16_t entrysize = 43;
 
 uint8_t* hiscore = nullptr;
 
-// The entries this copy of the game has entered that are not yet in the
-// file, oldest first: a save that fails keeps them for the next one.
+// An entry of a table: the table, then its 43 bytes. Entries that could
+// not be saved wait in the platform's outbox in this form; those that
+// could not even go there are kept here, oldest first, for this copy's
+// next save.
 struct newentry {
     uint8_t mode;
     uint8_t bytes[entrysize];
 };
+const int32_t recsize = 1 + entrysize;
 std::vector<newentry> unsaved;
+
+uint16_t storehi(const newentry* fresh, uint16_t at);
 
 uint16_t offset(uint16_t mode, uint16_t place, uint16_t pos)
 {
@@ -48,20 +53,23 @@ void loadhi()
         hiscore[k] = 0;
 
     int f = pf_open(hifile, pf_readwrite);
-    if (f < 0)
-        return;  // no file, or one we may not write: the tables start empty
-    // The whole image in one piece; whatever lies beyond it is ignored. A
-    // read that stops short (short file, read error) must not leave a
-    // half-loaded table behind, so the program ends here.
-    const int32_t got = pf_readblock(f, hiscore, hisize);
-    pf_close(f);
-    if (got < hisize) {
-        const std::string why = std::string(pf_fullpath(hifile)) +
-                                " is shorter than 60200 bytes or could not be read: move it aside, and the game "
-                                "starts with empty tables";
-        pf_writeln(why.c_str());
-        pf_exit(100);
+    if (f >= 0) {
+        // The whole image in one piece; whatever lies beyond it is ignored.
+        // A read that stops short (short file, read error) must not leave a
+        // half-loaded table behind, so the program ends here.
+        const int32_t got = pf_readblock(f, hiscore, hisize);
+        pf_close(f);
+        if (got < hisize) {
+            const std::string why = std::string(pf_fullpath(hifile)) +
+                                    " is shorter than 60200 bytes or could not be read: move it aside, and the game "
+                                    "starts with empty tables";
+            pf_writeln(why.c_str());
+            pf_exit(100);
+        }
     }
+    // No file, or one we may not write: the tables start empty. Entries
+    // that wait from earlier games are saved now.
+    storehi(nullptr, 200);
 }
 
 void freehi()
@@ -103,18 +111,40 @@ uint16_t makeroomhi(uint8_t mode, int32_t s)
 
 namespace {
 
+int32_t scoreof(const newentry& e)
+{
+    return int32_t(uint32_t(e.bytes[32]) << 24 | uint32_t(e.bytes[33]) << 16 | uint32_t(e.bytes[34]) << 8 |
+                   uint32_t(e.bytes[35]));
+}
+
 // Places an entry in its table as a new score is placed; returns its index,
 // or 200 when its score is too low for the table as it stands.
 uint16_t placehi(const newentry& e)
 {
-    const int32_t s = int32_t(uint32_t(e.bytes[32]) << 24 | uint32_t(e.bytes[33]) << 16 | uint32_t(e.bytes[34]) << 8 |
-                              uint32_t(e.bytes[35]));
-    if (s <= getscorehi(e.mode, 199))
+    if (scoreof(e) <= getscorehi(e.mode, 199))
         return 200;
-    const uint16_t n = makeroomhi(e.mode, s);
+    const uint16_t n = makeroomhi(e.mode, scoreof(e));
     for (uint16_t pos = 0; pos < entrysize; pos++)
         putcharhi(e.mode, n, pos, e.bytes[pos]);
     return n;
+}
+
+// Whether the table holds the entry already: the same name, score and
+// date, among the entries of its score. An entry that waited may have
+// been saved by a save that was reported failed after its bytes were
+// written; it is never entered twice.
+bool inhi(const newentry& e)
+{
+    for (uint16_t place = 0; place < 200; place++) {
+        if (getscorehi(e.mode, place) != scoreof(e))
+            continue;
+        uint16_t pos = 0;
+        while (pos < entrysize && getcharhi(e.mode, place, pos) == e.bytes[pos])
+            pos++;
+        if (pos == entrysize)
+            return true;
+    }
+    return false;
 }
 
 // The file as it is now, in a block of its own; null when it is missing,
@@ -135,44 +165,103 @@ uint8_t* readnow()
     return now;
 }
 
+// The entries that wait: those in the outbox for this file, then those of
+// this copy that the outbox could not take.
+std::vector<newentry> waiting()
+{
+    std::vector<uint8_t> recs(size_t(32 * recsize));
+    const int32_t n = pf_outboxget(hifile, recs.data(), recsize, 32);
+    std::vector<newentry> v;
+    for (int32_t k = 0; k < n; k++) {
+        newentry e;
+        e.mode = recs[size_t(k * recsize)];
+        for (uint16_t pos = 0; pos < entrysize; pos++)
+            e.bytes[pos] = recs[size_t(k * recsize + 1 + pos)];
+        if (e.mode < 7)
+            v.push_back(e);
+    }
+    v.insert(v.end(), unsaved.begin(), unsaved.end());
+    return v;
+}
+
+void record(const newentry& e, uint8_t* rec)
+{
+    rec[0] = e.mode;
+    for (uint16_t pos = 0; pos < entrysize; pos++)
+        rec[1 + pos] = e.bytes[pos];
+}
+
+// Other copies of the game may have saved since the file was loaded, so a
+// save starts from the file as it is now, under the lock every copy takes:
+// the entries that wait and then this copy's new one go into it by the
+// rules they were entered by, and the image becomes that merged file. When
+// the file cannot be read at that moment, the image is written as it
+// stands with them. Nothing is written without the lock; an entry that is
+// not saved (the lock not had, a full disk, a planted file) waits in the
+// outbox for the next save, which may be another game's start.
+uint16_t storehi(const newentry* fresh, uint16_t at)
+{
+    uint16_t n = at;
+    const std::vector<newentry> retry = waiting();
+    if (retry.empty() && !fresh)
+        return n;
+    const int lock = pf_lock(hifile);
+    bool saved = false;
+    if (lock >= 0) {
+        uint8_t* const own = hiscore;
+        uint8_t* now = readnow();
+        if (now)
+            hiscore = now;
+        for (const newentry& r : retry) {
+            // Without the file the image holds the new entry already,
+            // which an entry placed above it moves down.
+            const uint16_t p = inhi(r) ? 200 : placehi(r);
+            if (!now && fresh && r.mode == fresh->mode && p <= n && n < 200)
+                n++;
+        }
+        if (fresh && now)
+            n = placehi(*fresh);  // this copy's entry comes last
+        if (now) {
+            for (int32_t k = 0; k < hisize; k++)
+                own[k] = now[k];
+            hiscore = own;
+            pf_freemem(now);
+        }
+        saved = pf_replacefile(hifile, hiscore, hisize) == 0;
+        pf_unlock(lock);
+    }
+    uint8_t rec[recsize];
+    if (saved) {
+        for (const newentry& r : retry) {
+            record(r, rec);
+            pf_outboxdrop(hifile, rec, recsize);
+        }
+        unsaved.clear();
+    } else if (fresh) {
+        record(*fresh, rec);
+        if (pf_outboxput(hifile, rec, recsize) != 0)
+            unsaved.push_back(*fresh);
+    }
+    return n;
+}
+
 }  // namespace
 
-// Other copies of the game may have saved since the file was loaded, so the
-// save starts from the file as it is now, under the lock every copy takes:
-// this copy's new entries go into it by the rules they were entered by, and
-// the image becomes that merged file. When the file cannot be read at that
-// moment, the image is written as it stands, so the new entry is never lost.
 uint16_t mergehi(uint8_t mode, uint16_t n)
 {
     newentry e;
     e.mode = mode;
     for (uint16_t pos = 0; pos < entrysize; pos++)
         e.bytes[pos] = getcharhi(mode, n, pos);
-    unsaved.push_back(e);
-
-    const int lock = pf_lock(hifile);
-    if (uint8_t* now = readnow()) {
-        uint8_t* const own = hiscore;
-        hiscore = now;
-        for (const newentry& u : unsaved)
-            n = placehi(u);  // this copy's entry comes last
-        for (int32_t k = 0; k < hisize; k++)
-            own[k] = now[k];
-        hiscore = own;
-        pf_freemem(now);
-    }
-    if (pf_replacefile(hifile, hiscore, hisize) == 0)
-        unsaved.clear();
-    pf_unlock(lock);
-    return n;
+    return storehi(&e, n);
 }
 
-// The old file stays whole until the new one is complete on the disk; when
-// the new one cannot be written (no permission, full disk) the old one is
-// kept and nothing is said.
+// The image as it stands, under the lock and never without it; when it
+// cannot be written the old file is kept and nothing is said.
 void savehi()
 {
     const int lock = pf_lock(hifile);
-    pf_replacefile(hifile, hiscore, hisize);
+    if (lock >= 0)
+        pf_replacefile(hifile, hiscore, hisize);
     pf_unlock(lock);
 }

@@ -309,7 +309,8 @@ launcherDataOption)
     [ -f "$scratch/class/menu.png" ] && [ -f "$scratch/class/QUORFONT.BMP" ] ||
         fail "--data class did not run the game in $scratch/class"
     grep -q "high scores are kept in $scratch/class/QUORVEL.HSC" "$scratch/err" || fail "--data: the launcher did not tell where the scores are"
-    [ ! -e "$scratch/xdg" ] || fail "--data: the XDG data directory was made all the same"
+    # Only the outbox is kept beside it, in the private folder.
+    [ ! -e "$scratch/xdg/zindrako" ] || fail "--data: the XDG data directory was made all the same"
     ZINDRAKO_DATA=$scratch/env launch "$prefix/$GAMESDIR/zindrako" "$scratch/xdg" 'shot:menu Esc'
     [ "$rc" = 0 ] && [ -f "$scratch/env/menu.png" ] || fail "ZINDRAKO_DATA was not used ($rc): $(cat "$scratch/err")"
     ZINDRAKO_DATA=$scratch/env launch "$prefix/$GAMESDIR/zindrako" "$scratch/xdg" 'shot:opt Esc' --data="$scratch/opt"

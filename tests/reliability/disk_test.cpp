@@ -144,7 +144,7 @@ TEST(disk, fullDiskKeepsTheOldFileAndTheGameGoesOn)
             ASSERT_LT(freebytes(disk.dir), uint64_t(hsize));
             played p = play(disk.dir);
             EXPECT_EQ(p.status, 0);
-            EXPECT_EQ(p.out, "");
+            EXPECT_EQ(waitline(p.out, 1, disk.dir + "/QUORVEL.HSC"), "");
             EXPECT_EQ(p.viewer, withold.game.viewer) << "the new entry is shown all the same";
             EXPECT_EQ(readfile(disk.dir + "/QUORVEL.HSC"), old);
             EXPECT_EQ(names(disk.dir), withlock);
@@ -167,16 +167,21 @@ TEST(disk, fullDiskKeepsTheOldFileAndTheGameGoesOn)
     // The same through a file size limit, which any machine allows.
     std::string dir = gamedir();
     writefile(dir + "/QUORVEL.HSC", old);
+    const std::string home = scratchdir();
+    keepprivate(home);
     played p = play(dir, smallfiles);
     EXPECT_EQ(p.status, 0);
-    EXPECT_EQ(p.out, "");
+    EXPECT_EQ(waitline(p.out, 1, dir + "/QUORVEL.HSC"), "");
     EXPECT_EQ(p.viewer, withold.game.viewer);
     EXPECT_EQ(readfile(dir + "/QUORVEL.HSC"), old);
     EXPECT_EQ(names(dir), withlock);
 
-    // Once there is room again, the next game saves.
-    p = play(dir);
-    EXPECT_EQ(p.status, 0);
+    // Once there is room again, the next start saves the entry that
+    // waited, before its menu.
+    childresult looked = runreplay(dir, "Esc", args);
+    keepprivate("");
+    EXPECT_EQ(looked.status, 0);
+    EXPECT_EQ(looked.out, "");
     EXPECT_EQ(readfile(dir + "/QUORVEL.HSC"), withold.saved);
 }
 
@@ -214,7 +219,7 @@ TEST(disk, readOnlyDirectoryRewritesAWritableFileInPlace)
     }
 
     // A read-only mount, which stops root too: nothing on it can be opened
-    // for writing, so the score file counts as absent.
+    // for writing, so the score file counts as absent, and the entry waits.
     {
         std::string dir = gamedir(), view = scratchdir();
         writefile(dir + "/QUORVEL.HSC", old);
@@ -223,7 +228,7 @@ TEST(disk, readOnlyDirectoryRewritesAWritableFileInPlace)
                 tried++;
                 played p = play(view);
                 EXPECT_EQ(p.status, 0) << p.out;
-                EXPECT_EQ(p.out, "");
+                EXPECT_EQ(waitline(p.out, 1, view + "/QUORVEL.HSC"), "");
                 EXPECT_EQ(p.viewer, sound({}).game.viewer);
                 EXPECT_EQ(readfile(dir + "/QUORVEL.HSC"), old);
                 EXPECT_EQ(names(dir), withscores);
@@ -246,7 +251,7 @@ TEST(disk, readOnlyFileAndDirectoryCountAsAbsentAndStay)
     chmod(hsc.c_str(), 0444);
     played p = play(dir);
     EXPECT_EQ(p.status, 0);
-    EXPECT_EQ(p.out, "");
+    EXPECT_EQ(waitline(p.out, 1, hsc), "");
     EXPECT_EQ(p.viewer, fresh.game.viewer) << "the tables start empty";
     EXPECT_EQ(readfile(hsc), old);
     struct stat st;
@@ -260,7 +265,7 @@ TEST(disk, readOnlyFileAndDirectoryCountAsAbsentAndStay)
     writefile(hsc + "/inside", old);
     p = play(dir);
     EXPECT_EQ(p.status, 0);
-    EXPECT_EQ(p.out, "zindrako: " + hsc + " is a folder, not a file: it is left alone\n");
+    EXPECT_EQ(waitline(p.out, 1, hsc, "zindrako: " + hsc + " is a folder, not a file: it is left alone\n"), "");
     EXPECT_EQ(p.viewer, fresh.game.viewer);
     EXPECT_EQ(names(hsc), std::vector<std::string>{"inside"});
     EXPECT_EQ(readfile(hsc + "/inside"), old);
@@ -319,7 +324,7 @@ TEST(disk, fifosInPlaceOfTheGameFilesDoNotHoldItUp)
         EXPECT_TRUE(stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) << name;
         if (std::string(name) == "QUORVEL.HSC") {
             EXPECT_EQ(r.status, 0) << name;
-            EXPECT_EQ(r.out, "zindrako: " + path + " is a FIFO, not a file: it is left alone\n");
+            EXPECT_EQ(waitline(r.out, 1, path, "zindrako: " + path + " is a FIFO, not a file: it is left alone\n"), "");
             EXPECT_EQ(readfile(shots + "/viewer0.png"), fresh.game.viewer);
         } else {
             EXPECT_EQ(r.status, 1) << name << (r.status == -1 ? ": hung" : "");

@@ -29,9 +29,11 @@ pid_t startreplay(const std::string& dir, const std::string& script, const std::
         cargv.push_back(a.data());
     cargv.push_back(nullptr);
 
+    const std::string home = privatehome();
     pid_t pid = fork();
     if (pid != 0)
         return pid;
+    setenv("XDG_DATA_HOME", home.c_str(), 1);
     int null = open("/dev/null", O_RDWR);
     int to = out.empty() ? null : open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     if (null < 0 || to < 0 || dup2(null, 0) < 0 || dup2(to, 1) < 0 || dup2(to, 2) < 0 || chdir(dir.c_str()) != 0)
@@ -153,4 +155,16 @@ std::vector<std::string> names(const std::string& dir)
     }
     std::sort(v.begin(), v.end());
     return v;
+}
+
+std::string waitline(const std::string& out, int n, const std::string& file, const std::string& before)
+{
+    const std::string head = before + "zindrako: " + std::to_string(n) +
+                             (n == 1 ? " entry waits in " : " entries wait in "),
+                      tail = "zindrako.outbox to be saved in " + file +
+                             ", which could not be written: the next game saves " + (n == 1 ? "it" : "them") + "\n";
+    const bool ok = out.rfind(head, 0) == 0 && out.size() >= head.size() + tail.size() &&
+                    out.compare(out.size() - tail.size(), tail.size(), tail) == 0 &&
+                    out.find('\n', head.size()) == out.size() - 1;
+    return ok ? "" : "said: " + out;
 }

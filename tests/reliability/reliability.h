@@ -46,5 +46,10 @@ int filled(const std::vector<uint8_t>& bytes, int table);
 // viewer the games open, named viewer<g>.
 std::string rightgames(uint32_t seed, int games, const std::function<int(int, int)>& waits, bool shot = false);
 
+// "" when `out` is the one line that tells of n entries waiting in the
+// outbox for the score file `file`, with `before` said first; else what
+// was said.
+std::string waitline(const std::string& out, int n, const std::string& file, const std::string& before = "");
+
 // The names in a directory, sorted, without "." and "..".
 std::vector<std::string> names(const std::string& dir);

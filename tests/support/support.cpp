@@ -11,6 +11,7 @@
 #include <iterator>
 #include <png.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -106,6 +107,21 @@ std::string drain(int fd)
 }
 }  // namespace
 
+namespace {
+std::string kept;
+}  // namespace
+
+std::string privatehome()
+{
+    if (!kept.empty())
+        return kept;
+    const std::string d = scratchdir();
+    chmod(d.c_str(), 0777);  // also for a child that has given up root
+    return d;
+}
+
+void keepprivate(const std::string& dir) { kept = dir; }
+
 runresult replay(const std::string& dir, const std::string& script, const std::vector<std::string>& args)
 {
     return runbin(dir, "quorvel-replay", script, args);
@@ -132,9 +148,17 @@ runresult runbin(const std::string& dir, const std::string& program, const std::
     posix_spawn_file_actions_addopen(&fa, 1, outpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&fa, 2, errpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addchdir_np(&fa, dir.c_str());
+    std::vector<std::string> env = {"XDG_DATA_HOME=" + privatehome()};
+    for (char** e = environ; *e; e++)
+        if (std::strncmp(*e, "XDG_DATA_HOME=", 14) != 0)
+            env.push_back(*e);
+    std::vector<char*> cenv;
+    for (std::string& e : env)
+        cenv.push_back(e.data());
+    cenv.push_back(nullptr);
     pid_t pid;
     runresult r{-1, {}, {}};
-    if (posix_spawn(&pid, exe.c_str(), &fa, nullptr, cargv.data(), environ) == 0) {
+    if (posix_spawn(&pid, exe.c_str(), &fa, nullptr, cargv.data(), cenv.data()) == 0) {
         int st = 0;
         waitpid(pid, &st, 0);
         r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);

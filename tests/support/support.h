@@ -17,6 +17,13 @@ void writefile(const std::string& path, const std::string& text);
 std::vector<uint8_t> readfile(const std::string& path);
 bool exists(const std::string& path);
 
+// The private data folder (XDG_DATA_HOME) that the programs the tests run
+// are given: a new empty one for each run, so that no run sees what
+// another left in its outbox; or, once set with keepprivate, that one for
+// every run until keepprivate("").
+std::string privatehome();
+void keepprivate(const std::string& dir);
+
 struct runresult {
     int status;       // exit status, or 128 + signal
     std::string out;  // standard output

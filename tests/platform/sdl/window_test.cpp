@@ -13,6 +13,7 @@
 #include <X11/Xutil.h>
 #include <png.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -67,6 +68,16 @@ std::vector<std::string> environment(const std::vector<std::string>& set)
     for (const std::string& v : set)
         if (v.find('=') != std::string::npos)
             env.push_back(v);
+    // The private data folder is the test's, unless the test names one.
+    bool home = false;
+    for (const std::string& v : set)
+        home |= v.rfind("XDG_DATA_HOME", 0) == 0;
+    if (!home) {
+        env.erase(std::remove_if(env.begin(), env.end(),
+                                 [](const std::string& v) { return v.rfind("XDG_DATA_HOME=", 0) == 0; }),
+                  env.end());
+        env.push_back("XDG_DATA_HOME=" + privatehome());
+    }
     return env;
 }
 
