@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 void sdl_screenshot()
@@ -23,8 +24,12 @@ void sdl_screenshot()
         const int fd = pf_createin("screenshots", file.c_str());
         if (fd < 0 && errno == EEXIST)
             continue;
+        const int why = fd < 0 ? errno : 0;
         if (fd < 0 || writeshotfd(fd, sdl_screen) != 0) {
-            std::fprintf(stderr, "zindrako: cannot write the screenshot %s\n", path.c_str());
+            // On standard error, as the launcher's own lines: a box would
+            // stop the game in the middle of an answer.
+            std::fprintf(stderr, "zindrako: cannot write the screenshot %s%s%s\n", pf_fullpath(path.c_str()),
+                         why ? ": " : "", why ? std::strerror(why) : "");
             if (fd >= 0)
                 pf_removein("screenshots", file.c_str());
             return;

@@ -26,6 +26,10 @@ uint16_t makeroomhi(uint8_t mode, int32_t s);
 // becomes the merged one. Returns the entry's index there: 200 when it no
 // longer qualifies.
 uint16_t mergehi(uint8_t mode, uint16_t n);
+// Reads the file afresh under the lock into the image, for the viewer: the
+// entries other copies saved appear, this copy's unsaved ones stay; a file
+// that cannot be read leaves the image as it is.
+void refreshhi();
 // Gives the image back. The game never does (it holds the image to the
 // end); tests do, so that later tests start with all memory free.
 void freehi();

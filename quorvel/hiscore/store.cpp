@@ -256,6 +256,30 @@ uint16_t mergehi(uint8_t mode, uint16_t n)
     return storehi(&e, n);
 }
 
+// The viewer shows the tables as they are now: what other copies of the
+// game saved since start-up, with the entries that wait to be saved.
+// A file that cannot be read now leaves the image as it was.
+void refreshhi()
+{
+    // Under the lock of the saves, which exists once a copy has saved here:
+    // before that there is no save to wait for, and the folder stays as it
+    // was (the viewer makes no file).
+    const std::string lockname = std::string(hifile) + ".lock";
+    const int locked = pf_open(lockname.c_str(), pf_read);
+    if (locked >= 0)
+        pf_close(locked);
+    const int lock = locked >= 0 ? pf_lock(hifile) : -1;
+    if (uint8_t* now = readnow()) {
+        for (int32_t k = 0; k < hisize; k++)
+            hiscore[k] = now[k];
+        pf_freemem(now);
+        for (const newentry& u : waiting())
+            if (!inhi(u))
+                placehi(u);
+    }
+    pf_unlock(lock);
+}
+
 // The image as it stands, under the lock and never without it; when it
 // cannot be written the old file is kept and nothing is said.
 void savehi()

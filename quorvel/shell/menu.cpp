@@ -55,7 +55,10 @@ void menuloop()
         case 4: startunlimited(); break;
         case 5: startequ(); break;
         case 6: starthex(); break;
-        case 8: viewhighscores(0, 0); break;
+        case 8:
+            refreshhi();  // what classmates saved since start-up
+            viewhighscores(0, 0);
+            break;
         case 10: gangtable(); break;
         default:  // 7 does nothing; 9 leaves
             break;

@@ -1,4 +1,5 @@
 // Replacing a file whole, so that it is always the old or the new one.
+#include "platform/common/internal.h"
 #include "platform/platform.h"
 #include "platform/testing.h"
 #include "tests/support/support.h"
@@ -315,6 +316,28 @@ TEST_F(replacing, newFilesInAFolderAGroupSharesAreGroupWritable)
             ASSERT_EQ(stat(made.c_str(), &st), 0);
             EXPECT_EQ(st.st_mode & 0777, folder & S_ISGID ? 0664u : 0644u) << made << " in " << std::oct << folder;
         }
+    }
+    umask(old);
+}
+
+TEST(sharedfolder, aFolderMadeInItIsTheGroupsAsItsFilesAre)
+{
+    // The first pupil's F12 makes screenshots/ under umask 077; every other
+    // pupil of the group must be able to write into it.
+    const mode_t old = umask(077);
+    for (mode_t folder : {mode_t(02770), mode_t(0770)}) {
+        const std::string d = scratchdir();
+        ASSERT_EQ(chmod(d.c_str(), folder), 0);
+        ASSERT_EQ(chdir(d.c_str()), 0);
+        const int fd = pf_createin("screenshots", "a.png");
+        ASSERT_GE(fd, 0);
+        close(fd);
+        struct stat sub, file;
+        ASSERT_EQ(stat("screenshots", &sub), 0);
+        ASSERT_EQ(stat("screenshots/a.png", &file), 0);
+        const bool shared = folder & S_ISGID;
+        EXPECT_EQ(sub.st_mode & 07777, shared ? 02770u : 0700u) << std::oct << folder;
+        EXPECT_EQ(file.st_mode & 0777, shared ? 0660u : 0600u) << std::oct << folder;
     }
     umask(old);
 }

@@ -1,4 +1,5 @@
 // The score image, its accessors, and loading and saving QUORVEL.HSC.
+#include "quorvel/shell/shell.h"
 #include "tests/quorvel/hiscore/hstest.h"
 
 #include <csignal>
@@ -262,4 +263,28 @@ TEST_F(hiscore_store, tooLittleMemoryEndsWithStatusOne)
     EXPECT_EQ(pf_maxavail(), 0);
     hiwrite(60199, 1);
     EXPECT_EQ(getcharhi(6, 199, 42), 1);
+}
+
+TEST_F(hiscore_store, theMenusViewerShowsTheFileAsItIsNow)
+{
+    std::vector<uint8_t> start(hsize, 0), later(hsize, 0);
+    putentry(start, 0, 0, "ANN", 5000);
+    writefile("QUORVEL.HSC", start);
+    loadhi();
+    // With one copy of the game the viewer shows what was read.
+    withkeys("\"8\" Esc \"9\"", menuloop);
+    EXPECT_EQ(heldimage(), start);
+
+    // A classmate's copy saves meanwhile: the viewer opened from the menu
+    // shows that entry.
+    putentry(later, 0, 0, "BOB", 9000);
+    putentry(later, 0, 1, "ANN", 5000);
+    writefile("QUORVEL.HSC", later);
+    withkeys("\"8\" Esc \"9\"", menuloop);
+    EXPECT_EQ(heldimage(), later);
+
+    // A file that cannot be read then leaves the tables as they were.
+    writefile("QUORVEL.HSC", std::vector<uint8_t>(100, 7));
+    withkeys("\"8\" Esc \"9\"", menuloop);
+    EXPECT_EQ(heldimage(), later);
 }
