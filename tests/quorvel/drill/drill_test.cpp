@@ -72,21 +72,26 @@ class drillgames : public testing::Test {
 
     // An easy, a hexadecimal and an equations game, answered as the journal
     // tests answer them: right after 9 ticks, wrong, right after 400, right
-    // in another spelling, empty, right after 18, in turn.
+    // in another spelling, empty, right after 18, in turn. So the pool holds
+    // problems 2 (wrong), 3 (slow) and 5 (empty) of every six: of the easy
+    // and the hexadecimal game 2, 3, 5, 8, 9, 11, 14 and 15, of the
+    // equations game, over at its third wrong answer, 2, 3, 5 and 8.
     void SetUp() override
     {
         dir = gamedir();
         games = plangames(seed, date, {1, 6, 5});
         runresult r = replay(dir, games.script, {"--seed", std::to_string(seed), "--date", date});
         ASSERT_EQ(r.status, 0) << r.err;
+        const std::set<int32_t> missed = {2, 3, 5, 8, 9, 11, 14, 15};
         std::set<std::string> names;
         for (const jline& l : games.lines) {
             ASSERT_TRUE(names.insert(name(l)).second) << "the games ask " << name(l) << " twice";
-            if (l.right == 0 || l.ticks > drillslow)
+            if (missed.count(l.problem))
                 pool.push_back(l);
         }
+        ASSERT_EQ(games.lines.size(), 16u + 16u + 8u);
         ASSERT_EQ(journal(dir).lines.size(), games.lines.size());
-        ASSERT_EQ(pool.size(), 20u);
+        ASSERT_EQ(pool.size(), 8u + 8u + 4u);
         hsc = readfile(dir + "/QUORVEL.HSC");
         ASSERT_EQ(hsc.size(), 60200u);
     }
@@ -111,14 +116,15 @@ TEST_F(drillgames, asksThePoolOldestFirstAndEmptiesItAcrossSessions)
     EXPECT_EQ(golden("drill_summary", readpng(dir + "/drillsummary.png")), "");  // 3 of 5, 1503 points, 18 left
     std::vector<jline> rows = since(dir, before);
     expectasked(rows, {p[0], p[1], p[2], p[3], p[4]});
-    ASSERT_EQ(rows.size(), 5u);
-    const int32_t rights[] = {1, 0, 1, 1, 0}, ticks[] = {0, 3, 54, 55, 2}, points[] = {1030, 0, 241, 232, 0},
-                  scores[] = {1030, 1030, 1271, 1503, 1503};
-    for (size_t k = 0; k < 5; k++) {
-        EXPECT_EQ(rows[k].right, rights[k]) << k;
-        EXPECT_EQ(rows[k].ticks, ticks[k]) << k;
-        EXPECT_EQ(rows[k].points, points[k]) << k;
-        EXPECT_EQ(rows[k].score, scores[k]) << k;
+    const struct {
+        int32_t right, ticks, points, score;
+    } scored[] = {{1, 0, 1030, 1030}, {0, 3, 0, 1030}, {1, 54, 241, 1271}, {1, 55, 232, 1503}, {0, 2, 0, 1503}};
+    ASSERT_EQ(rows.size(), std::size(scored));
+    for (size_t k = 0; k < rows.size(); k++) {
+        EXPECT_EQ(rows[k].right, scored[k].right) << k;
+        EXPECT_EQ(rows[k].ticks, scored[k].ticks) << k;
+        EXPECT_EQ(rows[k].points, scored[k].points) << k;
+        EXPECT_EQ(rows[k].score, scored[k].score) << k;
     }
 
     // Session 2: the 15 not asked yet, then the ones still missed or slow,

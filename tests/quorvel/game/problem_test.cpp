@@ -107,28 +107,55 @@ TEST(generation, subtractionIsNeverNegativeUpToDifficultyThreeNorInHexadecimal)
         }
 }
 
-TEST(generation, drawsInTheWrittenOrder)
+TEST(generation, drawsWhatTheGeneratorGaveOnceRecorded)
 {
-    for (uint32_t seed : {3u, 99u, 123456u}) {
-        // Addition at diff 2: p1 then p2, each R(30) + 6.
-        pf_randomize(seed);
-        int32_t a = int32_t(pf_random(30)) + 6, b = int32_t(pf_random(30)) + 6;
-        generate(0, 2, 0, seed);
-        EXPECT_EQ(p1, a);
-        EXPECT_EQ(p2, b);
-        // Division at diff 5 in hexadecimal: the divisor, then the quotient.
-        pf_randomize(seed);
-        a = int32_t(pf_random(15)) + 1;
-        b = int32_t(pf_random(15)) + 1;
-        generate(3, 5, 1, seed);
-        EXPECT_EQ(p2, a);
-        EXPECT_EQ(p3, b);
-        // Quadratic at diff 3: t1 then t2, each R(14) / 2 + 1.
-        pf_randomize(seed);
-        double r1 = double(pf_random(14)) / 2 + 1, r2 = double(pf_random(14)) / 2 + 1;
-        generate(5, 3, 0, seed);
-        EXPECT_EQ(t1, r1);
-        EXPECT_EQ(t2, r2);
+    // The numbers the game drew for these seeds when they were recorded: a
+    // change of the draws' order, of a range or of the generator changes
+    // every replayed game.
+    const struct {
+        uint32_t seed;
+        int16_t kind, diff, heks;
+        int32_t p1, p2, p3, p4, p5;
+        double t1, t2;
+    } rows[] = {
+        {3, 0, 2, 0, 19, 20, 39, 0, 0, 0, 0},
+        {99, 0, 2, 0, 13, 25, 38, 0, 0, 0, 0},
+        {123456, 0, 2, 0, 9, 34, 43, 0, 0, 0, 0},
+        {3, 1, 6, 0, 187, 196, -9, 0, 0, 0, 0},
+        {99, 1, 6, 0, 61, 191, -130, 0, 0, 0, 0},
+        {123456, 1, 6, 0, 157, 170, -13, 0, 0, 0, 0},
+        {3, 1, 2, 1, 19, 18, 1, 0, 0, 0, 0},
+        {99, 1, 2, 1, 21, 4, 17, 0, 0, 0, 0},
+        {123456, 1, 2, 1, 24, 23, 1, 0, 0, 0, 0},
+        {3, 2, 14, 0, 124, 159, 19716, 0, 0, 0, 0},
+        {99, 2, 14, 0, 48, 4, 192, 0, 0, 0, 0},
+        {123456, 2, 14, 0, 19, 158, 3002, 0, 0, 0, 0},
+        {3, 3, 5, 1, 210, 14, 15, 0, 0, 0, 0},
+        {99, 3, 5, 1, 40, 8, 5, 0, 0, 0, 0},
+        {123456, 3, 5, 1, 56, 4, 14, 0, 0, 0, 0},
+        {3, 4, 3, 0, 7, 8, -4, 6, 4, 0, 0},
+        {99, 4, 3, 0, 10, 9, 4, 9, 13, 0, 0},
+        {123456, 4, 3, 0, 11, 7, -3, 12, 10, 0, 0},
+        {3, 4, 500, 0, 430, 1860, -16, 350, 580, 0, 0},
+        {99, 4, 500, 0, 1694, 342, 4, 1307, 1890, 0, 0},
+        {123456, 4, 500, 0, 743, 238, -120, 754, 1558, 0, 0},
+        {3, 5, 3, 0, 0, 0, 0, 0, 0, 6.5, 7},
+        {99, 5, 3, 0, 0, 0, 0, 0, 0, 3.5, 6.5},
+        {123456, 5, 3, 0, 0, 0, 0, 0, 0, 6.5, 3},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << "seed " << r.seed << " kind " << r.kind << " diff " << r.diff << " heks "
+                                        << r.heks);
+        p1 = p2 = p3 = p4 = p5 = 0;
+        t1 = t2 = 0;
+        generate(r.kind, r.diff, r.heks, r.seed);
+        EXPECT_EQ(p1, r.p1);
+        EXPECT_EQ(p2, r.p2);
+        EXPECT_EQ(p3, r.p3);
+        EXPECT_EQ(p4, r.p4);
+        EXPECT_EQ(p5, r.p5);
+        EXPECT_EQ(t1, r.t1);
+        EXPECT_EQ(t2, r.t2);
     }
 }
 
