@@ -72,6 +72,44 @@ TEST(journaltext, linesAreCsvAndReadBackWhole)
     EXPECT_FALSE(jparse(thirteen + ",ann,x", back));
 }
 
+TEST(journaltext, everyFieldReadsBackAsWritten)
+{
+    // RFC 4180: a field with a double quote, a comma or a line break is
+    // quoted, its quotes doubled. A line break is written as a blank, so
+    // that one line stays one record for the reader's recovery of cut lines.
+    const std::string cp437name = cp437utf8("\x80\x81\x82\x8E\x94\x99\x9A\x9B\x9C\xA4\xA5\xE0\xE1\xEA\xFB\xFD");
+    ASSERT_EQ(cp437name.size(), 33u);  // 16 characters: two bytes each, three of the root sign
+    const struct {
+        std::string field, written, back;
+    } cases[] = {
+        {"\"", "\"\"\"\"", "\""},
+        {"Ann \"A\"", "\"Ann \"\"A\"\"\"", "Ann \"A\""},
+        {",", "\",\"", ","},
+        {"\r", " ", " "},
+        {"\n", " ", " "},
+        {"a\r\nb", "a  b", "a  b"},
+        {cp437name, cp437name, cp437name},
+        {cp437name + "\"", "\"" + cp437name + "\"\"\"", cp437name + "\""},
+        {"plain", "plain", "plain"},
+        {"", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << '"' << c.field << '"');
+        EXPECT_EQ(csvfield(c.field), c.written);
+        jline l = sample();
+        l.typed = c.field;
+        l.player = c.field;
+        const std::string row = jrow(l);
+        EXPECT_EQ(row.find_first_of("\r\n"), row.size() - 2);
+        jline back;
+        ASSERT_TRUE(jparse(row.substr(0, row.size() - 2), back));
+        EXPECT_EQ(back.typed, c.back);
+        EXPECT_EQ(back.player, c.back);
+        EXPECT_EQ(back.ticks, l.ticks);
+        EXPECT_EQ(back.score, l.score);
+    }
+}
+
 TEST(journaltext, aJournalOfBothFormsReadsWholeAndKeepsTheReadersOwnLines)
 {
     jline a = sample(), b = sample(), old = sample();
