@@ -109,6 +109,10 @@ std::string drain(int fd)
 
 namespace {
 std::string kept;
+
+// The tests' own private data folder, for what they run in this process:
+// nothing a test does reaches the outbox of whoever runs the tests.
+const bool ownprivate = [] { return setenv("XDG_DATA_HOME", scratchdir().c_str(), 1) == 0; }();
 }  // namespace
 
 std::string privatehome()

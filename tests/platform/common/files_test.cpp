@@ -13,6 +13,7 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -279,6 +280,32 @@ TEST_F(replacing, aReadOnlyFolderHoldingAWritableFileIsWrittenInPlace)
     EXPECT_EQ(st, 0);
     EXPECT_EQ(readfile("F.DAT"), newbytes);
     EXPECT_EQ(listing(dir), std::vector<std::string>{"F.DAT"});
+}
+
+TEST_F(replacing, inPlaceNothingIsWrittenUnlessAllOfItCanBe)
+{
+    // A file size limit below the new content's size: the rewrite would
+    // stop part way, so it is not begun, and the file stays byte for byte.
+    std::vector<uint8_t> old(60200);
+    for (size_t k = 0; k < old.size(); k++)
+        old[k] = uint8_t(k * 7);
+    for (rlim_t limit : {rlim_t(45 * 1024), rlim_t(50 * 1024), rlim_t(60199)}) {
+        SCOPED_TRACE(limit);
+        writefile("F.DAT", old);
+        ASSERT_EQ(chmod("F.DAT", 0666), 0);
+        ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
+        const int st = inchild(geteuid() == 0, [limit] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit lim{limit, limit};
+            setrlimit(RLIMIT_FSIZE, &lim);
+            return pf_replacefile("F.DAT", newbytes.data(), int32_t(newbytes.size())) != 0 ? 0 : 1;
+        });
+        chmod(dir.c_str(), 0755);
+        if (st == 125)
+            GTEST_SKIP() << "cannot become nobody here";
+        EXPECT_EQ(st, 0);
+        EXPECT_EQ(readfile("F.DAT"), old);
+    }
 }
 
 TEST_F(replacing, aDanglingLinkGetsItsTargetMade)

@@ -4,6 +4,8 @@
 
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -287,4 +289,119 @@ TEST_F(hiscore_store, theMenusViewerShowsTheFileAsItIsNow)
     writefile("QUORVEL.HSC", std::vector<uint8_t>(100, 7));
     withkeys("\"8\" Esc \"9\"", menuloop);
     EXPECT_EQ(heldimage(), later);
+}
+
+namespace {
+// An entry as the outbox keeps it: its table, then its 43 bytes.
+std::vector<uint8_t> waitingentry(int mode, const std::string& name, int32_t value)
+{
+    std::vector<uint8_t> img(hsize, 0);
+    putentry(img, mode, 0, name, value);
+    std::vector<uint8_t> rec(44, uint8_t(mode));
+    for (int k = 0; k < 43; k++)
+        rec[size_t(1 + k)] = img[hoff(mode, 0, k)];
+    return rec;
+}
+
+int32_t waitingcount()
+{
+    uint8_t recs[32 * 44];
+    return pf_outboxget(hsc.c_str(), recs, 44, 32);
+}
+
+int copiesof(const std::vector<uint8_t>& img, int mode, const std::string& name)
+{
+    int n = 0;
+    for (int p = 0; p < 200; p++)
+        n += std::string(reinterpret_cast<const char*>(&img[hoff(mode, p)])) == name;
+    return n;
+}
+}  // namespace
+
+TEST_F(hiscore_store, entriesThatWaitAreSavedAtStartAndNeverTwice)
+{
+    // One that a save reported failed had reached the file all the same;
+    // two others had not.
+    std::vector<uint8_t> img(hsize, 0);
+    putentry(img, 2, 0, "reached", 500);
+    putentry(img, 2, 1, "lower", 100);
+    writefile(hsc, img);
+    for (const auto& e : {waitingentry(2, "reached", 500), waitingentry(2, "middle", 300), waitingentry(5, "other", 9)})
+        ASSERT_EQ(pf_outboxput(hsc.c_str(), e.data(), int32_t(e.size())), 0);
+    loadhi();
+    const std::vector<uint8_t> saved = readfile(hsc);
+    EXPECT_EQ(heldimage(), saved);
+    EXPECT_EQ(copiesof(saved, 2, "reached"), 1);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&saved[hoff(2, 1)])), "middle");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&saved[hoff(2, 2)])), "lower");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&saved[hoff(5, 0)])), "other");
+    EXPECT_EQ(waitingcount(), 0);
+}
+
+TEST_F(hiscore_store, aSaveReportedFailedAfterItsBytesIsNotEnteredAgain)
+{
+    // In a folder it may not write the save goes in place: the flush fails
+    // after every byte is written, so the entry waits, and the next save
+    // finds it in the file.
+    writefile(hsc, std::vector<uint8_t>(hsize, 0));
+    ASSERT_EQ(chmod(hsc.c_str(), 0666), 0);
+    ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
+    const std::string home = privatehome();
+    const int st = inchild(true, [&home] {
+        setenv("XDG_DATA_HOME", home.c_str(), 1);
+        loadhi();
+        const std::vector<uint8_t> e = waitingentry(0, "twice?", 700);
+        const uint16_t n = makeroomhi(0, 700);
+        for (uint16_t pos = 0; pos < 43; pos++)
+            putcharhi(0, n, pos, e[1 + pos]);
+        pf_test_syncfault(true);
+        mergehi(0, n);
+        if (waitingcount() != 1)
+            _exit(2);
+        loadhi();  // the next start
+        _exit(waitingcount() == 0 ? 0 : 3);
+    });
+    chmod(dir.c_str(), 0755);
+    if (st == 99)
+        GTEST_SKIP() << "cannot become nobody here";
+    EXPECT_EQ(st, 0);
+    EXPECT_EQ(copiesof(readfile(hsc), 0, "twice?"), 1);
+}
+
+TEST_F(hiscore_store, aLockHeldTooLongLeavesTheEntryWaitingAndTheFileAlone)
+{
+    std::vector<uint8_t> img(hsize, 0);
+    putentry(img, 0, 0, "first", 900);
+    writefile(hsc, img);
+    loadhi();
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t holder = fork();
+    if (holder == 0) {
+        const int fd = open("QUORVEL.HSC.lock", O_RDWR | O_CREAT, 0666);
+        char b = flock(fd, LOCK_EX) == 0 ? 1 : 0;
+        if (write(ready[1], &b, 1) != 1)
+            _exit(1);
+        pause();
+        _exit(0);
+    }
+    char b = 0;
+    ASSERT_EQ(read(ready[0], &b, 1), 1);
+    ASSERT_EQ(b, 1);
+    pf_test_lockwait(50);
+    const uint16_t n = makeroomhi(0, 800);
+    putcharhi(0, n, 0, 'w');
+    for (uint16_t pos = 32; pos < 36; pos++)
+        putcharhi(0, n, pos, uint16_t(pos == 34 ? 800 >> 8 : pos == 35 ? 800 & 0xFF : 0));
+    EXPECT_EQ(mergehi(0, n), n) << "shown where it was entered";
+    EXPECT_EQ(readfile(hsc), img) << "nothing written without the lock";
+    EXPECT_EQ(waitingcount(), 1);
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    close(ready[0]);
+    close(ready[1]);
+    pf_test_lockwait(-1);
+    loadhi();  // the next start saves it
+    EXPECT_EQ(waitingcount(), 0);
+    EXPECT_EQ(copiesof(readfile(hsc), 0, "w"), 1);
 }
