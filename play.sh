@@ -1,19 +1,18 @@
 #!/bin/sh
-# Builds the game and starts it through the launcher that is installed as
-# `zindrako`. High scores are kept in ${XDG_DATA_HOME:-$HOME/.local/share}/zindrako.
-# Arguments go to the launcher (./play.sh --help, ./play.sh stats, ./play.sh
-# drill).
+# Builds the game, then runs the built zindrako, the same program that is
+# installed as `zindrako`, with the arguments given (./play.sh --help,
+# ./play.sh stats, ./play.sh drill). High scores are kept in
+# ${XDG_DATA_HOME:-$HOME/.local/share}/zindrako.
 set -eu
 cd "$(dirname "$0")"
 echo "zindrako: checking the packages the build needs" >&2
 sh scripts/deps.sh
 echo "zindrako: building the game in build/ (a minute the first time)" >&2
 cmake -S . -B build -DQUORVEL_TESTS=OFF >/dev/null
-if ! cmake --build build -j"$(nproc)" --target quorvel quorvel-replay quorvel-stats fontpair >build/play.log 2>&1; then
+if ! cmake --build build -j"$(nproc)" --target zindrako quorvel quorvel-replay quorvel-stats fontpair >build/play.log 2>&1; then
     tail -n 20 build/play.log >&2
     echo "zindrako: the build failed; all of it is in build/play.log" >&2
     exit 1
 fi
-echo "zindrako: starting" >&2
-ZINDRAKO_PROGRAMS="$PWD/build/bin" ZINDRAKO_FONTS="$PWD/build/bin" \
-    exec sh scripts/launch.sh "$@"
+echo "zindrako: running build/bin/zindrako${*:+ $*}" >&2
+exec build/bin/zindrako "$@"

@@ -9,9 +9,10 @@
 # Each of the first three is a cache variable, relative to the prefix (or
 # absolute). A further program the launcher runs is installed with
 # zindrako_install_program(TARGET), which puts it in the program directory;
-# the launcher finds it there as $programs/NAME.
+# the launcher finds it there.
 # The launcher runs the game in ${XDG_DATA_HOME:-$HOME/.local/share}/zindrako,
-# where the high scores live; nothing is installed there.
+# where the high scores live; nothing is installed there, and the game
+# reads the font pair where it is installed.
 # The Debian package is built from debian/ (dpkg-buildpackage), which
 # installs this same tree with the prefix /usr.
 include(GNUInstallDirs)
@@ -39,9 +40,10 @@ install(FILES ${QUORVEL_BIN_DIR}/QUORFONT.BMP ${QUORVEL_BIN_DIR}/QUORFONT.BMX
 # Example lesson files for the drill (zindrako drill --lesson FILE).
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/packaging/lessons DESTINATION ${ZINDRAKO_INSTALL_FONTDIR})
 
-# The launcher is scripts/launch.sh, the script that play.sh runs. It finds
-# the programs and the font pair relative to its own directory: the installed
-# copy names the ways from the launcher's directory to the ones chosen here.
+# The launcher zindrako finds the programs and the font pair relative to its
+# own directory: it is built with the ways from the launcher's directory to
+# the ones chosen here. (In the build tree all lie together in bin/, where it
+# finds them beside itself.)
 function(zindrako_full_path var dir)
   if(IS_ABSOLUTE "${dir}")
     set(${var} "${dir}" PARENT_SCOPE)
@@ -52,34 +54,11 @@ endfunction()
 zindrako_full_path(ZINDRAKO_GAMES_FULL ${ZINDRAKO_INSTALL_GAMESDIR})
 zindrako_full_path(ZINDRAKO_PROGRAMS_FULL ${ZINDRAKO_INSTALL_PROGRAMDIR})
 zindrako_full_path(ZINDRAKO_FONTS_FULL ${ZINDRAKO_INSTALL_FONTDIR})
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/scripts/launch.sh)
-file(READ ${CMAKE_SOURCE_DIR}/scripts/launch.sh ZINDRAKO_LAUNCHER)
-# Replaces the line VARIABLE=${ENVIRONMENT:-$here...} of the launcher by one
-# whose default is the installed directory.
-function(zindrako_launcher_default variable environment full)
-  file(RELATIVE_PATH rel ${ZINDRAKO_GAMES_FULL} ${full})
-  set(path "$here")
-  if(rel)
-    set(path "$here/${rel}")
-  endif()
-  set(pattern "\n${variable}=\\$\\{${environment}:-\\$here[^}\n]*\\}\n")
-  string(REGEX MATCH "${pattern}" found "${ZINDRAKO_LAUNCHER}")
-  if(NOT found)
-    message(FATAL_ERROR "scripts/launch.sh no longer holds the line ${variable}=\${${environment}:-$here...}")
-  endif()
-  string(REPLACE "${found}" "\n${variable}=\${${environment}:-${path}}\n" text "${ZINDRAKO_LAUNCHER}")
-  set(ZINDRAKO_LAUNCHER "${text}" PARENT_SCOPE)
-endfunction()
-zindrako_launcher_default(programs ZINDRAKO_PROGRAMS ${ZINDRAKO_PROGRAMS_FULL})
-zindrako_launcher_default(fonts ZINDRAKO_FONTS ${ZINDRAKO_FONTS_FULL})
-set(ZINDRAKO_LAUNCHER_BEFORE "")
-if(EXISTS ${ZINDRAKO_STAGE_DIR}/zindrako)
-  file(READ ${ZINDRAKO_STAGE_DIR}/zindrako ZINDRAKO_LAUNCHER_BEFORE)
-endif()
-if(NOT ZINDRAKO_LAUNCHER_BEFORE STREQUAL ZINDRAKO_LAUNCHER)
-  file(WRITE ${ZINDRAKO_STAGE_DIR}/zindrako "${ZINDRAKO_LAUNCHER}")
-endif()
-install(PROGRAMS ${ZINDRAKO_STAGE_DIR}/zindrako DESTINATION ${ZINDRAKO_INSTALL_GAMESDIR})
+file(RELATIVE_PATH ZINDRAKO_PROGRAMS_REL ${ZINDRAKO_GAMES_FULL} ${ZINDRAKO_PROGRAMS_FULL})
+file(RELATIVE_PATH ZINDRAKO_FONTS_REL ${ZINDRAKO_GAMES_FULL} ${ZINDRAKO_FONTS_FULL})
+target_compile_definitions(zindrako PRIVATE ZINDRAKO_PROGRAMS_FROM_GAMES="${ZINDRAKO_PROGRAMS_REL}"
+                                            ZINDRAKO_FONTS_FROM_GAMES="${ZINDRAKO_FONTS_REL}")
+install(TARGETS zindrako RUNTIME DESTINATION ${ZINDRAKO_INSTALL_GAMESDIR})
 
 install(FILES ${ZINDRAKO_PACKAGING_DIR}/zindrako.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

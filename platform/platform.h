@@ -13,10 +13,27 @@
 
 // ---- start and end ---------------------------------------------------------
 
-// Called first by main with the command line. The window backend takes no
-// arguments; the replay backend reads its options and script here (and ends
-// the process with status 2 on a bad script).
+// Called first by main with the command line, which the backend reads with
+// the reader every program shares (platform/common/door.cpp): a line it
+// does not understand ends the process with status 2. The replay backend
+// reads its script here too (status 2 on a bad one).
 void pf_init(int argc, char** argv);
+
+// What the command line asked of the game, as the backend read it in
+// pf_init: a drill instead of the menu (--drill, --lesson FILE, `zindrako
+// drill`), and the lesson file to drill (null without one).
+bool pf_drill();
+const char* pf_lessonfile();
+// The day's challenge instead of the menu (--challenge, `zindrako challenge`).
+bool pf_challenge();
+// The value the command line gives a text option ("--player", "--class"),
+// "" when it gives none.
+const char* pf_given(const char* option);
+
+// Where the font file `name` (QUORFONT.BMP...) is read: in the directory
+// --fonts names (where zindrako finds the installed pair), else in the
+// current directory.
+const char* pf_fontfile(const char* name);
 
 // The procedure that ends the program cleanly (closes the font, stops the
 // tick source, restores text mode, exits). The backend calls it with status 0

@@ -4,8 +4,8 @@
 
 int main(int argc, char** argv)
 {
-    drillargs(argc, argv);
     pf_init(argc, argv);
+    drillstart();
     Quorvel();
     return 0;
 }

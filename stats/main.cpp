@@ -1,4 +1,5 @@
 // zindrako stats: the command line, the files it reads, and what it writes.
+#include "platform/common/door.h"
 #include "platform/common/shot.h"
 #include "platform/platform.h"
 #include "stats/stats.h"
@@ -14,52 +15,7 @@
 #include <unistd.h>
 
 namespace {
-const char* const usage =
-    "usage: zindrako stats [--last] [--plot FILE.png] [--csv tables|journal] [--player NAME | --all]\n"
-    "\n"
-    "What the journal QUORVEL.CSV and the score file QUORVEL.HSC of the data\n"
-    "directory tell of your games (and of lines that name no player). Without an option: for each game of the menu\n"
-    "the games played and finished, the best score, the median of the last ten\n"
-    "finished games and its trend against the ten before; for each kind of\n"
-    "problem the answers, the share right and the median time.\n"
-    "\n"
-    "  --last            the last game, problem by problem, mistakes marked\n"
-    "  --plot FILE.png   a chart of the scores over time, for each game\n"
-    "  --csv tables      the seven score tables as CSV (table,place,name,score,date)\n"
-    "  --csv journal     the finished games as CSV, one line each\n"
-    "  --player NAME     the games of NAME (else yours: the login name's)\n"
-    "  --all             the games of every player in the journal\n"
-    "  --dir DIR         read the files in DIR (the launcher gives the data directory)\n"
-    "  --fonts DIR       the font pair for the chart (else from the files' directory)\n"
-    "  --help            this text\n"
-    "\n"
-    "Times are in ticks of the game's clock, 18.2 to the second. Lines of the\n"
-    "journal that are damaged or cut short are skipped and counted on stderr.\n";
-
-const char* const classusage = "usage: zindrako class [--csv | --html FILE] [--date YYYY-MM-DD]\n"
-                               "\n"
-                               "The players of the data directory's journal QUORVEL.CSV side by side: for\n"
-                               "each player the games and finished games, the answers and the share right,\n"
-                               "for each game of the menu the best score, the median of the last ten\n"
-                               "finished games and its trend, for each kind of problem the share right and\n"
-                               "the median time, the five problems missed most often and when they last\n"
-                               "played; then the ranking of the day's challenge.\n"
-                               "\n"
-                               "  --csv               the same as CSV, for a spreadsheet\n"
-                               "  --html FILE         one page for a browser: the class table, sortable by\n"
-                               "                      any column, and a section per player with a chart\n"
-                               "  --date YYYY-MM-DD   rank that day's challenge (else today's)\n"
-                               "  --dir DIR           read the journal in DIR (the launcher gives the data\n"
-                               "                      directory)\n"
-                               "  --help              this text\n";
-
-const char* program = "zindrako stats";
-
-[[noreturn]] void fail(const std::string& why)
-{
-    std::fprintf(stderr, "%s: %s\n", program, why.c_str());
-    std::exit(1);
-}
+[[noreturn]] void fail(const std::string& why) { door_fail(why); }
 
 // Why a file cannot be read, or "" when it can; `missing` tells whether it
 // is not there at all.
@@ -99,16 +55,6 @@ std::vector<uint8_t> readscores(const std::string& path)
     return image;
 }
 
-std::string absolute(const std::string& path)
-{
-    if (path.empty() || path[0] == '/')
-        return path;
-    char here[4096];
-    if (!getcwd(here, sizeof here))
-        return path;
-    return path == "." ? here : std::string(here) + "/" + path;
-}
-
 // The journal of the directory; a missing or unreadable one ends the
 // program, damaged and cut lines are told on standard error.
 jbook readjournal(const std::string& dir)
@@ -133,55 +79,23 @@ jbook readjournal(const std::string& dir)
     if (book.cut)
         skipped += (skipped.empty() ? "" : " and ") + lines(book.cut, "cut short");
     if (!skipped.empty())
-        std::fprintf(stderr, "%s: %s: %s skipped\n", program, journal.c_str(), skipped.c_str());
+        std::fprintf(stderr, "%s: %s: %s skipped\n", door.name.c_str(), journal.c_str(), skipped.c_str());
     return book;
 }
 
-bool dateok(const std::string& d)
+int classmain()
 {
-    int64_t y, m, day;
-    return d.size() == 10 && d[4] == '-' && d[7] == '-' && pf_wholenumber(d.substr(0, 4), 1000, 9999, &y) &&
-           pf_wholenumber(d.substr(5, 2), 1, 12, &m) && pf_wholenumber(d.substr(8, 2), 1, 31, &day);
-}
-
-int classmain(int argc, char** argv)
-{
-    program = "zindrako class";
-    bool csv = false;
-    std::string html, dir = ".", date;
-    for (int i = 2; i < argc; i++) {
-        const std::string a = argv[i];
-        auto value = [&](const char* what) {
-            if (i + 1 >= argc || argv[i + 1][0] == 0)
-                fail(a + " needs " + what + " (zindrako class --help)");
-            return std::string(argv[++i]);
-        };
-        if (a == "--help" || a == "-h") {
-            std::fputs(classusage, stdout);
-            return 0;
-        } else if (a == "--csv") {
-            csv = true;
-        } else if (a == "--html") {
-            html = value("a file name");
-        } else if (a == "--date") {
-            date = value("a date");
-            if (!dateok(date))
-                fail("--date takes YYYY-MM-DD, not " + date);
-        } else if (a == "--dir") {
-            dir = value("a directory");
-        } else {
-            fail("unknown " + std::string(a[0] == '-' ? "option " : "argument ") + a + " (zindrako class --help)");
-        }
-    }
+    const bool csv = door.ascsv;
+    const std::string html = door.html, dir = door.data.empty() ? door_absolute(".") : door.data;
+    std::string date = door.dated ? isotime(door.year, door.month, door.day, 0, 0, 0, 0).substr(0, 10) : "";
     if (csv && !html.empty())
-        fail("--csv and --html are two forms of the report: give one");
+        door_refuse("--csv and --html are two forms of the report: give one");
     if (date.empty()) {
         int16_t y;
         uint8_t m, d;
         pf_today(&y, &m, &d);
         date = isotime(y, m, d, 0, 0, 0, 0).substr(0, 10);
     }
-    dir = absolute(dir);
     const jbook book = readjournal(dir);
     const std::vector<pupil> pupils = pupilsof(book.lines);
     const std::vector<game> games = gamesof(book.lines);
@@ -190,7 +104,7 @@ int classmain(int argc, char** argv)
         if (pf_replacefile(html.c_str(), page.data(), int32_t(page.size())) != 0)
             fail("cannot write the report to " + html + ": " + std::strerror(errno));
         std::printf("Report of %d player%s written to %s\n", int(pupils.size()), pupils.size() == 1 ? "" : "s",
-                    absolute(html).c_str());
+                    html.c_str());
     } else {
         std::fputs((csv ? classcsv(pupils, games, date) : classtext(pupils, games, date)).c_str(), stdout);
     }
@@ -213,45 +127,16 @@ void plotto(const std::string& file, const std::string& fonts, const std::vector
 
 int main(int argc, char** argv)
 {
-    if (argc > 1 && std::strcmp(argv[1], "class") == 0)
-        return classmain(argc, argv);
-    bool last = false, all = false;
-    std::string plot, csv, dir = ".", fonts, player;
-    for (int i = 1; i < argc; i++) {
-        const std::string a = argv[i];
-        auto value = [&](const char* what) {
-            if (i + 1 >= argc || argv[i + 1][0] == 0)
-                fail(a + " needs " + what + " (zindrako stats --help)");
-            return std::string(argv[++i]);
-        };
-        if (a == "--help" || a == "-h") {
-            std::fputs(usage, stdout);
-            return 0;
-        } else if (a == "--last") {
-            last = true;
-        } else if (a == "--plot") {
-            plot = value("a file name");
-        } else if (a == "--csv") {
-            csv = value("tables or journal");
-            if (csv != "tables" && csv != "journal")
-                fail("--csv takes tables or journal, not " + csv);
-        } else if (a == "--player") {
-            player = value("a name");
-        } else if (a == "--all") {
-            all = true;
-        } else if (a == "--dir") {
-            dir = value("a directory");
-        } else if (a == "--fonts") {
-            fonts = value("a directory");
-        } else {
-            fail("unknown " + std::string(a[0] == '-' ? "option " : "argument ") + a + " (zindrako stats --help)");
-        }
-    }
+    door_read(door_stats, argc, argv);
+    if (door.command == door_classreport)
+        return classmain();
+    const bool last = door.last, all = door.all;
+    const std::string player = door.player;
+    const std::string plot = door.plot, csv = door.csv;
+    const std::string dir = door.data.empty() ? door_absolute(".") : door.data;
+    const std::string fonts = door.fonts.empty() ? dir : door.fonts;
     if (!csv.empty() && (last || !plot.empty()))
-        fail("--csv writes CSV alone: leave out --last and --plot");
-    plot = absolute(plot);
-    dir = absolute(dir);
-    fonts = fonts.empty() ? dir : absolute(fonts);
+        door_refuse("--csv writes CSV alone: leave out --last and --plot");
     colour = isatty(1) && !std::getenv("NO_COLOR") && std::getenv("TERM") && std::strcmp(std::getenv("TERM"), "dumb");
 
     if (csv == "tables") {

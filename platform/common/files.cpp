@@ -6,6 +6,7 @@
 // other names, so that nobody who may write the folder can turn a save at
 // another file of the player's. In a folder of the player's own, a link the
 // player made is followed as it always was.
+#include "platform/common/door.h"
 #include "platform/common/internal.h"
 #include "platform/platform.h"
 #include "platform/testing.h"
@@ -253,22 +254,18 @@ int openat_reg(const spot& s, int flags, int& why, bool say = true)
     return fd;
 }
 
-// A file the program makes in a folder a group shares (setgid and writable
-// by its group) is readable and writable by that group too, and a folder
-// it makes there (screenshots/) usable by the group as well, whatever the
-// umask says of the group, so that every member can save. Run as root in a
-// folder that belongs to someone else, the program gives what it makes to
-// the folder's owner, who could not replace it otherwise.
+// A file the program makes in a folder a group shares (door_shared) is
+// readable and writable by that group too, and a folder it makes there
+// (screenshots/) usable by the group as well, whatever the umask says of the
+// group, so that every member can save. (Root never gets to play in a
+// folder that belongs to someone else: the front door refuses it.)
 void adopt(int fd, const struct stat& d)
 {
     struct stat f;
     if (fstat(fd, &f) != 0)
         return;
     const mode_t group = S_ISDIR(f.st_mode) ? 070 : 060;  // a folder must be searched too
-    if ((d.st_mode & S_ISGID) && (d.st_mode & S_IWGRP) && (f.st_mode & group) != group &&
-        fchmod(fd, (f.st_mode & 07777) | group) != 0)
-        return;
-    if (geteuid() == 0 && d.st_uid != 0 && fchown(fd, d.st_uid, d.st_gid) != 0)
+    if (door_shared(d.st_mode) && (f.st_mode & group) != group && fchmod(fd, (f.st_mode & 07777) | group) != 0)
         return;
 }
 

@@ -33,6 +33,10 @@ void pf_askquit();
 // request ends the program here, through the quit procedure with status 0.
 int pf_quitkey();
 
+// Writes why the program cannot start to standard error, and hands it to
+// the exit hook (the window backend's message box) like pf_writeln's lines.
+void pf_failln(const char* text);
+
 // Makes SIGTERM, SIGINT and SIGHUP requests to end, except those the
 // program was started to ignore.
 void pf_catchsignals();

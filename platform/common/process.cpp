@@ -54,6 +54,13 @@ void pf_writeln(const char* text)
     std::fflush(stdout);
 }
 
+void pf_failln(const char* text)
+{
+    if (exithook)
+        written = std::string(text) + "\n";
+    pf_errorln(text);
+}
+
 void pf_errorln(const char* text)
 {
     std::fputs(text, stderr);

@@ -9,6 +9,7 @@
 // (a temporary file renamed over it), so a crash or several copies of the
 // game saving at once leave either the old file or a new one, never a mix.
 #include "platform/common/settings.h"
+#include "platform/common/door.h"
 #include "platform/common/internal.h"
 #include "platform/platform.h"
 
@@ -239,7 +240,9 @@ void sdl_readsettings(const std::string& path, sdl_settings& s)
 
 int sdl_savesettings(const std::string& path, const sdl_settings& s, unsigned which)
 {
-    if (path.empty() || which == 0)
+    // Root writes nothing in another user's folder (their settings, with
+    // sudo and their HOME): the rule of the data directory.
+    if (path.empty() || which == 0 || !door_rootrefusal(path.substr(0, path.rfind('/'))).empty())
         return -1;
     std::string old, text, why;
     // A file that stands there but cannot be read whole is the player's:

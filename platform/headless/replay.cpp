@@ -1,11 +1,13 @@
 // The headless backend of quorvel-replay: no window, keys from a script,
 // ticks only where the script waits, screenshots as PNG files.
+#include "platform/common/door.h"
 #include "platform/common/internal.h"
 #include "platform/common/shot.h"
 #include "platform/headless/script.h"
 #include "platform/platform.h"
 #include "platform/testing.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +16,7 @@
 #include <poll.h>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -35,31 +38,6 @@ int16_t dyear = 0;
 uint8_t dmonth = 1, dday = 1;
 int64_t waited = 0;  // ticks the script has waited so far
 std::string shotdir = ".";
-
-[[noreturn]] void usage(const char* why)
-{
-    std::fprintf(
-        stderr,
-        "quorvel-replay: %s\n"
-        "usage: quorvel-replay [--seed N] [--date YYYY-MM-DD] [--shots DIR] [--drill [--lesson FILE] | --challenge]\n"
-        "                      [--player NAME] [--class WORD] [SCRIPT]\n",
-        why);
-    pf_exit(2);
-}
-
-bool parsedate(const char* s)
-{
-    int y, m, d;
-    char tail;
-    if (std::strlen(s) != 10 || std::sscanf(s, "%4d-%2d-%2d%c", &y, &m, &d, &tail) != 3)
-        return false;
-    if (s[4] != '-' || s[7] != '-' || y < 1000 || m < 1 || m > 12 || d < 1 || d > 31)
-        return false;
-    dyear = int16_t(y);
-    dmonth = uint8_t(m);
-    dday = uint8_t(d);
-    return true;
-}
 
 // Replaces the rest of the script. Returns 0, or the line of the first
 // unknown token, which it names on standard error when `say` is set.
@@ -93,39 +71,31 @@ void holdforsignal()
 
 void pf_init(int argc, char** argv)
 {
-    const char* scriptfile = nullptr;
-    for (int i = 1; i < argc; i++) {
-        std::string a = argv[i];
-        if (a == "--seed" || a == "--date" || a == "--shots") {
-            if (i + 1 >= argc)
-                usage(("missing value after " + a).c_str());
-            const char* v = argv[++i];
-            if (a == "--seed") {
-                char* end = nullptr;
-                unsigned long n = std::strtoul(v, &end, 10);
-                if (!*v || *end || n > 0xffffffffUL || v[0] == '-')
-                    usage("--seed takes a whole number from 0 to 4294967295");
-                seed = uint32_t(n);
-            } else if (a == "--date") {
-                if (!parsedate(v))
-                    usage("--date takes YYYY-MM-DD");
-                havedate = true;
-            } else {
-                shotdir = v;
-            }
-        } else if (a.size() > 1 && a[0] == '-') {
-            usage(("unknown option " + a).c_str());
-        } else if (!scriptfile) {
-            scriptfile = argv[i];
-        } else {
-            usage("only one script");
-        }
+    door_read(door_replay, argc, argv);
+    seed = door.seed;
+    havedate = door.dated;
+    dyear = door.year;
+    dmonth = door.month;
+    dday = door.day;
+    if (!door.shots.empty()) {
+        struct stat st;
+        std::string why;
+        if (stat(door.shots.c_str(), &st) != 0)
+            why = std::strerror(errno);
+        else if (!S_ISDIR(st.st_mode))
+            why = "not a directory";
+        else if (access(door.shots.c_str(), W_OK | X_OK) != 0)
+            why = std::strerror(errno);
+        if (!why.empty())
+            door_fail("cannot write screenshots to " + door.shots + ": " + why);
+        shotdir = door.shots;
     }
+    const char* scriptfile = door.script.empty() ? nullptr : door.script.c_str();
     std::string text;
     if (scriptfile) {
         FILE* f = std::fopen(scriptfile, "rb");
         if (!f)
-            usage((std::string("cannot read ") + scriptfile).c_str());
+            door_refuse(std::string("cannot read ") + scriptfile + ": " + std::strerror(errno));
         char buf[4096];
         size_t n;
         while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
@@ -136,6 +106,7 @@ void pf_init(int argc, char** argv)
     }
     if (loadscript(text, true) != 0)
         pf_exit(2);
+    door_enter();
     pf_catchsignals();
     pf_nofilesizesignal();
 }

@@ -1,11 +1,14 @@
 // --record FILE: the session written as a replay script as it is played.
-// The first line names the seed the program took from the clock and the
-// date, as the options quorvel-replay needs to play the same session;
+// The first line is the command that plays the same session again: zindrako
+// replay with the seed the program took from the clock, the date, every
+// option that shapes the session (a drill, a lesson, a challenge, its class
+// word, the player) and the recording itself;
 // then each key the program took, as the script token that types it, after
 // wait:N for the ticks that ran since the key before (but those run just
 // before an answer clock is set, sdl_recordskip). A screenshot is
 // shot:NAME, a closed window Close. Every line is flushed as it is written,
 // so a session that crashes is on file up to its last key.
+#include "platform/common/door.h"
 #include "platform/common/internal.h"
 #include "platform/common/keynames.h"
 #include "platform/sdl/sdl.h"
@@ -16,6 +19,17 @@
 #include <string>
 
 namespace {
+// A word as the shell reads it back: in single quotes unless it is plain.
+std::string shellword(const std::string& w)
+{
+    if (!w.empty() && w.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_./:=+,@%-") ==
+                          std::string::npos)
+        return w;
+    std::string q = "'";
+    for (char c : w)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
 FILE* out = nullptr;
 bool headed = false;
 int16_t year = 0;
@@ -51,7 +65,21 @@ void sdl_recordseed(uint32_t seed)
     if (!out || headed)
         return;
     pf_localtoday(&year, &month, &day);
-    std::fprintf(out, "# quorvel-replay --seed %u --date %04d-%02d-%02d\n", seed, year, month, day);
+    char date[16];
+    std::snprintf(date, sizeof date, "%04d-%02d-%02d", year, month, day);
+    std::string head = "# zindrako replay --seed " + std::to_string(seed) + " --date " + date;
+    if (door.drill || door.command == door_drill)
+        head += " --drill";
+    if (!door.lesson.empty())
+        head += " --lesson " + shellword(door.lesson);
+    if (door.challenge || door.command == door_challenge) {
+        const std::string word = !door.classword.empty() ? door.classword : sdl_current.classword;
+        head += " --challenge" + (word.empty() ? "" : " --class " + shellword(word));
+    }
+    const std::string player = !door.player.empty() ? door.player : sdl_current.player;
+    if (!player.empty())
+        head += " --player " + shellword(player);
+    std::fprintf(out, "%s %s\n", head.c_str(), shellword(door.record).c_str());
     std::fflush(out);
     headed = true;
     ticksbefore = sdl_ticksrun();

@@ -79,20 +79,6 @@ void sdl_trace(const char* what, int w = 0, int h = 0);
 // Watches SDL's queue for key-downs as they come in.
 void sdl_tracewatch();
 
-// ---- options.cpp: the command line -----------------------------------------
-
-struct sdl_commandline {
-    int fullscreen = -1;  // 1 --fullscreen, 0 --window, -1 neither
-    int scaling = -1;
-    const char* data = nullptr;
-    const char* record = nullptr;
-};
-
-// Reads the options; --help and --version answer and end the process with
-// status 0, anything else not understood ends it with a usage line and
-// status 2.
-void sdl_options(int argc, char** argv, sdl_commandline& o);
-
 // ---- recording.cpp: the session as a replay script --------------------------
 
 // Starts the recording into the file; 0, or why it cannot.

@@ -1,11 +1,10 @@
 // The window backend's start: the command line, the settings, the data
 // directory and the recording, before the game opens its window.
+#include "platform/common/door.h"
 #include "platform/common/internal.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl.h"
 
-#include <cerrno>
-#include <cstring>
 #include <string>
 #include <unistd.h>
 
@@ -41,21 +40,17 @@ void pf_init(int argc, char** argv)
 {
     sdl_traceinit();
     pf_nofilesizesignal();
-    sdl_commandline o;
-    sdl_options(argc, argv, o);
+    door_read(door_quorvel, argc, argv);
     sdl_settingsfile = sdl_settingspath();
     sdl_readsettings(sdl_settingsfile, sdl_current);
-    if (o.fullscreen >= 0)
-        sdl_current.fullscreen = o.fullscreen == 1;
-    if (o.scaling >= 0)
-        sdl_current.scaling = o.scaling;
+    if (door.fullscreen >= 0)
+        sdl_current.fullscreen = door.fullscreen == 1;
+    if (!door.scaling.empty())
+        sdl_current.scaling = sdl_scalingnamed(door.scaling.c_str());
     pf_setexithook(showfailure);
-    if (o.data && chdir(o.data) != 0) {
-        pf_writeln((std::string("Cannot use the data directory ") + o.data + ": " + std::strerror(errno)).c_str());
-        pf_exit(1);
-    }
-    if (o.record)
-        if (const char* why = sdl_recordopen(o.record)) {
+    door_enter();
+    if (!door.record.empty())
+        if (const char* why = sdl_recordopen(door.record.c_str())) {
             pf_writeln(why);
             pf_exit(1);
         }

@@ -14,15 +14,16 @@
 
 // ---- the command line ---------------------------------------------------------
 
-extern bool drilling;            // --drill (or --lesson): a session instead of the menu
-extern bool challenging;         // --challenge: the day's challenge instead of the menu
-extern std::string givenplayer;  // --player NAME
-extern std::string givenclass;   // --class WORD
+extern bool drilling;            // a drill instead of the menu (pf_drill)
+extern bool challenging;         // the day's challenge instead of the menu (pf_challenge)
+extern std::string givenplayer;  // the player the command line names (--player NAME)
+extern std::string givenclass;   // the class word it names (--class WORD)
 
-// Takes --drill, --lesson FILE, --challenge, --player NAME and --class WORD
-// out of the command line, leaving the rest for the platform. A lesson file is read here: a missing or bad one ends the
+// Takes what the platform read of the command line: the way of play, the
+// player, the class word, and the lesson file (pf_lessonfile), which is read
+// here: a missing or bad one ends the
 // program with one line naming the file, the line and the fault, status 2.
-void drillargs(int& argc, char** argv);
+void drillstart();
 
 // ---- lessons --------------------------------------------------------------------
 

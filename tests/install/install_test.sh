@@ -57,7 +57,8 @@ hscfile() {
 launch() {
     launcher=$1 xdg=$2 keys=$3
     shift 3
-    (cd "$scratch" && printf '%s' "$keys" | env HOME="$scratch/home" XDG_DATA_HOME="$xdg" \
+    mkdir -p "$scratch/tmp"
+    (cd "$scratch" && printf '%s' "$keys" | env HOME="$scratch/home" XDG_DATA_HOME="$xdg" TMPDIR="$scratch/tmp" \
         XDG_CONFIG_HOME="${CONFIG:-$scratch/home/.config}" \
         ZINDRAKO_PROGRAM="${PROGRAM:-${launcher%/"$GAMESDIR"/zindrako}/$PROGRAMDIR/quorvel-replay}" \
         ${TIMEOUT:+timeout "$TIMEOUT"} "$launcher" "$@" >"$scratch/out" 2>"$scratch/err")
@@ -125,24 +126,23 @@ destdir)
     check_tree "$stage/usr"
     outside=$(cd "$stage" && find . -mindepth 1 -maxdepth 1 ! -name usr)
     [ -z "$outside" ] || fail "installed outside the prefix: $outside"
-    # The staged launcher finds the game and the fonts relative to itself.
+    # The staged launcher finds the game and the fonts relative to itself,
+    # and reads the fonts there: nothing is copied into the data directory.
     launch "$stage/usr/$GAMESDIR/zindrako" "$scratch/xdg" 'Esc'
     [ "$rc" = 0 ] || fail "the staged launcher ended with $rc: $(cat "$scratch/err")"
-    cmp -s "$stage/usr/$FONTDIR/QUORFONT.BMX" "$scratch/xdg/zindrako/QUORFONT.BMX" ||
-        fail "the staged launcher did not copy the staged fonts"
+    [ -d "$scratch/xdg/zindrako" ] && [ -z "$(ls -A "$scratch/xdg/zindrako")" ] ||
+        fail "the staged launcher left files in the data directory: $(ls -A "$scratch/xdg/zindrako")"
     ;;
 
 launcherDataDirectory)
     data=$scratch/xdg/zindrako
-    # First run: the data directory is made and the fonts copied into it;
-    # the game runs there (its screenshot lands there).
+    # First run: the data directory is made, and the game runs there (its
+    # screenshot lands there) with the installed fonts, copied nowhere.
     hscfile "$scratch/scores"
     launch "$prefix/$GAMESDIR/zindrako" "$scratch/xdg" 'shot:menu Esc'
     [ "$rc" = 0 ] || fail "first run ended with $rc: $(cat "$scratch/err")"
     [ -d "$data" ] || fail "the data directory $data was not made"
-    for f in QUORFONT.BMP QUORFONT.BMX; do
-        cmp -s "$prefix/$FONTDIR/$f" "$data/$f" || fail "$f was not copied into the data directory"
-    done
+    [ "$(names "$data")" = menu.png ] || fail "the data directory holds '$(names "$data")', not the screenshot alone"
     [ -f "$data/menu.png" ] || fail "the game did not run in the data directory"
     grep -q "high scores are kept in $data/QUORVEL.HSC" "$scratch/err" || fail "the launcher did not tell where the scores are"
     # A score file in the data directory is the one the game reads, and it
@@ -173,10 +173,11 @@ launcherDataDirectory)
     printf '# mine\ndata = ~/class   # the class folder\n' >"$scratch/cfg/zindrako/zindrako.conf"
     CONFIG=$scratch/cfg
     launch "$prefix/$GAMESDIR/zindrako" "$scratch/xdg" 'Esc'
-    [ "$rc" = 0 ] && [ -f "$scratch/home/class/QUORFONT.BMP" ] ||
+    [ "$rc" = 0 ] && [ -d "$scratch/home/class" ] && grep -q "kept in $scratch/home/class/QUORVEL.HSC" "$scratch/err" ||
         fail "the settings file's data directory was not used ($rc): $(cat "$scratch/err")"
     launch "$prefix/$GAMESDIR/zindrako" "$scratch/xdg" 'Esc' --data "$scratch/given"
-    [ "$rc" = 0 ] && [ -f "$scratch/given/QUORFONT.BMP" ] || fail "--data did not win over the settings file"
+    [ "$rc" = 0 ] && [ -d "$scratch/given" ] && [ ! -e "$scratch/home/class/QUORVEL.HSC" ] ||
+        fail "--data did not win over the settings file"
     CONFIG=
     rm -rf "$scratch/given"
     rm -rf "$scratch/home/class"
@@ -185,49 +186,40 @@ launcherDataDirectory)
         rm -rf "$scratch/home"
         launch "$prefix/$GAMESDIR/zindrako" "$xdg" 'Esc'
         [ "$rc" = 0 ] || fail "with XDG_DATA_HOME='$xdg' the launcher ended with $rc: $(cat "$scratch/err")"
-        [ -f "$scratch/home/.local/share/zindrako/QUORFONT.BMP" ] ||
+        [ -d "$scratch/home/.local/share/zindrako" ] ||
             fail "with XDG_DATA_HOME='$xdg' the data did not go to \$HOME/.local/share/zindrako"
     done
     [ ! -e "$scratch/relative" ] || fail "a relative XDG_DATA_HOME was used"
-    leftovers=$(ls "$data" | grep -v -x -e QUORFONT.BMP -e QUORFONT.BMX -e QUORVEL.HSC -e menu.png -e scores.png)
+    leftovers=$(ls "$data" | grep -v -x -e QUORVEL.HSC -e menu.png -e scores.png)
     [ -z "$leftovers" ] || fail "the data directory holds stray files: $leftovers"
     ;;
 
-launcherFontCopies)
-    # A copy of the installation whose fonts can be changed.
-    cp -a "$prefix" "$scratch/prefix"
-    inst=$scratch/prefix
+launcherFonts)
+    # The game reads the font pair where it is installed: a FIFO or a
+    # damaged pair in the data directory is never opened.
     data=$scratch/xdg/zindrako
-    launch "$inst/$GAMESDIR/zindrako" "$scratch/xdg" 'Esc'
-    [ "$rc" = 0 ] || fail "first run ended with $rc: $(cat "$scratch/err")"
-    # Copies that are current are left alone: their time stamps stay.
-    touch -d @946684800 "$data/QUORFONT.BMP" "$data/QUORFONT.BMX"
-    launch "$inst/$GAMESDIR/zindrako" "$scratch/xdg" 'Esc'
-    [ "$rc" = 0 ] || fail "second run ended with $rc: $(cat "$scratch/err")"
-    for f in QUORFONT.BMP QUORFONT.BMX; do
-        [ "$(mtime "$data/$f")" = 946684800 ] || fail "the unchanged $f was copied again"
-    done
-    # A changed installed font replaces the copy; the other one stays.
-    # (The changed font is no longer loadable, so a stand-in program runs.)
-    printf 'x' >>"$inst/$FONTDIR/QUORFONT.BMX"
-    PROGRAM=/bin/true launch "$inst/$GAMESDIR/zindrako" "$scratch/xdg" ''
-    [ "$rc" = 0 ] || fail "third run ended with $rc: $(cat "$scratch/err")"
-    cmp -s "$inst/$FONTDIR/QUORFONT.BMX" "$data/QUORFONT.BMX" || fail "the changed QUORFONT.BMX was not copied"
-    [ "$(mtime "$data/QUORFONT.BMP")" = 946684800 ] || fail "the unchanged QUORFONT.BMP was copied with the changed one"
-    # So does a copy that was damaged in the data directory.
-    printf 'y' >>"$data/QUORFONT.BMP"
-    launch "$prefix/$GAMESDIR/zindrako" "$scratch/xdg" 'Esc'
-    [ "$rc" = 0 ] || fail "run after damaging the copy ended with $rc: $(cat "$scratch/err")"
-    cmp -s "$prefix/$FONTDIR/QUORFONT.BMP" "$data/QUORFONT.BMP" || fail "the damaged QUORFONT.BMP was not replaced"
-    [ -z "$(ls "$data" | grep '\.new$')" ] || fail "a temporary copy was left in the data directory"
-    # A FIFO in place of a copy is no font: it is replaced, never opened
-    # (which would wait for a writer that never comes).
-    rm -f "$data/QUORFONT.BMX"
+    mkdir -p "$data"
     mkfifo "$data/QUORFONT.BMX"
-    TIMEOUT=20 launch "$prefix/$GAMESDIR/zindrako" "$scratch/xdg" 'Esc'
-    [ "$rc" = 0 ] || fail "run with a FIFO as the copy ended with $rc: $(cat "$scratch/err")"
-    [ -f "$data/QUORFONT.BMX" ] && cmp -s "$prefix/$FONTDIR/QUORFONT.BMX" "$data/QUORFONT.BMX" ||
-        fail "the FIFO was not replaced by the font"
+    printf 'x' >"$data/QUORFONT.BMP"
+    TIMEOUT=20 launch "$prefix/$GAMESDIR/zindrako" "$scratch/xdg" 'shot:menu Esc'
+    [ "$rc" = 0 ] && [ -f "$data/menu.png" ] || fail "the game did not start beside a FIFO and a bad font: $rc, $(cat "$scratch/err")"
+    # ZINDRAKO_FONTS names another pair; one missing there stops the launch.
+    mkdir -p "$scratch/fonts"
+    cp "$prefix/$FONTDIR/QUORFONT.BMP" "$scratch/fonts"
+    ZINDRAKO_FONTS=$scratch/fonts launch "$prefix/$GAMESDIR/zindrako" "$scratch/xdg" ''
+    [ "$rc" = 1 ] && grep -q "^zindrako: the font file $scratch/fonts/QUORFONT.BMX is missing" "$scratch/err" ||
+        fail "ZINDRAKO_FONTS without its BMX: $rc, $(cat "$scratch/err")"
+    # The game run by hand reads the pair in the folder it runs in, and
+    # without one says so, as it always has.
+    mkdir -p "$scratch/byhand"
+    (cd "$scratch/byhand" && printf 'Esc' | "$prefix/$PROGRAMDIR/quorvel-replay" >"$scratch/out" 2>&1)
+    rc=$?
+    [ "$rc" = 1 ] && [ "$(cat "$scratch/out")" = "Font is depenetrated. Egglamer!!" ] ||
+        fail "by hand without fonts: $rc, $(cat "$scratch/out")"
+    cp "$prefix/$FONTDIR/QUORFONT.BMP" "$prefix/$FONTDIR/QUORFONT.BMX" "$scratch/byhand"
+    (cd "$scratch/byhand" && printf 'shot:menu Esc' | "$prefix/$PROGRAMDIR/quorvel-replay" >"$scratch/out" 2>&1)
+    rc=$?
+    [ "$rc" = 0 ] && [ -f "$scratch/byhand/menu.png" ] || fail "by hand beside a font pair: $rc, $(cat "$scratch/out")"
     ;;
 
 launcherErrors)
@@ -278,13 +270,9 @@ launcherErrors)
     ;;
 
 launcherConcurrent)
-    # Eight launches at once, all finding stale fonts: every one starts the
-    # game, and no temporary copy is left.
+    # Eight launches at once into a data directory not made yet: every one
+    # makes it or finds it made, starts the game, and leaves nothing behind.
     data=$scratch/xdg/zindrako
-    mkdir -p "$data"
-    for f in QUORFONT.BMP QUORFONT.BMX; do
-        { cat "$prefix/$FONTDIR/$f"; printf 'stale'; } >"$data/$f"
-    done
     for k in 1 2 3 4 5 6 7 8; do
         (cd "$scratch" && printf 'Esc' | env HOME="$scratch/home" XDG_DATA_HOME="$scratch/xdg" \
             ZINDRAKO_PROGRAM="$prefix/$PROGRAMDIR/quorvel-replay" "$prefix/$GAMESDIR/zindrako" \
@@ -294,11 +282,7 @@ launcherConcurrent)
     for k in 1 2 3 4 5 6 7 8; do
         [ "$(cat "$scratch/rc$k")" = 0 ] || fail "launch $k of 8 ended with $(cat "$scratch/rc$k"): $(cat "$scratch/err$k")"
     done
-    for f in QUORFONT.BMP QUORFONT.BMX; do
-        cmp -s "$prefix/$FONTDIR/$f" "$data/$f" || fail "$f is not the installed one after the launches"
-    done
-    [ -z "$(ls -A "$data" | grep -v -x -e QUORFONT.BMP -e QUORFONT.BMX)" ] ||
-        fail "the launches left files behind: $(ls -A "$data")"
+    [ -d "$data" ] && [ -z "$(ls -A "$data")" ] || fail "the launches left files behind: $(ls -A "$data")"
     ;;
 
 launcherDataOption)
@@ -306,7 +290,7 @@ launcherDataOption)
     # relative one is taken from the current directory; --data wins.
     launch "$prefix/$GAMESDIR/zindrako" "$scratch/xdg" 'shot:menu Esc' --data class
     [ "$rc" = 0 ] || fail "--data class ended with $rc: $(cat "$scratch/err")"
-    [ -f "$scratch/class/menu.png" ] && [ -f "$scratch/class/QUORFONT.BMP" ] ||
+    [ -f "$scratch/class/menu.png" ] ||
         fail "--data class did not run the game in $scratch/class"
     grep -q "high scores are kept in $scratch/class/QUORVEL.HSC" "$scratch/err" || fail "--data: the launcher did not tell where the scores are"
     # Only the outbox is kept beside it, in the private folder.
@@ -317,18 +301,13 @@ launcherDataOption)
     [ -f "$scratch/opt/opt.png" ] && [ ! -f "$scratch/env/opt.png" ] || fail "--data=DIR did not win over ZINDRAKO_DATA"
     # The arguments after the options go to the game.
     launch "$prefix/$GAMESDIR/zindrako" "$scratch/xdg" 'Esc' --data class --no-such-option
-    [ "$rc" = 2 ] || fail "an option after --data gave $rc, not the game's 2"
+    [ "$rc" = 2 ] && [ "$(head -1 "$scratch/err")" = "zindrako: unknown option --no-such-option" ] ||
+        fail "an option after --data gave $rc, not 2: $(cat "$scratch/err")"
     launch "$prefix/$GAMESDIR/zindrako" "$scratch/xdg" '' --data
-    [ "$rc" = 1 ] && grep -q '^zindrako: --data needs a directory$' "$scratch/err" || fail "--data without a directory: $rc, $(cat "$scratch/err")"
+    [ "$rc" = 2 ] && [ "$(head -1 "$scratch/err")" = "zindrako: --data needs a directory" ] || fail "--data without a directory: $rc, $(cat "$scratch/err")"
 
-    # A folder a class shares: setgid and group-writable. What the launcher
-    # copies there is writable by the group; the umask's other bits stay.
+    # A folder a class shares: setgid and group-writable.
     mkdir "$scratch/shared" && chmod 2770 "$scratch/shared"
-    (umask 022 && launch "$prefix/$GAMESDIR/zindrako" "$scratch/xdg" 'Esc' --data shared && [ "$rc" = 0 ]) ||
-        fail "the shared folder run failed"
-    for f in QUORFONT.BMP QUORFONT.BMX; do
-        [ "$(stat -c %a "$scratch/shared/$f")" = 664 ] || fail "$f in a shared folder has mode $(stat -c %a "$scratch/shared/$f"), not 664"
-    done
     # A score entered there: the lock the save makes is the group's too, and
     # the score file keeps its mode. (Table 1 holds only negative scores, so
     # a game of empty answers enters it.)
@@ -344,9 +323,6 @@ launcherDataOption)
     for f in QUORVEL.HSC QUORVEL.HSC.lock; do
         [ "$(stat -c %a "$scratch/shared/$f")" = 664 ] || fail "$f in a shared folder has mode $(stat -c %a "$scratch/shared/$f"), not 664"
     done
-    mkdir "$scratch/private" && chmod 0770 "$scratch/private"
-    (umask 022 && launch "$prefix/$GAMESDIR/zindrako" "$scratch/xdg" 'Esc' --data private)
-    [ "$(stat -c %a "$scratch/private/QUORFONT.BMP")" = 644 ] || fail "a folder that is not setgid got group-writable fonts"
 
     # Root with another user's HOME is refused, in one line, before
     # anything is made there.
@@ -391,26 +367,36 @@ manualPage)
     ;;
 
 launcherReplay)
-    # `zindrako replay` runs quorvel-replay in the data directory; the
-    # script and the screenshot directory it is given are the caller's.
+    # `zindrako replay` runs quorvel-replay in a scratch copy of the data
+    # directory, which it names; the script and the screenshot directory
+    # it is given are the caller's.
     data=$scratch/xdg/zindrako
-    mkdir -p "$scratch/shots"
+    mkdir -p "$scratch/shots" "$data"
+    hscfile "$data/QUORVEL.HSC"
+    cp "$data/QUORVEL.HSC" "$scratch/scores"
     printf 'shot:menu "8" shot:scores Esc Esc' >"$scratch/keys"
     PROGRAM=/nonexistent launch "$prefix/$GAMESDIR/zindrako" "$scratch/xdg" '' \
         replay --seed 7 --shots shots keys
     [ "$rc" = 0 ] || fail "zindrako replay ended with $rc: $(cat "$scratch/err")"
     [ -f "$scratch/shots/menu.png" ] && [ -f "$scratch/shots/scores.png" ] ||
         fail "the screenshots did not go to the caller's shots directory"
-    cmp -s "$prefix/$FONTDIR/QUORFONT.BMP" "$data/QUORFONT.BMP" || fail "zindrako replay did not copy the fonts"
+    grep -q "^zindrako: replaying in $scratch/tmp/zindrako-replay\.[^,]*, a scratch copy of the data directory $data$" "$scratch/err" ||
+        fail "zindrako replay did not say where it plays: $(cat "$scratch/err")"
     # Without a script it reads the keys from stdin, and writes the shots
-    # into the data directory, where it runs; its statuses pass through.
-    launch "$prefix/$GAMESDIR/zindrako" "$scratch/xdg" 'shot:here Esc' replay
-    [ "$rc" = 0 ] && [ -f "$data/here.png" ] || fail "zindrako replay from stdin: $rc, $(cat "$scratch/err")"
+    # into the scratch copy, where it runs; its statuses pass through. The
+    # data directory stays as it was.
+    launch "$prefix/$GAMESDIR/zindrako" "$scratch/xdg" '"4" "9999" Enter "9999" Enter "9999" Enter "EVE" Enter shot:here Esc Esc' replay
+    copy=$(sed -n 's/^zindrako: replaying in \([^,]*\),.*/\1/p' "$scratch/err")
+    [ "$rc" = 0 ] && [ -f "$copy/here.png" ] || fail "zindrako replay from stdin: $rc, $(cat "$scratch/err")"
+    [ "$(names "$data")" = QUORVEL.HSC ] && cmp -s "$scratch/scores" "$data/QUORVEL.HSC" ||
+        fail "zindrako replay changed the data directory: $(names "$data")"
     launch "$prefix/$GAMESDIR/zindrako" "$scratch/xdg" '' replay missing-script
     [ "$rc" = 2 ] && grep -q "cannot read $scratch/missing-script" "$scratch/err" ||
         fail "zindrako replay of a missing script: $rc, $(cat "$scratch/err")"
-    launch "$prefix/$GAMESDIR/zindrako" "$scratch/xdg" 'Esc' --data class replay
-    [ "$rc" = 0 ] && [ -f "$scratch/class/QUORFONT.BMX" ] || fail "--data DIR replay did not run in DIR: $rc"
+    launch "$prefix/$GAMESDIR/zindrako" "$scratch/xdg" 'shot:there Esc' --data class replay
+    [ "$rc" = 0 ] && [ -f "$scratch/class/there.png" ] &&
+        grep -qx "zindrako: replaying in the data directory $scratch/class" "$scratch/err" ||
+        fail "--data DIR replay did not run in DIR: $rc, $(cat "$scratch/err")"
     ;;
 
 launcherStats)
@@ -423,7 +409,7 @@ launcherStats)
     keys='"1"'
     i=0
     while [ $i -lt 16 ]; do keys="$keys Enter"; i=$((i + 1)); done
-    launch "$prefix/$GAMESDIR/zindrako" "$scratch/xdg" "$keys Enter Esc" replay
+    launch "$prefix/$GAMESDIR/zindrako" "$scratch/xdg" "$keys Enter Esc"
     [ "$rc" = 0 ] && [ -f "$data/QUORVEL.CSV" ] || fail "a game left no journal: $rc, $(cat "$scratch/err")"
     launch "$prefix/$GAMESDIR/zindrako" "$scratch/xdg" '' stats
     [ "$rc" = 0 ] && grep -q '^1 easy level  *1  *1  *0  *0  *-$' "$scratch/out" ||

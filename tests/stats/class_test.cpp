@@ -74,7 +74,7 @@ const folder& theclass()
 
 runresult report(const std::vector<std::string>& args)
 {
-    std::vector<std::string> a = {"class", "--dir", theclass().dir};
+    std::vector<std::string> a = {"class", "--data", theclass().dir};
     a.insert(a.end(), args.begin(), args.end());
     return runbin(theclass().dir, "quorvel-stats", "", a);
 }
@@ -159,7 +159,7 @@ TEST(classreport, theClassTableAndTheCsvHoldEachPlayersFigures)
         SCOPED_TRACE(csv ? "csv" : "text");
         runresult r = report(csv ? std::vector<std::string>{"--csv"} : std::vector<std::string>{});
         ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(r.err, "zindrako class: " + f.dir + "/QUORVEL.CSV: 1 damaged line skipped\n");
+        EXPECT_EQ(r.err, "quorvel-stats: " + f.dir + "/QUORVEL.CSV: 1 damaged line skipped\n");
         const auto rows = section(r.out, "Class", csv);
         ASSERT_EQ(rows.size(), 5u) << r.out;
         EXPECT_EQ(rows[0][0], "Player");
@@ -217,8 +217,8 @@ TEST(classreport, theChallengeIsRankedByScoreThenTimeFirstTriesOnly)
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(section(r.out, "Challenge of " + c.args[1], false), c.rows) << r.out;
     }
-    EXPECT_EQ(report({"--date", "2001-3-7"}).status, 1);
-    EXPECT_EQ(report({"--csv", "--html", "x.html"}).status, 1);
+    EXPECT_EQ(report({"--date", "2001-3-7"}).status, 2);  // a command line refused
+    EXPECT_EQ(report({"--csv", "--html", "x.html"}).status, 2);
 }
 
 namespace {

@@ -44,7 +44,7 @@ class players : public testing::Test {
     }
     runresult stats(std::vector<std::string> args)
     {
-        args.insert(args.begin(), {"--dir", dir});
+        args.insert(args.begin(), {"--data", dir});
         return runbin(dir, "quorvel-stats", "", args);
     }
 };

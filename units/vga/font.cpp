@@ -39,7 +39,7 @@ void releasesheet(uint8_t n)
 // opened but cannot be read or closed ends the program.
 int16_t readwhole(const std::string& name)
 {
-    int f = pf_open(name.c_str(), pf_read);
+    int f = pf_open(pf_fontfile(name.c_str()), pf_read);
     if (f < 0)
         return -4;
     int32_t size = pf_filesize(f);

@@ -228,7 +228,7 @@ TEST_F(replacing, aLiveWriterInAnotherPidNamespaceKeepsItsTemporaryFile)
         GTEST_SKIP() << "no new pid namespace can be made here (or no unshare and flock)";
 }
 
-TEST_F(replacing, rootLeavesNoFileOfItsOwnInAnotherUsersFolder)
+TEST_F(replacing, rootKeepsTheOwnerAndModeOfTheFileItReplaces)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root";
@@ -242,19 +242,6 @@ TEST_F(replacing, rootLeavesNoFileOfItsOwnInAnotherUsersFolder)
     EXPECT_EQ(st.st_gid, 65534u);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     EXPECT_EQ(readfile("F.DAT"), newbytes);
-
-    // What root makes in a folder of someone else's is theirs, so that they
-    // can replace it later: the file and its lock.
-    const std::string theirs = scratchdir();
-    ASSERT_EQ(chown(theirs.c_str(), 65534, 65534), 0);
-    const std::string made = theirs + "/N.DAT";
-    ASSERT_EQ(pf_replacefile(made.c_str(), newbytes.data(), int32_t(newbytes.size())), 0);
-    pf_unlock(pf_lock(made.c_str()));
-    for (const std::string& f : {made, made + ".lock"}) {
-        ASSERT_EQ(stat(f.c_str(), &st), 0);
-        EXPECT_EQ(st.st_uid, 65534u) << f;
-        EXPECT_EQ(st.st_gid, 65534u) << f;
-    }
 }
 
 TEST_F(replacing, aReadOnlyFolderHoldingAWritableFileIsWrittenInPlace)

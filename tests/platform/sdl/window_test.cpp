@@ -591,7 +591,7 @@ TEST_F(Window, ARecordingReplaysToTheSameScreenAndScores)
     const std::string head = text(dir + "/session.txt");
     unsigned seed = 0;
     char date[11] = {};
-    ASSERT_EQ(std::sscanf(head.c_str(), "# quorvel-replay --seed %u --date %10s", &seed, date), 2) << head;
+    ASSERT_EQ(std::sscanf(head.c_str(), "# zindrako replay --seed %u --date %10s", &seed, date), 2) << head;
     std::string script = rightgames(seed, 1, [](int, int p) { return 2 + p % 4; });
     script = script.substr(0, script.rfind("Esc"));  // the menu is left below
     xdotool("windowfocus --sync " + std::to_string(w));
@@ -646,6 +646,60 @@ TEST_F(Window, ARecordingReplaysToTheSameScreenAndScores)
     std::filesystem::remove_all(again);
 }
 
+// A recording's first line is the command that plays the session again:
+// zindrako replay with every option that shaped it. Run as written, in a
+// copy of the folder as it was, it draws the screens the session drew (a
+// header without --drill or --lesson would open the menu instead).
+TEST_F(Window, ADrillAndALessonReplayFromTheRecordingsHeader)
+{
+    struct session {
+        std::vector<std::string> args;
+        const char* keys;   // typed by xdotool, F12 before the last
+        const char* wants;  // what the header must hold
+    };
+    writefile(dir + "/sums.txt", std::string("count 2\norder fixed\n+ 2-2 3-3\n"));
+    const session sessions[] = {
+        {{"--drill"}, "", " --drill "},
+        {{"--lesson", "sums.txt"}, "5 Return 6 Return ", " --drill --lesson "},
+    };
+    const std::string before = gamedir();  // the fonts alone, as dir is
+    for (const session& s : sessions) {
+        SCOPED_TRACE(s.args.back());
+        std::filesystem::remove_all(dir + "/screenshots");
+        std::vector<std::string> args = s.args;
+        args.insert(args.end(), {"--record", "session.txt"});
+        const ::Window w = startgame(args);
+        ASSERT_NE(w, 0u) << text(dir + "/.stderr");
+        ASSERT_TRUE(presentedafter(0));
+        xdotool("windowfocus --sync " + std::to_string(w));
+        xdotool(std::string("key --delay 40 ") + s.keys + "sleep 0.3 key F12 sleep 0.2 key Return");
+        ASSERT_EQ(waitfor(game, 30000ms), 0) << text(dir + "/.stderr");
+        const std::string recording = text(dir + "/session.txt");
+        const std::string head = recording.substr(0, recording.find('\n'));
+        ASSERT_EQ(head.rfind("# zindrako replay --seed ", 0), 0u) << head;
+        EXPECT_NE(head.find(s.wants), std::string::npos) << head;
+        const std::string named = " " + dir + "/session.txt";
+        EXPECT_EQ(head.substr(head.size() - std::min(head.size(), named.size())), named) << head;
+
+        // The header's command, run in a copy of the folder as it was.
+        const std::string again = gamedir();
+        std::filesystem::remove_all(again);
+        std::filesystem::copy(before, again);
+        const std::string cmd =
+            "cd " + again + " && " + bindir + "/zindrako" + head.substr(10) + " --data " + again + " >/dev/null 2>&1";
+        ASSERT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 0) << cmd;
+        int shots = 0;
+        for (const auto& e : std::filesystem::directory_iterator(dir + "/screenshots")) {
+            const std::string name = e.path().filename().string();
+            EXPECT_EQ(readfile(e.path().string()), readfile(again + "/" + name)) << name << "\n" << recording;
+            shots++;
+        }
+        EXPECT_EQ(shots, 1);
+        std::filesystem::remove_all(again);
+    }
+    std::filesystem::remove_all(before);
+}
+
 TEST_F(Window, AClosedWindowIsRecordedAsClose)
 {
     const ::Window w = startgame({"--record", "closed.txt"});
@@ -674,7 +728,7 @@ TEST_F(Window, AClosedWindowIsRecordedAsClose)
     // The replay ends where the window was closed, as the game did.
     unsigned seed = 0;
     char date[11] = {};
-    ASSERT_EQ(std::sscanf(recording.c_str(), "# quorvel-replay --seed %u --date %10s", &seed, date), 2);
+    ASSERT_EQ(std::sscanf(recording.c_str(), "# zindrako replay --seed %u --date %10s", &seed, date), 2);
     const std::string cmd = "cd " + dir + " && " + bindir + "/quorvel-replay --seed " + std::to_string(seed) +
                             " --date " + date + " closed.txt >/dev/null 2>&1";
     EXPECT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 0);
@@ -785,42 +839,6 @@ TEST_F(Window, FullscreenAndBackSavesTheWindowsOwnSize)
     ASSERT_EQ(waitfor(game, 10000ms), 0);
     EXPECT_NE(text(conf).find("\nwindow = 800x600\n"), std::string::npos) << text(conf);
     EXPECT_NE(text(conf).find("\nfullscreen = no\n"), std::string::npos) << text(conf);
-}
-
-TEST(CommandLine, AnswersHelpAndVersionAndRefusesWhatItDoesNotKnow)
-{
-    struct run {
-        std::vector<std::string> args;
-        int status;
-        const char* out;  // the start of standard output
-        const char* err;  // something standard error says
-    };
-    const run runs[] = {
-        {{"--help"}, 0, "usage: quorvel ", ""},
-        {{"--version"}, 0, "quorvel (ZINDRAKO) ", ""},
-        {{"--bogus"}, 2, "", "usage: quorvel "},
-        {{"extra"}, 2, "", "unexpected argument extra"},
-        {{"--scaling", "blurry"}, 2, "", "--scaling takes smooth, sharp or nearest"},
-        {{"--scaling"}, 2, "", "missing value after --scaling"},
-        {{"--data", "/no/such/folder"}, 1, "Cannot use the data directory /no/such/folder: ", ""},
-        {{"--record", "/no/such/folder/x"}, 1, "Cannot write the recording /no/such/folder/x: ", ""},
-    };
-    for (const run& r : runs) {
-        SCOPED_TRACE(r.args[0]);
-        const std::string dir = gamedir();
-        std::vector<std::string> argv = r.args;
-        argv.insert(argv.begin(), bindir + "/quorvel");
-        pid_t game = spawn(argv, dir, environment({"DISPLAY", "WAYLAND_DISPLAY", "XDG_CONFIG_HOME=" + dir}));
-        ASSERT_GT(game, 0);
-        EXPECT_EQ(waitfor(game, 10000ms), r.status);
-        if (game > 0) {
-            kill(game, SIGKILL);
-            waitfor(game, 5000ms);
-        }
-        EXPECT_EQ(text(dir + "/.stdout").rfind(r.out, 0), 0u) << text(dir + "/.stdout");
-        EXPECT_NE(text(dir + "/.stderr").find(r.err), std::string::npos) << text(dir + "/.stderr");
-        std::filesystem::remove_all(dir);
-    }
 }
 
 TEST(NoDisplay, SaysWhyInOneLineAndEndsWithStatusOne)

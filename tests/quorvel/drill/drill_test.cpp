@@ -229,9 +229,6 @@ TEST(drill, aBadLessonStopsBeforeTheWindowWithItsLine)
     r = replay(dir, "Enter", {"--lesson", dir + "/missing.txt"});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, dir + "/missing.txt: cannot be read\n");
-    r = replay(dir, "Enter", {"--drill", "--lesson"});
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "--lesson needs a file\n");
 }
 
 TEST(drillpool, onlyLinesThatGiveBackTheirProblemAreAsked)

@@ -1,0 +1,166 @@
+// zindrako, the command players run: it reads the command line (the same
+// reader as every program's), finds the data directory, makes it, and runs
+// the program of the command there: the game (quorvel), its drill, the
+// replay (quorvel-replay, in a scratch copy of the data directory unless
+// --data names one) or the figures (quorvel-stats). The programs and the
+// installed font pair are found from its own directory; the fonts are read
+// where they are installed (--fonts), never copied.
+#include "launcher/launcher.h"
+#include "platform/common/door.h"
+#include "platform/common/settings.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::string env(const char* name)
+{
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
+// The launcher's own directory.
+std::string here()
+{
+    char self[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0)
+        return ".";
+    self[n] = 0;
+    std::string dir = self;
+    return dir.substr(0, std::max<size_t>(dir.rfind('/'), 1));
+}
+
+// The installed directory `rel` from the launcher's, or the launcher's own
+// when that does not hold `file` (a build tree, where all lie together).
+std::string beside(const std::string& variable, const char* rel, const char* file)
+{
+    if (!env(variable.c_str()).empty())
+        return door_absolute(env(variable.c_str()));
+    const std::string installed = here() + "/" + rel;
+    if (access((installed + "/" + file).c_str(), F_OK) == 0 || access((here() + "/" + file).c_str(), F_OK) != 0)
+        return installed;
+    return here();
+}
+
+// The data directory: --data, ZINDRAKO_DATA, the settings file's data =,
+// else ${XDG_DATA_HOME:-$HOME/.local/share}/zindrako.
+std::string datadir(const sdl_settings& s)
+{
+    if (!door.data.empty())
+        return door.data;
+    if (!env("ZINDRAKO_DATA").empty())
+        return door_absolute(env("ZINDRAKO_DATA"));
+    const std::string home = env("HOME");
+    if (!s.data.empty()) {
+        if (s.data[0] == '/')
+            return s.data;
+        return home + "/" + (s.data.rfind("~/", 0) == 0 ? s.data.substr(2) : s.data);
+    }
+    // XDG: a relative XDG_DATA_HOME is to be ignored.
+    const std::string xdg = env("XDG_DATA_HOME");
+    if (!xdg.empty() && xdg[0] == '/')
+        return xdg + "/zindrako";
+    if (home.empty())
+        door_fail("no data directory: neither XDG_DATA_HOME nor HOME is set");
+    return home + "/.local/share/zindrako";
+}
+
+void needprogram(const std::string& program)
+{
+    if (access(program.c_str(), X_OK) != 0)
+        door_fail("the game program " + program + " is missing");
+}
+
+[[noreturn]] void run(const std::string& program, const std::string& name, const std::vector<std::string>& args)
+{
+    std::vector<char*> argv;
+    std::string zero = name;
+    argv.push_back(zero.data());
+    std::vector<std::string> copy = args;
+    for (std::string& a : copy)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::fflush(stderr);
+    execv(program.c_str(), argv.data());
+    door_fail("cannot run " + program + ": " + std::strerror(errno));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    door_read(door_zindrako, argc, argv);
+    const std::string programs = beside("ZINDRAKO_PROGRAMS", ZINDRAKO_PROGRAMS_FROM_GAMES, "quorvel-replay");
+    const std::string fonts =
+        door.fonts.empty() ? beside("ZINDRAKO_FONTS", ZINDRAKO_FONTS_FROM_GAMES, "QUORFONT.BMP") : door.fonts;
+    for (const char* f : {"QUORFONT.BMP", "QUORFONT.BMX"})
+        if (access((fonts + "/" + f).c_str(), R_OK) != 0)
+            door_fail("the font file " + fonts + "/" + f + " is missing; reinstall the game");
+    sdl_settings settings;
+    sdl_readsettings(sdl_settingspath(), settings);
+
+    // The window program reads the player and the class word of the
+    // settings itself; the others are given them.
+    std::vector<std::string> args = {"--fonts", fonts};
+    const unsigned command = door.command;
+    if (command == door_replaying || command == door_figures) {
+        if (door.player.empty() && !settings.player.empty())
+            args.insert(args.end(), {"--player", settings.player});
+        if (command == door_replaying && door.classword.empty() && !settings.classword.empty())
+            args.insert(args.end(), {"--class", settings.classword});
+    }
+    if (command == door_figures || command == door_classreport) {
+        needprogram(programs + "/quorvel-stats");
+        if (command == door_classreport)
+            args.insert(args.begin(), "class");
+        args.insert(args.end(), {"--data", datadir(settings)});
+        args.insert(args.end(), door.passed.begin(), door.passed.end());
+        run(programs + "/quorvel-stats", door.name + (command == door_classreport ? " class" : " stats"), args);
+    }
+
+    const bool replaying = command == door_replaying;
+    if (replaying && !door.script.empty() && access(door.script.c_str(), R_OK) != 0)
+        door_refuse("cannot read " + door.script + ": " + std::strerror(errno));
+    const std::string program =
+        replaying ? programs + "/quorvel-replay"
+                  : door_absolute(env("ZINDRAKO_PROGRAM").empty() ? programs + "/quorvel" : env("ZINDRAKO_PROGRAM"));
+    needprogram(program);
+    const std::string data = datadir(settings);
+    const std::string played = replaying && door.data.empty() ? scratchcopy(data) : data;
+    if (played == data)
+        makedata(data);
+    // What is played where, in one line. A drill or a challenge never
+    // touches the score tables: it tells of the journal; a lesson takes
+    // nothing from it.
+    const std::string journal = data + "/QUORVEL.CSV";
+    if (replaying && played != data)
+        std::fprintf(stderr, "%s: replaying in %s, a scratch copy of the data directory %s\n", door.name.c_str(),
+                     played.c_str(), data.c_str());
+    else if (replaying)
+        std::fprintf(stderr, "%s: replaying in the data directory %s\n", door.name.c_str(), data.c_str());
+    else if (command == door_challenge)
+        std::fprintf(stderr, "%s: today's challenge; the answers go to the journal %s\n", door.name.c_str(),
+                     journal.c_str());
+    else if (command == door_drill && door.lesson.empty())
+        std::fprintf(stderr, "%s: practising from the journal %s\n", door.name.c_str(), journal.c_str());
+    else if (command == door_play)
+        std::fprintf(stderr, "%s: high scores are kept in %s/QUORVEL.HSC\n", door.name.c_str(), data.c_str());
+    if (chdir(played.c_str()) != 0)
+        door_fail("cannot use the data directory " + played + ": " + std::strerror(errno));
+    args.insert(args.end(), {"--data", played});
+    if (command == door_drill && !door.drill)
+        args.push_back("--drill");
+    if (command == door_challenge && !door.challenge)
+        args.push_back("--challenge");
+    args.insert(args.end(), door.passed.begin(), door.passed.end());
+    run(program, door.name + (replaying ? " replay" : ""), args);
+}

@@ -1,0 +1,440 @@
+// The command line of every program, from one table: which options each
+// command takes, what value each wants, and the help. zindrako takes a
+// command word (drill, replay, stats) anywhere among the options, before or
+// after them; the other programs run their own command and take the same
+// options. A line that is not understood says what is wanted and ends with
+// the usage and status 2, before anything else is done.
+#include "platform/common/door.h"
+
+#include "platform/common/internal.h"
+#include "platform/platform.h"
+
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+door_line door;
+
+namespace {
+
+// The commands: the word that asks for each in zindrako's command line
+// (empty: none, the game), the program that runs it, and what it is.
+struct command {
+    unsigned bit;
+    const char* word;
+    const char* about;
+};
+const command commands[] = {
+    {door_play, "", "the game's menu"},
+    {door_drill, "drill", "practise the problems the journal QUORVEL.CSV shows were missed or slow"},
+    {door_challenge, "challenge", "the day's challenge: 16 problems, the same for the whole class"},
+    {door_replaying, "replay",
+     "the game without a window, driven by the key script SCRIPT (or standard input);\n"
+     "                    zindrako replays in a scratch copy of the data directory"},
+    {door_figures, "stats", "what the journal and the score file tell of your games"},
+    {door_classreport, "class", "the players of a class folder side by side, and the day's challenge ranked"},
+};
+
+// The commands each program runs.
+const unsigned runs[] = {door_play | door_drill | door_challenge | door_replaying | door_figures | door_classreport,
+                         door_play | door_drill | door_challenge, door_replaying, door_figures | door_classreport};
+
+enum kind : uint8_t { flag, text, path, whole, date, choice };
+
+struct option {
+    const char* name;
+    const char* value;  // what the usage shows; for a choice, the values, '|' between
+    kind how;
+    unsigned commands;  // those that take it
+    const char* help;
+};
+const unsigned games = door_play | door_drill | door_challenge;
+const unsigned every = games | door_replaying | door_figures | door_classreport;
+const option options[] = {
+    {"--fullscreen", "", flag, games, "start in fullscreen"},
+    {"--window", "", flag, games, "start in a window"},
+    {"--scaling", "smooth|sharp|nearest", choice, games,
+     "smooth (even pixels, the default), sharp (whole multiples\n"
+     "                    only) or nearest (plain stretch)"},
+    {"--record", "FILE", path, games, "write the session to FILE as a replay script"},
+    {"--drill", "", flag, door_drill | door_replaying, "a drill instead of the menu"},
+    {"--lesson", "FILE", path, door_drill | door_replaying, "drill the problems of the lesson file FILE"},
+    {"--challenge", "", flag, door_challenge | door_replaying, "the day's challenge instead of the menu"},
+    {"--class", "WORD", text, door_challenge | door_replaying,
+     "the class word of the challenge (else the setting class =)"},
+    {"--player", "NAME", text, games | door_replaying | door_figures,
+     "the name the journal gives the answers (else the setting\n"
+     "                    player = NAME, else the login name); stats: that player's games"},
+    {"--seed", "N", whole, door_replaying, "the seed of the problems, 0 to 4294967295 (else 1)"},
+    {"--date", "YYYY-MM-DD", date, door_replaying | door_classreport,
+     "the day the replay is played on; the day whose challenge the class report ranks"},
+    {"--shots", "DIR", path, door_replaying, "where shot:NAME writes NAME.png (else the data directory)"},
+    {"--last", "", flag, door_figures, "the last game, problem by problem, mistakes marked"},
+    {"--plot", "FILE.png", path, door_figures, "a chart of the scores over time, for each game"},
+    {"--csv", "tables|journal", choice, door_figures, "the score tables or the finished games as CSV"},
+    {"--all", "", flag, door_figures, "the games of every player in the journal"},
+    {"--csv", "", flag, door_classreport, "the class report as CSV, for a spreadsheet"},
+    {"--html", "FILE", path, door_classreport, "the class report as one page for a browser"},
+    {"--data", "DIR", path, every, "the data directory: the scores, the journal, the screenshots"},
+    {"--fonts", "DIR", path, every, "the directory of the font pair QUORFONT.BMP and QUORFONT.BMX"},
+    {"--help", "", flag, every, "this text"},
+    {"--version", "", flag, every, "the version"},
+};
+
+const command* commandof(unsigned bit)
+{
+    for (const command& c : commands)
+        if (c.bit == bit)
+            return &c;
+    return &commands[0];
+}
+
+// How the program's name asks for a command: zindrako's word, or --drill.
+std::string asking(unsigned bit)
+{
+    if (door.program == door_quorvel)
+        return door.name + (bit == door_drill ? " --drill" : bit == door_challenge ? " --challenge" : "");
+    if (door.program == door_zindrako || bit == door_classreport)
+        return door.name + (*commandof(bit)->word ? " " : "") + commandof(bit)->word;
+    return door.name;
+}
+
+// One line: what a command line looks like.
+std::string usage()
+{
+    std::string words;
+    for (const command& c : commands)
+        if ((runs[door.program] & c.bit) && *c.word && door.program != door_quorvel && door.program != door_replay &&
+            !(door.program == door_stats && c.bit == door_figures))
+            words += std::string(words.empty() ? "" : " | ") + c.word;
+    if (!words.empty())
+        return "usage: " + door.name + " [OPTION...] [" + words + "] [OPTION...]   (" + door.name + " --help)\n";
+    return "usage: " + door.name + " [OPTION...]" + (door.program == door_replay ? " [SCRIPT]" : "") + "   (" +
+           door.name + " --help)\n";
+}
+
+// The options of each command, wrapped.
+std::string synopsis()
+{
+    std::string all;
+    for (const command& c : commands) {
+        if (!(runs[door.program] & c.bit))
+            continue;
+        const std::string head = "  " + asking(c.bit);
+        std::string line = head;
+        auto put = [&](const std::string& token) {
+            if (line.size() + token.size() > 100) {
+                all += line + "\n";
+                line = std::string(head.size(), ' ');
+            }
+            line += token;
+        };
+        for (const option& o : options) {
+            const bool asks = (std::strcmp(o.name, "--drill") == 0 && c.bit == door_drill) ||
+                              (std::strcmp(o.name, "--challenge") == 0 && c.bit == door_challenge);
+            if ((o.commands & c.bit) && std::strcmp(o.name, "--help") != 0 && std::strcmp(o.name, "--version") != 0 &&
+                !asks)
+                put(std::string(" [") + o.name + (*o.value ? " " : "") + o.value + "]");
+        }
+        if (c.bit == door_replaying)
+            put(" [SCRIPT]");
+        all += line + "\n";
+    }
+    return all;
+}
+
+void help()
+{
+    std::fputs(usage().c_str(), stdout);
+    std::printf("ZINDRAKO, a timed mental-arithmetic game.\n%s", synopsis().c_str());
+    for (const command& c : commands)
+        if ((runs[door.program] & c.bit) && (door.program == door_zindrako || c.bit != door_play)) {
+            const std::string head = *c.word && door.program != door_quorvel ? c.word : asking(c.bit);
+            std::printf("  %-17s %s\n", head.c_str(), c.about);
+        }
+    for (const option& o : options)
+        if (o.commands & runs[door.program]) {
+            const std::string head = std::string(o.name) +
+                                     (o.how == choice ? " MODE"
+                                      : *o.value      ? " "
+                                                      : "") +
+                                     (o.how == choice ? "" : o.value);
+            std::printf("  %-17s %s\n", head.c_str(), o.help);
+        }
+    if (runs[door.program] & games)
+        std::printf("Keys beside the game's: Alt+Enter or F11 fullscreen, F12 a screenshot into\n"
+                    "screenshots/. Settings are kept in ${XDG_CONFIG_HOME:-~/.config}/zindrako/zindrako.conf.\n");
+}
+
+// The commands that take an option, for a message: "zindrako and zindrako drill".
+std::string takers(const option& o)
+{
+    std::string list;
+    int n = 0, k = 0;
+    for (const command& c : commands)
+        n += (runs[door.program] & c.bit & o.commands) != 0;
+    for (const command& c : commands)
+        if (runs[door.program] & c.bit & o.commands) {
+            list += (k == 0 ? "" : k == n - 1 ? " and " : ", ") + asking(c.bit);
+            k++;
+        }
+    return list;
+}
+
+bool readdate(const std::string& s)
+{
+    int64_t y, m, d;
+    if (s.size() != 10 || s[4] != '-' || s[7] != '-' || s[5] == '-' || s[8] == '-' ||
+        !pf_wholenumber(s.substr(0, 4), 1000, 9999, &y) || !pf_wholenumber(s.substr(5, 2), 1, 12, &m) ||
+        !pf_wholenumber(s.substr(8, 2), 1, 31, &d))
+        return false;
+    door.dated = true;
+    door.year = int16_t(y);
+    door.month = uint8_t(m);
+    door.day = uint8_t(d);
+    return true;
+}
+
+bool among(const std::string& v, const char* choices)
+{
+    const std::string all = std::string("|") + choices + "|";
+    return !v.empty() && v.find('|') == std::string::npos && all.find("|" + v + "|") != std::string::npos;
+}
+
+// Takes one option with its value; false when the value is not one it takes.
+bool take(const option& o, const std::string& v)
+{
+    const std::string name = o.name;
+    if ((o.how == path || o.how == text) && v.empty())
+        return false;
+    if (o.how == choice && !among(v, o.value))
+        return false;
+    if (o.how == whole) {
+        int64_t n;
+        if (!pf_wholenumber(v, 0, 0xffffffffLL, &n))
+            return false;
+        door.seeded = true;
+        door.seed = uint32_t(n);
+    }
+    if (o.how == date && !readdate(v))
+        return false;
+    const std::string value = o.how == path ? door_absolute(v) : v;
+    if (name == "--fullscreen" || name == "--window")
+        door.fullscreen = name == "--fullscreen";
+    else if (name == "--scaling")
+        door.scaling = value;
+    else if (name == "--record")
+        door.record = value;
+    else if (name == "--drill")
+        door.drill = true;
+    else if (name == "--lesson")
+        door.lesson = value, door.drill = true;
+    else if (name == "--challenge")
+        door.challenge = true;
+    else if (name == "--player")
+        door.player = value;
+    else if (name == "--class")
+        door.classword = value;
+    else if (name == "--all")
+        door.all = true;
+    else if (name == "--shots")
+        door.shots = value;
+    else if (name == "--last")
+        door.last = true;
+    else if (name == "--plot")
+        door.plot = value;
+    else if (name == "--csv" && o.how == flag)
+        door.ascsv = true;
+    else if (name == "--csv")
+        door.csv = value;
+    else if (name == "--html")
+        door.html = value;
+    if (name == "--data")
+        door.data = value;
+    else if (name == "--fonts")
+        door.fonts = value;
+    else {
+        door.passed.push_back(name);
+        if (o.how != flag)
+            door.passed.push_back(value);
+    }
+    return true;
+}
+
+// What an option wants, for a message.
+std::string wanted(const option& o)
+{
+    switch (o.how) {
+    case choice: {
+        std::string v = o.value;
+        const size_t bar = v.rfind('|');
+        v = v.substr(0, bar) + " or " + v.substr(bar + 1);
+        for (size_t at; (at = v.find('|')) != std::string::npos;)
+            v.replace(at, 1, ", ");
+        return v;
+    }
+    case whole: return "a whole number from 0 to 4294967295";
+    case date: return "a date, YYYY-MM-DD";
+    default:
+        return std::strcmp(o.value, "DIR") == 0    ? "a directory"
+               : std::strcmp(o.value, "NAME") == 0 ? "a name"
+               : std::strcmp(o.value, "WORD") == 0 ? "a word"
+                                                   : "a file name";
+    }
+}
+
+// The option of that name, the command's own where two commands give one
+// name to different options.
+const option* named(const std::string& name)
+{
+    const option* any = nullptr;
+    for (const option& o : options)
+        if (name == o.name) {
+            if (o.commands & door.command)
+                return &o;
+            any = any ? any : &o;
+        }
+    return any;
+}
+
+}  // namespace
+
+void door_refuse(const std::string& why)
+{
+    std::fprintf(stderr, "%s: %s\n%s", door.name.c_str(), why.c_str(), usage().c_str());
+    pf_exit(2);
+}
+
+void door_fail(const std::string& why)
+{
+    pf_failln((door.name + ": " + why).c_str());
+    pf_exit(1);
+}
+
+std::string door_absolute(const std::string& p)
+{
+    if (p.empty() || p[0] == '/')
+        return p;
+    char here[4096];
+    if (!getcwd(here, sizeof here))
+        return p;
+    const std::string dir = here;
+    if (p == ".")
+        return dir;
+    return dir + (dir == "/" ? "" : "/") + (p.rfind("./", 0) == 0 ? p.substr(2) : p);
+}
+
+void door_read(uint8_t program, int argc, char** argv)
+{
+    door = door_line();
+    door.program = program;
+    const char* const names[] = {"zindrako", "quorvel", "quorvel-replay", "quorvel-stats"};
+    const char* given = argc > 0 && argv[0] && *argv[0] ? argv[0] : names[program];
+    const char* slash = std::strrchr(given, '/');
+    door.name = slash && slash[1] ? slash + 1 : given;
+    door.command = program == door_replay ? door_replaying : program == door_stats ? door_figures : door_play;
+
+    // The command word first: the first argument that is no option nor an
+    // option's value.
+    int word = 0;
+    if (program == door_zindrako || program == door_stats)
+        for (int i = 1; i < argc && !word; i++) {
+            const std::string a = argv[i];
+            const option* o = named(a);
+            if (a.size() > 1 && a[0] == '-') {
+                i += o && o->how != flag && a.find('=') == std::string::npos;
+                continue;
+            }
+            for (const command& c : commands)
+                if (*c.word && a == c.word && (runs[program] & c.bit) && (program == door_zindrako || i == 1)) {
+                    door.command = c.bit;
+                    word = i;
+                }
+            if (!word && program == door_stats)
+                break;
+            if (!word)
+                door_refuse(
+                    "unknown command " + a +
+                    ": the commands are drill, challenge, replay, stats and class, with options before or after them");
+        }
+
+    std::vector<const option*> seen;
+    for (int i = 1; i < argc; i++) {
+        if (i == word)
+            continue;
+        std::string a = argv[i];
+        if (a.size() < 2 || a[0] != '-') {
+            if (door.command != door_replaying)
+                door_refuse("unexpected argument " + a +
+                            (program == door_zindrako
+                                 ? ": a command (drill, challenge, replay, stats, class) comes before it"
+                                 : ""));
+            if (!door.script.empty())
+                door_refuse("one script only, not " + a + " too");
+            door.script = door_absolute(a);
+            door.passed.push_back(door.script);
+            continue;
+        }
+        std::string value;
+        bool valued = false;
+        const size_t eq = a.find('=');
+        if (a.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = a.substr(eq + 1);
+            a.resize(eq);
+            valued = true;
+        }
+        const option* o = named(a == "-h" ? "--help" : a);
+        if (!o)
+            door_refuse("unknown option " + a);
+        if (o->how == flag && valued)
+            door_refuse(a + " takes no value");
+        if (o->how != flag && !valued) {
+            if (i + 1 >= argc || !*argv[i + 1])
+                door_refuse(a + " needs " + wanted(*o));
+            value = argv[++i];
+        }
+        if (std::strcmp(o->name, "--help") == 0) {
+            help();
+            pf_exit(0);
+        }
+        if (std::strcmp(o->name, "--version") == 0) {
+            std::printf("%s (ZINDRAKO) %s\n", door.name.c_str(), ZINDRAKO_VERSION);
+            pf_exit(0);
+        }
+        if (!take(*o, value))
+            door_refuse(a + " takes " + wanted(*o) + ", not " + (value.empty() ? "nothing" : value));
+        if (door.drill && door.challenge)
+            door_refuse("--challenge and --drill are two ways of play: give one");
+        if (door.command == door_play && (door.drill || door.challenge))
+            door.command = door.drill ? door_drill : door_challenge;
+        seen.push_back(o);
+    }
+    // Each option belongs to the commands that take it.
+    for (const option* o : seen)
+        if (!(o->commands & door.command)) {
+            const std::string takes = takers(*o);
+            door_refuse(std::string(o->name) + " is no option of " + asking(door.command) +
+                        (takes.empty() ? "" : ": it is one of " + takes));
+        }
+}
+
+bool pf_drill() { return door.drill || door.command == door_drill; }
+
+bool pf_challenge() { return door.challenge || door.command == door_challenge; }
+
+const char* pf_given(const char* option)
+{
+    const std::string o = option;
+    return o == "--player" ? door.player.c_str() : o == "--class" ? door.classword.c_str() : "";
+}
+
+const char* pf_lessonfile() { return door.lesson.empty() ? nullptr : door.lesson.c_str(); }
+
+const char* pf_fontfile(const char* name)
+{
+    static std::string path;
+    if (door.fonts.empty())
+        return name;
+    path = door.fonts + "/" + name;
+    return path.c_str();
+}

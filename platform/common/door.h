@@ -1,0 +1,92 @@
+// The front door: the command line of every program (zindrako, quorvel,
+// quorvel-replay, quorvel-stats), read by one table of options, and the
+// rules of the directory a program plays in: where zindrako finds it, what
+// is made in a folder a group shares, and where root may not play. The
+// backends, quorvel-stats and zindrako share it; the game learns what it
+// needs through platform/platform.h.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The programs that read a command line.
+enum : uint8_t { door_zindrako, door_quorvel, door_replay, door_stats };
+
+// What a command line runs: the game's menu, a drill, the day's challenge,
+// the replay, a player's figures, the class report. zindrako runs any of
+// them (its commands drill, challenge, replay, stats, class); quorvel the
+// first three (--drill, --challenge), quorvel-replay a replay (of a drill
+// or a challenge too), quorvel-stats the figures and (class) the report.
+enum : unsigned {
+    door_play = 1,
+    door_drill = 2,
+    door_challenge = 4,
+    door_replaying = 8,
+    door_figures = 16,
+    door_classreport = 32
+};
+
+struct door_line {
+    std::string name;  // the program's name in its messages: the last part of argv[0]
+    uint8_t program = door_quorvel;
+    unsigned command = door_play;
+    bool drill = false;      // --drill or --lesson: a drill, also in a replay
+    bool challenge = false;  // --challenge: the day's challenge, also in a replay
+    std::string player;      // --player NAME
+    std::string classword;   // --class WORD
+    std::string data;        // --data DIR, absolute; empty: not given
+    std::string fonts;       // --fonts DIR, absolute; empty: the current directory
+    int fullscreen = -1;     // 1 --fullscreen, 0 --window, -1 neither
+    std::string scaling;     // --scaling MODE, empty when not given
+    std::string record;      // --record FILE, absolute
+    std::string lesson;      // --lesson FILE, absolute
+    bool seeded = false;     // --seed N
+    uint32_t seed = 1;       //
+    bool dated = false;      // --date YYYY-MM-DD
+    int16_t year = 0;        //
+    uint8_t month = 1, day = 1;
+    std::string shots;   // --shots DIR, absolute
+    std::string script;  // SCRIPT, absolute; empty: standard input
+    bool last = false;   // --last
+    std::string plot;    // --plot FILE.png, absolute
+    std::string csv;     // --csv tables|journal
+    bool all = false;    // --all
+    bool ascsv = false;  // class --csv
+    std::string html;    // class --html FILE, absolute
+    // The options read but --data and --fonts, each value after its name
+    // and every path absolute: what zindrako hands the program it runs.
+    std::vector<std::string> passed;
+};
+
+// The command line read, by door_read.
+extern door_line door;
+
+// Reads the command line of the program into `door`. --help and --version
+// answer on standard output and end the process with status 0; a command
+// line that is not understood ends it with one line saying what is wanted,
+// the usage, and status 2.
+void door_read(uint8_t program, int argc, char** argv);
+
+// Ends the process: the program's name and why on standard error, then the
+// usage and status 2 (door_refuse), or status 1 (door_fail).
+[[noreturn]] void door_refuse(const std::string& why);
+[[noreturn]] void door_fail(const std::string& why);
+
+// The path taken from the current directory when it is relative.
+std::string door_absolute(const std::string& path);
+
+// A folder a group shares: setgid and writable by its group. What a program
+// makes there is made readable and writable by the group as well.
+bool door_shared(unsigned mode);
+
+// Root never plays in a directory that belongs to another user: what it
+// made there would be root's, and that user could not replace it. The
+// nearest directory that exists tells whose it is (by its owner, not its
+// group). Empty when the process may play in dir; else why not.
+std::string door_rootrefusal(const std::string& dir);
+
+// The game programs' start: into the directory --data names, when given,
+// after the root rule for the directory played in (status 1 when refused
+// or when the directory cannot be used).
+void door_enter();

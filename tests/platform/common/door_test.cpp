@@ -1,0 +1,329 @@
+// The front door: every program's command line, the data directory that
+// zindrako finds and makes, the replay's scratch copy, and the rules for a
+// folder a group shares and for root.
+#include "platform/common/door.h"
+#include "platform/platform.h"
+#include "tests/support/support.h"
+
+#include <cstdlib>
+#include <dirent.h>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// An unlimited game of seed 1: one right answer, three wrong, the score
+// entered as ADA, the table shown.
+const char* const unlimited = "\"4\" \"19\" Enter \"9999\" Enter \"9999\" Enter \"9999\" Enter \"ADA\" Enter "
+                              "shot:scores Esc Esc";
+
+std::string firstline(const std::string& s) { return s.substr(0, s.find('\n')); }
+
+// The names in a directory, sorted.
+std::vector<std::string> names(const std::string& dir)
+{
+    std::vector<std::string> out;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (const dirent* e = readdir(d))
+            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+                out.push_back(e->d_name);
+        closedir(d);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Every program runs with a home of its own in a scratch directory, and
+// zindrako runs the replay program in place of the window game.
+class door : public testing::Test {
+  protected:
+    std::string dir, home;
+    std::map<std::string, std::string> saved;
+    void SetUp() override
+    {
+        for (const char* v : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "TMPDIR", "ZINDRAKO_PROGRAM"})
+            saved[v] = std::getenv(v) ? std::getenv(v) : "";
+        dir = gamedir();
+        home = dir + "/home";
+        setenv("HOME", home.c_str(), 1);
+        setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+        setenv("TMPDIR", (dir + "/tmp").c_str(), 1);
+        setenv("ZINDRAKO_PROGRAM", QUORVEL_BIN_DIR "/quorvel-replay", 1);
+        unsetenv("ZINDRAKO_DATA");
+        unsetenv("DISPLAY");
+        mkdir((dir + "/tmp").c_str(), 0700);
+    }
+    void TearDown() override
+    {
+        for (const char* v : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "TMPDIR", "ZINDRAKO_PROGRAM"})
+            if (const char* was = saved[v].empty() ? nullptr : saved[v].c_str())
+                setenv(v, was, 1);
+            else
+                unsetenv(v);
+        if (!HasFailure())
+            std::filesystem::remove_all(dir);
+    }
+    std::string data() const { return home + "/data/zindrako"; }
+};
+
+}  // namespace
+
+// The same reader for every program: what each says to a line it does not
+// take, in one line naming the program and what is wanted, then the usage
+// and status 2, before anything is made or said of the data directory.
+TEST_F(door, everyProgramAnswersItsCommandLineAlike)
+{
+    struct run {
+        const char* program;
+        std::vector<std::string> args;
+        int status;
+        std::string first;  // the first line of stderr, or of stdout with status 0
+    };
+    const std::string cwd = dir;
+    const run runs[] = {
+        {"zindrako", {"--scaling", "blurry"}, 2, "zindrako: --scaling takes smooth, sharp or nearest, not blurry"},
+        {"quorvel", {"--scaling", "blurry"}, 2, "quorvel: --scaling takes smooth, sharp or nearest, not blurry"},
+        {"zindrako", {"replay", "--bogus"}, 2, "zindrako: unknown option --bogus"},
+        {"quorvel-replay", {"--bogus"}, 2, "quorvel-replay: unknown option --bogus"},
+        {"zindrako", {"stats", "--fast"}, 2, "zindrako: unknown option --fast"},
+        {"quorvel-stats", {"--fast"}, 2, "quorvel-stats: unknown option --fast"},
+        {"zindrako",
+         {"--fullscreen", "draw"},
+         2,
+         "zindrako: unknown command draw: the commands are drill, challenge, replay, stats and class, with options "
+         "before or "
+         "after them"},
+        {"zindrako",
+         {"drill", "extra"},
+         2,
+         "zindrako: unexpected argument extra: a command (drill, challenge, replay, stats, class) comes before it"},
+        {"quorvel", {"extra"}, 2, "quorvel: unexpected argument extra"},
+        {"zindrako",
+         {"--fullscreen", "drill", "--seed", "1"},
+         2,
+         "zindrako: --seed is no option of zindrako drill: it is one of zindrako replay"},
+        {"zindrako",
+         {"stats", "--window"},
+         2,
+         "zindrako: --window is no option of zindrako stats: it is one of zindrako, zindrako drill and zindrako "
+         "challenge"},
+        {"quorvel-stats", {"--record", "x"}, 2, "quorvel-stats: --record is no option of quorvel-stats"},
+        {"quorvel", {"--seed", "5"}, 2, "quorvel: --seed is no option of quorvel"},
+        {"zindrako", {"--data"}, 2, "zindrako: --data needs a directory"},
+        {"zindrako", {"--data="}, 2, "zindrako: --data takes a directory, not nothing"},
+        {"quorvel", {"--record"}, 2, "quorvel: --record needs a file name"},
+        {"zindrako", {"--window=yes"}, 2, "zindrako: --window takes no value"},
+        {"quorvel-replay",
+         {"--seed", "4294967296"},
+         2,
+         "quorvel-replay: --seed takes a whole number from 0 to 4294967295, not 4294967296"},
+        {"zindrako", {"replay", "--seed=-1"}, 2, "zindrako: --seed takes a whole number from 0 to 4294967295, not -1"},
+        {"quorvel-replay",
+         {"--date", "2026-13-01"},
+         2,
+         "quorvel-replay: --date takes a date, YYYY-MM-DD, not 2026-13-01"},
+        {"quorvel-replay", {"a", "b"}, 2, "quorvel-replay: one script only, not b too"},
+        {"zindrako",
+         {"replay", "--drill", "--challenge"},
+         2,
+         "zindrako: --challenge and --drill are two ways of play: give one"},
+        {"quorvel-stats",
+         {"--csv", "tables", "--last"},
+         2,
+         "quorvel-stats: --csv writes CSV alone: leave out --last and --plot"},
+        {"zindrako", {"replay", "missing"}, 2, "zindrako: cannot read " + cwd + "/missing: No such file or directory"},
+        {"zindrako",
+         {"--help"},
+         0,
+         "usage: zindrako [OPTION...] [drill | challenge | replay | stats | class] [OPTION...]   (zindrako --help)"},
+        {"quorvel-stats", {"-h"}, 0, "usage: quorvel-stats [OPTION...] [class] [OPTION...]   (quorvel-stats --help)"},
+        {"zindrako", {"stats", "--version"}, 0, "zindrako (ZINDRAKO) " ZINDRAKO_VERSION},
+        {"quorvel-replay", {"--version"}, 0, "quorvel-replay (ZINDRAKO) " ZINDRAKO_VERSION},
+        // Taken, but not to be used: status 1 and why.
+        {"quorvel",
+         {"--data", "/no/such/folder"},
+         1,
+         "quorvel: cannot use the data directory /no/such/folder: No such file or directory"},
+        {"quorvel-replay",
+         {"--shots", "nosuchdir"},
+         1,
+         "quorvel-replay: cannot write screenshots to " + cwd + "/nosuchdir: No such file or directory"},
+        {"quorvel-replay",
+         {"--shots", "QUORFONT.BMP"},
+         1,
+         "quorvel-replay: cannot write screenshots to " + cwd + "/QUORFONT.BMP: not a directory"},
+    };
+    for (const run& r : runs) {
+        std::string line = r.program;
+        for (const std::string& a : r.args)
+            line += " " + a;
+        SCOPED_TRACE(line);
+        if (std::string(r.program) == "quorvel" && !exists(QUORVEL_BIN_DIR "/quorvel"))
+            continue;
+        const runresult got = runbin(dir, r.program, "Esc", r.args);
+        EXPECT_EQ(got.status, r.status);
+        EXPECT_EQ(firstline(r.status == 0 ? got.out : got.err), r.first) << got.err;
+        if (r.first.empty()) {  // said on standard output, as the game's start-up failures are
+            EXPECT_EQ(firstline(got.out), "Cannot write the recording /no/such/folder/x: No such file or directory");
+        }
+        if (r.status == 2) {
+            EXPECT_EQ(got.err.find("\nusage: "), firstline(got.err).size()) << "the usage follows:\n" << got.err;
+        }
+        for (const char* said : {"high scores", "practising", "replaying", "challenge;"})
+            EXPECT_EQ(got.err.find(said), std::string::npos) << got.err;
+        EXPECT_FALSE(exists(home)) << "nothing is made for a line refused";
+    }
+}
+
+// The options in any order, zindrako's before and after its command: each
+// order plays the same game in the same folder.
+TEST_F(door, takesTheOptionsInAnyOrder)
+{
+    const std::vector<std::string> orders[] = {
+        {"--data", "class", "replay", "--seed", "1", "--shots", "shots"},
+        {"replay", "--shots", "shots", "--data=class", "--seed=1"},
+        {"--seed", "1", "--shots", "shots", "replay", "--data", "class"},
+    };
+    mkdir((dir + "/shots").c_str(), 0755);
+    std::vector<uint8_t> first;
+    for (const auto& args : orders) {
+        SCOPED_TRACE(args[0] + " " + args[1] + " " + args[2]);
+        std::filesystem::remove_all(dir + "/class");
+        const runresult r = runbin(dir, "zindrako", unlimited, args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "zindrako: replaying in the data directory " + dir + "/class\n");
+        const std::vector<uint8_t> shot = readfile(dir + "/shots/scores.png");
+        ASSERT_FALSE(shot.empty());
+        if (first.empty())
+            first = shot;
+        EXPECT_EQ(shot, first);
+    }
+    // The game programs the same: --data before or after the rest, the
+    // font pair read where --fonts says (from where the program started).
+    for (const auto& args :
+         {std::vector<std::string>{"--data", "class", "--fonts", ".", "--seed", "1", "--shots", "shots"},
+          std::vector<std::string>{"--shots", "shots", "--seed", "1", "--fonts", ".", "--data", "class"}}) {
+        std::filesystem::remove_all(dir + "/class");
+        mkdir((dir + "/class").c_str(), 0755);
+        const runresult r = runbin(dir, "quorvel-replay", unlimited, args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(readfile(dir + "/shots/scores.png"), first);
+    }
+}
+
+// zindrako plays in its data directory, which it makes; the font pair is
+// read where it is installed and never copied there. The replay plays in a
+// scratch copy of it, and says where: the player's files stay as they were.
+TEST_F(door, theReplayLeavesTheDataDirectoryAsItWas)
+{
+    // A first game through zindrako makes the data directory, with a
+    // journal and a score file, and nothing else.
+    const std::string game = unlimited;
+    runresult r = runbin(dir, "zindrako", game);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "zindrako: high scores are kept in " + data() + "/QUORVEL.HSC\n");
+    EXPECT_EQ(names(data()),
+              (std::vector<std::string>{"QUORVEL.CSV", "QUORVEL.HSC", "QUORVEL.HSC.lock", "scores.png"}));
+    const std::vector<uint8_t> scores = readfile(data() + "/QUORVEL.HSC"), journal = readfile(data() + "/QUORVEL.CSV");
+
+    // The same game replayed: a second score and more journal lines, in
+    // the scratch copy only.
+    r = runbin(dir, "zindrako", game, {"replay", "--seed", "1"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string said = "zindrako: replaying in " + dir + "/tmp/zindrako-replay.";
+    ASSERT_EQ(r.err.rfind(said, 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    const std::string copy = r.err.substr(23, r.err.find(',') - 23);
+    EXPECT_EQ(r.err.substr(r.err.find(',')), ", a scratch copy of the data directory " + data() + "\n");
+    EXPECT_EQ(readfile(data() + "/QUORVEL.HSC"), scores);
+    EXPECT_EQ(readfile(data() + "/QUORVEL.CSV"), journal);
+    EXPECT_EQ(names(data()),
+              (std::vector<std::string>{"QUORVEL.CSV", "QUORVEL.HSC", "QUORVEL.HSC.lock", "scores.png"}));
+    EXPECT_NE(readfile(copy + "/QUORVEL.HSC"), scores);
+    EXPECT_GT(readfile(copy + "/QUORVEL.CSV").size(), journal.size());
+}
+
+// What is made in a folder a group shares (setgid, writable by its group)
+// is the group's to write; the group's bits decide, not the owner's. The
+// folders are root's (zindrako refuses root another user's) with another
+// group.
+TEST_F(door, whatIsMadeInASharedFolderIsTheGroups)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, to give the folders to other ids";
+    struct folder {
+        unsigned mode;
+        bool shared;
+    };
+    const folder folders[] = {{02070, true}, {02770, true}, {02700, false}, {00770, false}, {02750, false}};
+    umask(022);
+    for (const folder& f : folders) {
+        SCOPED_TRACE(testing::Message() << std::oct << f.mode);
+        const std::string d = dir + "/shared";
+        std::filesystem::remove_all(d);
+        ASSERT_EQ(mkdir(d.c_str(), 0700), 0);
+        ASSERT_EQ(chown(d.c_str(), 0, 4343), 0);
+        ASSERT_EQ(chmod(d.c_str(), f.mode), 0);
+        EXPECT_EQ(door_shared(f.mode), f.shared);
+        // A score saved there by the game, and a data directory zindrako
+        // makes inside it.
+        const std::string hsc = d + "/QUORVEL.HSC";
+        ASSERT_EQ(pf_replacefile(hsc.c_str(), "x", 1), 0);
+        struct stat st;
+        ASSERT_EQ(stat(hsc.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, f.shared ? 0664u : 0644u);
+        const runresult r = runbin(dir, "zindrako", "Esc", {"--data", d + "/class"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        ASSERT_EQ(stat((d + "/class").c_str(), &st), 0);
+        EXPECT_EQ((st.st_mode & 070) == 070, f.shared);
+    }
+}
+
+// Root never plays in a folder that belongs to another user: zindrako
+// refuses before it makes anything, and so do the game programs. The owner
+// decides, not the group: a folder of root's with another group is root's.
+TEST_F(door, rootPlaysOnlyInItsOwnFolders)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root";
+    struct folder {
+        uid_t uid;
+        gid_t gid;
+        bool refused;
+    };
+    const folder folders[] = {{4242, 0, true}, {4242, 4343, true}, {0, 4343, false}};
+    for (const folder& f : folders) {
+        SCOPED_TRACE(testing::Message() << f.uid << ":" << f.gid);
+        const std::string theirs = dir + "/theirs";
+        std::filesystem::remove_all(theirs);
+        ASSERT_EQ(mkdir(theirs.c_str(), 0755), 0);
+        ASSERT_EQ(chown(theirs.c_str(), f.uid, f.gid), 0);
+        const std::string why = door_rootrefusal(theirs + "/not/yet");
+        EXPECT_EQ(why.empty(), !f.refused) << why;
+        if (f.refused) {
+            EXPECT_EQ(why, "will not run as root in " + theirs +
+                               "/not/yet, which belongs to user 4242; run it as that user");
+        }
+
+        // zindrako with that folder as HOME, and the replay program there.
+        setenv("HOME", theirs.c_str(), 1);
+        unsetenv("XDG_DATA_HOME");
+        runresult r = runbin(dir, "zindrako", "Esc");
+        EXPECT_EQ(r.status, f.refused ? 1 : 0) << r.err;
+        if (f.refused) {
+            EXPECT_EQ(r.err, "zindrako: will not run as root in " + theirs +
+                                 "/.local/share/zindrako, which belongs to user 4242; run it as that user\n");
+            EXPECT_EQ(names(theirs), std::vector<std::string>{}) << "nothing made there";
+        }
+        for (const char* f2 : {"QUORFONT.BMP", "QUORFONT.BMX"})
+            std::filesystem::copy_file(dir + "/" + f2, theirs + "/" + f2,
+                                       std::filesystem::copy_options::overwrite_existing);
+        r = runbin(theirs, "quorvel-replay", "Esc");
+        EXPECT_EQ(r.status, f.refused ? 1 : 0) << r.err;
+        EXPECT_EQ(exists(theirs + "/QUORVEL.HSC"), false);
+    }
+}
