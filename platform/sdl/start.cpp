@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 #include "platform/sdl/sdl.h"
 
+#include <cstring>
 #include <string>
 #include <unistd.h>
 

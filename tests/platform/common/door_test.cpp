@@ -56,9 +56,11 @@ class door : public testing::Test {
         unsetenv("ZINDRAKO_DATA");
         unsetenv("DISPLAY");
         mkdir((dir + "/tmp").c_str(), 0700);
+        keepprivate(home + "/data");
     }
     void TearDown() override
     {
+        keepprivate("");
         for (const char* v : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "TMPDIR", "ZINDRAKO_PROGRAM"})
             if (const char* was = saved[v].empty() ? nullptr : saved[v].c_str())
                 setenv(v, was, 1);
@@ -311,7 +313,7 @@ TEST_F(door, rootPlaysOnlyInItsOwnFolders)
 
         // zindrako with that folder as HOME, and the replay program there.
         setenv("HOME", theirs.c_str(), 1);
-        unsetenv("XDG_DATA_HOME");
+        keepprivate(theirs + "/.local/share");
         runresult r = runbin(dir, "zindrako", "Esc");
         EXPECT_EQ(r.status, f.refused ? 1 : 0) << r.err;
         if (f.refused) {
