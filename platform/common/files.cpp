@@ -285,7 +285,12 @@ void keepowner(int fd, const struct stat& old)
 std::string randomname()
 {
     uint8_t b[8];
-    if (getrandom(b, sizeof b, GRND_NONBLOCK) != ssize_t(sizeof b)) {
+#if defined(__EMSCRIPTEN__)
+    const bool drawn = getentropy(b, sizeof b) == 0;  // the browser's generator: no getrandom there
+#else
+    const bool drawn = getrandom(b, sizeof b, GRND_NONBLOCK) == ssize_t(sizeof b);
+#endif
+    if (!drawn) {
         // Without the kernel's generator: the time, the process and a
         // counter, which a collision only makes the next try.
         static uint64_t count = 0;
