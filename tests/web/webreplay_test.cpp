@@ -84,7 +84,9 @@ void expectsame(const std::vector<run>& runs)
         const std::string dir = gamedir();
         const auto fonts = leftin(dir);
         std::vector<std::string> args = c.args;
-        args.insert(args.end(), {"--shots", dir});
+        // The journal's player is named: the login name it would take
+        // otherwise is the machine's natively and the browser's under node.
+        args.insert(args.end(), {"--shots", dir, "--player", "pat"});
         auto setup = [&] {
             for (const auto& [name, bytes] : leftin(dir))
                 if (!fonts.count(name))
@@ -136,7 +138,7 @@ TEST_F(webreplay, wholeGamesOfEveryModeGiveTheSameFiles)
 
     // The drill on the journal and the scores those games left.
     const std::string played = gamedir();
-    ASSERT_EQ(replay(played, all.script, {"--seed", "77", "--date", date}).status, 0);
+    ASSERT_EQ(replay(played, all.script, {"--seed", "77", "--date", date, "--player", "pat"}).status, 0);
     const std::vector<uint8_t> csv = readfile(played + "/QUORVEL.CSV"), hsc = readfile(played + "/QUORVEL.HSC");
     expectsame({{"the drill on those games' journal",
                  withshots("Enter \"1\" Enter Enter \"2\" Enter Enter Enter \"3\" Enter Esc Enter \"8\" Esc", 1),
