@@ -107,6 +107,16 @@ int main(int argc, char** argv)
             door_fail("the font file " + fonts + "/" + f + " is missing; reinstall the game");
     sdl_settings settings;
     sdl_readsettings(sdl_settingspath(), settings);
+    // A lesson named without a folder and missing here is looked for among
+    // the installed lessons, as their own first lines tell to start them.
+    if (!door.lessonas.empty() && door.lessonas.find('/') == std::string::npos &&
+        access(door.lesson.c_str(), F_OK) != 0) {
+        const std::string installed = fonts + "/lessons/" + door.lessonas;
+        if (access(installed.c_str(), R_OK) == 0)
+            for (size_t k = 0; k + 1 < door.passed.size(); k++)
+                if (door.passed[k] == "--lesson" && door.passed[k + 1] == door.lesson)
+                    door.passed[k + 1] = installed;
+    }
 
     // The window program reads the player and the class word of the
     // settings itself; the others are given them.

@@ -30,11 +30,15 @@ int64_t daysfrom1970(int64_t y, int64_t m, int64_t d)
 }
 
 // A menu game is over by its mode's rule, the challenge after its 16
-// problems; of other ways of play every game counts.
+// problems, a lesson after its own number; of other ways of play (a drill,
+// a lesson of a journal from before) every game counts.
 bool over(const game& g)
 {
+    int32_t count = 0;
     if (g.mode == "challenge")
         return g.lines.back().problem == challengecount;
+    if (lessoncount(g.mode, count))
+        return g.lines.back().problem == count;
     const gamemode* m = menugame(g.mode);
     if (!m)
         return true;

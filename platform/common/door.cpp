@@ -228,7 +228,7 @@ bool take(const option& o, const std::string& v)
     else if (name == "--drill")
         door.drill = true;
     else if (name == "--lesson")
-        door.lesson = value, door.drill = true;
+        door.lesson = value, door.lessonas = v, door.drill = true;
     else if (name == "--challenge")
         door.challenge = true;
     else if (name == "--player")

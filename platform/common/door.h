@@ -41,6 +41,7 @@ struct door_line {
     std::string scaling;     // --scaling MODE, empty when not given
     std::string record;      // --record FILE, absolute
     std::string lesson;      // --lesson FILE, absolute
+    std::string lessonas;    // --lesson FILE as typed
     bool seeded = false;     // --seed N
     uint32_t seed = 1;       //
     bool dated = false;      // --date YYYY-MM-DD

@@ -36,6 +36,7 @@ struct lessonrule {
 };
 
 struct lesson {
+    std::string name;  // of its file, without the folder
     std::vector<lessonrule> rules;
     int32_t count = 16;
     bool fixed = false;  // order fixed: the rules in turn; else shuffled
@@ -50,6 +51,13 @@ bool parselesson(const std::string& text, lesson& out, int32_t& line, std::strin
 
 // The lesson's problems, drawn with the game's generator.
 std::vector<given> lessonproblems(const lesson& l);
+
+// The journal's mode of a lesson's answers, "lesson NAME (N)": the file's
+// name and the number of problems, so that stats tell a lesson left early
+// from one finished. lessoncount reads N back; false for any other mode
+// (and for the plain "lesson" of journals from before).
+std::string lessonmode(const lesson& l);
+bool lessoncount(const std::string& mode, int32_t& count);
 
 extern lesson thelesson;  // the lesson of --lesson
 extern bool lessoning;    // a lesson was given

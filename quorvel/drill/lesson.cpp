@@ -7,13 +7,14 @@
 //   count 20
 //   order fixed
 //
-// `+ A-B C-D`, `- A-B C-D` and `x A-B C-D` take the first number from A to B
+// `+ A-B C-D`, `- A-B C-D` and `x A-B C-D` (also `*`, `X` and the sign U+00D7) take the first number from A to B
 // and the second from C to D (a single number is a range of one); a
 // difference never falls below 0 unless its line says `negative`.
-// `/ A-B C-D` takes a quotient from A to B and a divisor from C to D, so the
+// `/ A-B C-D` (also the sign U+00F7) takes a quotient from A to B and a divisor from C to D, so the
 // division is always exact. `count N` problems (16 unless given), asked in
 // the order of the rules in turn (`order fixed`) or shuffled (`order
-// random`, the default). `#` starts a comment.
+// random`, the default). `#` starts a comment. The file is ASCII or UTF-8,
+// with or without a byte-order mark, its lines ended by LF or CR LF.
 #include "platform/platform.h"
 #include "quorvel/drill/drill.h"
 
@@ -91,9 +92,20 @@ bool range(const std::string& w, int32_t& lo, int32_t& hi, std::string& why)
     return true;
 }
 
+// The operator a line begins with: + - x /, also * and X, and the signs
+// x and / of UTF-8 (U+00D7, U+00F7); 0 for none.
+char opof(const std::string& head)
+{
+    if (head == "+" || head == "-" || head == "x" || head == "/")
+        return head[0];
+    if (head == "*" || head == "X" || head == "\xC3\x97")
+        return 'x';
+    return head == "\xC3\xB7" ? '/' : 0;
+}
+
 bool rule(const std::vector<std::string>& w, lessonrule& r, std::string& why)
 {
-    const char op = w[0] == "*" || w[0] == "X" ? 'x' : w[0][0];
+    const char op = opof(w[0]);
     r.op = op;
     if (w.size() < 3) {
         why = shown(w[0]) + " takes two ranges, as in " + w[0] + " 2-9 1-10";
@@ -137,7 +149,7 @@ bool parselesson(const std::string& text, lesson& out, int32_t& line, std::strin
     out = lesson();
     bool counted = false, ordered = false;
     line = 0;
-    size_t at = 0;
+    size_t at = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;  // the byte-order mark Notepad writes
     while (at < text.size()) {
         size_t end = text.find('\n', at);
         if (end == std::string::npos)
@@ -148,7 +160,7 @@ bool parselesson(const std::string& text, lesson& out, int32_t& line, std::strin
         if (w.empty())
             continue;
         const std::string& head = w[0];
-        if (head == "+" || head == "-" || head == "x" || head == "X" || head == "*" || head == "/") {
+        if (opof(head)) {
             lessonrule r;
             if (!rule(w, r, why))
                 return false;
@@ -243,4 +255,18 @@ std::vector<given> lessonproblems(const lesson& l)
         out.push_back(g);
     }
     return out;
+}
+
+std::string lessonmode(const lesson& l) { return "lesson " + l.name + " (" + num(l.count) + ")"; }
+
+bool lessoncount(const std::string& mode, int32_t& count)
+{
+    const size_t open = mode.rfind(" (");
+    if (mode.rfind("lesson ", 0) != 0 || open == std::string::npos || open < 7 || mode.back() != ')')
+        return false;
+    int64_t n = 0;
+    if (!pf_wholenumber(mode.substr(open + 2, mode.size() - open - 3), 1, lessonmaxcount, &n))
+        return false;
+    count = int32_t(n);
+    return true;
 }

@@ -55,7 +55,7 @@ void drill()
     }
 
     desc = lessoning ? "Lesson" : "Drill";
-    jourmode = lessoning ? "lesson" : "drill";
+    jourmode = lessoning ? lessonmode(thelesson) : "drill";
     jourgame.clear();
     const tally t = ask(problems);
 

@@ -43,6 +43,7 @@ void loadlesson(const char* file)
     std::string why;
     if (!parselesson(text, thelesson, line, why))
         fault(name + ":" + (line > 0 ? std::to_string(line) + ":" : std::string()) + " " + why);
+    thelesson.name = name.substr(name.rfind('/') + 1);
     lessoning = true;
 }
 

@@ -428,7 +428,14 @@ launcherDrill)
     cp "$prefix/$FONTDIR/lessons/tables-6-9.txt" "$scratch/mine.txt"
     launch "$prefix/$GAMESDIR/zindrako" "$scratch/xdg" '"1" Enter Esc Enter' drill --lesson mine.txt
     [ "$rc" = 0 ] || fail "zindrako drill --lesson ended with $rc: $(cat "$scratch/err")"
-    grep -q ',lesson,1,' "$data/QUORVEL.CSV" || fail "the lesson's answer is not in the journal: $(cat "$data/QUORVEL.CSV")"
+    grep -q ',lesson mine.txt (20),1,' "$data/QUORVEL.CSV" ||
+        fail "the lesson's answer is not in the journal with its name: $(cat "$data/QUORVEL.CSV")"
+    ! grep -q 'practising from the journal' "$scratch/err" || fail "a lesson told of practising from the journal"
+    # A lesson named without a folder and not in the current one is an
+    # installed lesson, as the installed lessons' own start line says.
+    launch "$prefix/$GAMESDIR/zindrako" "$scratch/xdg" '"1" Enter Esc Enter' drill --lesson two-digit-sums.txt
+    [ "$rc" = 0 ] && grep -q ",lesson two-digit-sums.txt (" "$data/QUORVEL.CSV" ||
+        fail "an installed lesson by its name alone: $rc, $(cat "$scratch/err")"
     [ ! -e "$data/QUORVEL.HSC" ] || fail "a lesson made a score file"
     # The drill of the journal: the lesson's answer is no game's, so
     # there is nothing to practise, and a key ends it.

@@ -334,3 +334,35 @@ TEST(stats, theChartShowsEachModeInItsColour)
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err.rfind("quorvel-stats: cannot write the chart to /nonexistent/chart.png", 0), 0u) << r.err;
 }
+
+TEST(stats, practiceIsFinishedOnlyWhenPlayedToItsEnd)
+{
+    // Of each way of play a game played to its end and one left early; a
+    // lesson of a journal from before lessons were named counts as it did.
+    const struct {
+        std::string mode;
+        int32_t end;
+    } ways[] = {{"lesson tables-6-9.txt (3)", 3}, {"challenge", 16}, {"lesson", 1}};
+    std::string text = journalhead;
+    int game = 0;
+    for (const auto& w : ways)
+        for (int32_t answered : {w.end, w.end - 1})
+            for (int32_t n = 1; n <= answered; n++) {
+                jline l;
+                l.game = "2001-03-05T10:00:0" + std::to_string(game) + "+01:00";
+                l.time = l.game;
+                l.mode = w.mode;
+                l.problem = n;
+                text += jrow(l);
+                game += n == answered;
+            }
+    const std::string dir = gamedir();
+    writefile(dir + "/QUORVEL.CSV", text);
+    runresult r = stats(dir, {"--all"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(rowof(r.out, "lesson tables-6-9.txt (3)"),
+              (std::vector<std::string>{"lesson tables-6-9.txt (3)", "2", "1", "0", "0", "-"}))
+        << r.out;
+    EXPECT_EQ(rowof(r.out, "challenge"), (std::vector<std::string>{"challenge", "2", "1", "0", "0", "-"})) << r.out;
+    EXPECT_EQ(rowof(r.out, "lesson"), (std::vector<std::string>{"lesson", "1", "1", "0", "0", "-"})) << r.out;
+}

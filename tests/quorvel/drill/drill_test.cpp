@@ -190,7 +190,7 @@ TEST_F(drillgames, lessonsAreAskedAsDrawnAndStayOutOfThePool)
     ASSERT_EQ(rows.size(), 6u);
     for (size_t k = 0; k < rows.size(); k++) {
         SCOPED_TRACE(k);
-        EXPECT_EQ(rows[k].mode, "lesson");
+        EXPECT_EQ(rows[k].mode, "lesson sums.txt (6)");
         EXPECT_EQ(rows[k].right, 0);
         putproblem(drawn[k]);
         EXPECT_EQ(rows[k].question, questiontext()) << "the same seed draws the same lesson";

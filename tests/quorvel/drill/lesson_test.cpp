@@ -171,3 +171,42 @@ TEST(lessonrules, badFilesNameTheLineAndTheFault)
     EXPECT_EQ(l.rules.size(), 2u);
     EXPECT_TRUE(l.fixed && l.count == 3 && l.rules[1].negative);
 }
+
+TEST(lessonrules, aFileAsNotepadSavesItReadsAsIntended)
+{
+    // A byte-order mark, CR LF line ends, and the signs x and / of UTF-8.
+    const lesson l = parsed("\xEF\xBB\xBF# tables\r\n\xC3\x97 6-9 1-10\r\n\xC3\xB7 1-10 6-9\r\ncount 4\r\n");
+    ASSERT_EQ(l.rules.size(), 2u);
+    EXPECT_EQ(l.rules[0].op, 'x');
+    EXPECT_EQ(l.rules[1].op, '/');
+    EXPECT_EQ(l.rules[1].lo2, 6);
+    EXPECT_EQ(l.count, 4);
+    // A mark anywhere but at the start is no rule.
+    lesson bad;
+    int32_t line = 0;
+    std::string why;
+    EXPECT_FALSE(parselesson("x 1 2\n\xEF\xBB\xBFx 1 2\n", bad, line, why));
+    EXPECT_EQ(line, 2);
+}
+
+TEST(lessonrules, theJournalsModeNamesTheLessonAndItsLength)
+{
+    lesson l = parsed("x 1 2\ncount 20\n");
+    l.name = "tables 6-9 (new).txt";
+    EXPECT_EQ(lessonmode(l), "lesson tables 6-9 (new).txt (20)");
+    const struct {
+        std::string mode;
+        int32_t count;  // -1: not a lesson's mode of its length
+    } cases[] = {
+        {lessonmode(l), 20}, {"lesson a.txt (1)", 1},  {"lesson", -1},           {"lesson (5)", -1},
+        {"drill", -1},       {"lesson a.txt (0)", -1}, {"lesson a.txt (x)", -1}, {"lesson a.txt (20", -1},
+        {"1", -1},           {"lesson a (1001)", -1},
+    };
+    for (const auto& c : cases) {
+        int32_t n = -1;
+        EXPECT_EQ(lessoncount(c.mode, n), c.count >= 0) << c.mode;
+        if (c.count >= 0) {
+            EXPECT_EQ(n, c.count) << c.mode;
+        }
+    }
+}
