@@ -46,11 +46,6 @@ void pf_catchsignals();
 // the old file and the game goes on. Both backends call it at start.
 void pf_nofilesizesignal();
 
-// A hangup the program was not started to ignore is sent on as SIGTERM: for
-// the window backend, where SDL turns SIGTERM and SIGINT into its quit
-// event, which wakes the key wait.
-void pf_hangupasterm();
-
 // A descriptor that becomes readable when one of those signals is caught,
 // for a wait that can watch it; -1 before pf_catchsignals.
 int pf_signalfd();

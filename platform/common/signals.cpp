@@ -1,6 +1,6 @@
 // Requests to end the program from outside its keys: the window closed, the
-// replay's Close, and the signals SIGTERM, SIGINT and SIGHUP (for the
-// window, a hangup made the SIGTERM that SDL turns into its quit event).
+// replay's Close, and the signals SIGTERM, SIGINT and SIGHUP, caught here for
+// both backends: each also makes a byte on a pipe that the key waits watch.
 #include "platform/common/internal.h"
 #include "platform/platform.h"
 
@@ -68,14 +68,3 @@ void pf_catchsignals()
 void pf_nofilesizesignal() { std::signal(SIGXFSZ, SIG_IGN); }
 
 int pf_signalfd() { return wake[0]; }
-
-void pf_hangupasterm()
-{
-    struct sigaction hup;
-    if (sigaction(SIGHUP, nullptr, &hup) == 0 && hup.sa_handler == SIG_DFL) {
-        hup.sa_handler = [](int) { kill(getpid(), SIGTERM); };
-        sigemptyset(&hup.sa_mask);
-        hup.sa_flags = 0;
-        sigaction(SIGHUP, &hup, nullptr);
-    }
-}

@@ -113,10 +113,23 @@ uint8_t pf_readkey()
         // The scan code of the extended key whose 0 came last: the same key.
         return sdl_dequeue();
     }
-    sdl_present();
+    // The X server gone (a logout, a crash) while the program waits or
+    // draws here is as the window closed: the name being typed is saved,
+    // and nothing more is asked of the server.
+    sigjmp_buf lost;
+    if (sigsetjmp(lost, 1) != 0)
+        closed();
+    if (!sdl_xgone()) {
+        sdl_xguard(&lost);
+        sdl_present();
+    }
     while (sdl_queued() == 0) {
-        if (pf_quitkey())
+        if (pf_quitkey()) {
+            sdl_xguard(nullptr);
             return 13;  // the name being typed ends, so that it is saved
+        }
+        if (sdl_xgone())
+            pf_quit(0);  // nothing comes any more
         SDL_Event e;
         const bool got = sdl_unsaved() && SDL_PollEvent(&e);
         if (sdl_unsaved() && !got) {
@@ -127,6 +140,7 @@ uint8_t pf_readkey()
             pf_quit(1);
         handle(e);
     }
+    sdl_xguard(nullptr);
     sdl_catchup();
     const uint8_t b = sdl_dequeue();
     sdl_recordkey(sdl_midkey() ? 256 + sdl_queuefront() : b);

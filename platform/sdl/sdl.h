@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -131,8 +132,14 @@ void sdl_queueclear();
 // Watches the window's X server connection, when it has one (null: none).
 void sdl_xwatch(SDL_Window* window);
 // The next event: SDL_WaitEvent, or under X11 a poll of the connection.
-// False when the wait fails.
+// A caught SIGTERM, SIGINT or SIGHUP gives SDL_QUIT. False when the wait
+// fails.
 bool sdl_nextevent(SDL_Event& e);
+// Where the program goes on when the X server's connection is lost during
+// the key wait (null: nowhere, Xlib ends the process); once lost, nothing
+// may ask the server for anything more.
+void sdl_xguard(sigjmp_buf* to);
+bool sdl_xgone();
 
 // ---- screenshot.cpp: F12 ----------------------------------------------------
 

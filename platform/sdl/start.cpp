@@ -41,6 +41,7 @@ void pf_init(int argc, char** argv)
 {
     sdl_traceinit();
     pf_nofilesizesignal();
+    pf_catchsignals();
     door_read(door_quorvel, argc, argv);
     sdl_settingsfile = sdl_settingspath();
     sdl_readsettings(sdl_settingsfile, sdl_current);

@@ -17,12 +17,16 @@ SDL_Window* window = nullptr;
 void closewindow()
 {
     sdl_savechanges();
+    sdl_queueclear();
+    if (sdl_xgone()) {
+        window = nullptr;  // the server is gone, and with it the window
+        return;
+    }
     sdl_presentclose();
     if (window)
         SDL_DestroyWindow(window);
     window = nullptr;
     sdl_xwatch(nullptr);
-    sdl_queueclear();
     SDL_Quit();
 }
 
@@ -41,6 +45,10 @@ const char* openwindow()
     // The window's class, which ties it to the desktop entry and its icon.
     setenv("SDL_VIDEO_X11_WMCLASS", "zindrako", 0);
     setenv("SDL_VIDEO_WAYLAND_WMCLASS", "zindrako", 0);
+    // SIGINT, SIGTERM and SIGHUP are the platform's (pf_catchsignals), seen
+    // by the key wait at any moment; SDL's own handlers would make them an
+    // event the wait may miss.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     sdl_hushed h = sdl_hush();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         sdl_unhush(h, false);
@@ -48,9 +56,6 @@ const char* openwindow()
         SDL_Quit();
         return why.c_str();
     }
-    // SDL turns SIGINT and SIGTERM into its quit event, which wakes the key
-    // wait; a hangup is passed on to it as SIGTERM.
-    pf_hangupasterm();
     // With no display SDL 2.26 falls back to its offscreen driver: a window
     // nobody sees, waiting for keys nobody can press. Those drivers serve
     // only when asked for by name.

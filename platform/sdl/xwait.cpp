@@ -1,4 +1,4 @@
-// The key wait's sleep under X11.
+// The key wait's sleep, and the X server's connection lost.
 //
 // Inside SDL_WaitEvent every event that comes in makes SDL send the window a
 // wake-up message (XSendEvent) over a second connection of its own, also
@@ -8,15 +8,45 @@
 // connection, by Xlib's default error handler, which ends the process with
 // status 1. So under X11 the wait is a poll of the X server's connection
 // with SDL pumping the events itself, and SDL never sends one.
+//
+// The poll watches the descriptor that a caught SIGTERM, SIGINT or SIGHUP
+// makes readable as well, so that a signal that comes between the last
+// look at SDL's queue and the poll wakes it all the same.
+#include "platform/common/internal.h"
 #include "platform/sdl/sdl.h"
 
 #include <SDL_syswm.h>
 
 #include <cerrno>
 #include <poll.h>
+#include <unistd.h>
 
 namespace {
 Display* xdisplay = nullptr;  // the X server's connection, null when the window is not X11's
+sigjmp_buf* back = nullptr;   // where a lost connection goes on, during a key wait
+bool gone = false;
+int (*xlibs)(Display*) = nullptr;
+
+// Xlib's fatal handler for a lost connection: from inside a key wait the
+// program goes on there, as if the window had been closed; elsewhere it
+// ends as Xlib ends it.
+int lost(Display* d)
+{
+    gone = true;
+    if (back)
+        siglongjmp(*back, 1);
+    return xlibs ? xlibs(d) : 0;
+}
+
+// Whether the signal descriptor has a byte; takes them all.
+bool signalled(int fd)
+{
+    char buf[64];
+    bool any = false;
+    while (fd >= 0 && read(fd, buf, sizeof buf) > 0)
+        any = true;
+    return any;
+}
 }  // namespace
 
 void sdl_xwatch(SDL_Window* window)
@@ -24,22 +54,43 @@ void sdl_xwatch(SDL_Window* window)
     xdisplay = nullptr;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (window && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
+    if (window && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
         xdisplay = info.info.x11.display;
+        int (*was)(Display*) = XSetIOErrorHandler(lost);
+        if (was != lost)
+            xlibs = was;
+    }
 }
+
+void sdl_xguard(sigjmp_buf* to) { back = to; }
+
+bool sdl_xgone() { return gone; }
 
 bool sdl_nextevent(SDL_Event& e)
 {
-    if (!xdisplay)
-        return SDL_WaitEvent(&e) != 0;
+    const int sigfd = pf_signalfd();
+    if (!xdisplay) {
+        // Other video drivers: SDL's own wait, looked up from often enough
+        // for a signal to end the program within a tenth of a second.
+        while (!SDL_WaitEventTimeout(&e, 100))
+            if (signalled(sigfd)) {
+                e.type = SDL_QUIT;
+                return true;
+            }
+        return true;
+    }
     while (!SDL_PollEvent(&e)) {
         // Events Xlib has read from the connection already (while waiting
         // for a reply to one of SDL's requests) would not wake the poll.
         if (XPending(xdisplay) > 0)
             continue;
-        pollfd p{ConnectionNumber(xdisplay), POLLIN, 0};
-        if (poll(&p, 1, -1) < 0 && errno != EINTR)
+        pollfd p[2] = {{ConnectionNumber(xdisplay), POLLIN, 0}, {sigfd, POLLIN, 0}};
+        if (poll(p, sigfd >= 0 ? 2 : 1, -1) < 0 && errno != EINTR)
             return false;
+        if (signalled(sigfd)) {
+            e.type = SDL_QUIT;  // as SDL itself made of these signals
+            return true;
+        }
     }
     return true;
 }

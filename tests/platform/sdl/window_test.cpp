@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <poll.h>
+#include <random>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -399,9 +400,10 @@ TEST_F(Window, ClosingTheWindowAtTheNamePromptSavesTheEntry)
     EXPECT_EQ(firstname(dir + "/QUORVEL.HSC"), "Ann");
 }
 
-TEST_F(Window, SignalsAtTheNamePromptSaveTheEntry)
+// The replay's picture of the name prompt with "Ann" typed, which tells
+// when the game stands there.
+std::vector<uint32_t> promptpicture()
 {
-    // The replay's picture of the prompt tells when the game stands there.
     const std::string elsewhere = gamedir();
     writefile(elsewhere + "/QUORVEL.HSC", negatives());
     std::string keys = "\"1\" ";
@@ -409,13 +411,19 @@ TEST_F(Window, SignalsAtTheNamePromptSaveTheEntry)
         keys += "Enter ";
     replay(elsewhere, keys + "\"Ann\" shot:prompt");
     const ::picture shot = readpng(elsewhere + "/prompt.png");
-    ASSERT_EQ(shot.pixels.size(), 64000u);
-    std::vector<uint32_t> want(64000);
+    std::vector<uint32_t> want(shot.pixels.size());
     for (size_t i = 0; i < want.size(); i++) {
         const uint8_t* c = pf_vgapal[shot.pixels[i]];
         for (int k = 0; k < 3; k++)
             want[i] = want[i] << 8 | pf_dac8(c[k]);
     }
+    return want;
+}
+
+TEST_F(Window, SignalsAtTheNamePromptSaveTheEntry)
+{
+    const std::vector<uint32_t> want = promptpicture();
+    ASSERT_EQ(want.size(), 64000u);
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(sig);
         writefile(dir + "/QUORVEL.HSC", negatives());
@@ -431,6 +439,28 @@ TEST_F(Window, SignalsAtTheNamePromptSaveTheEntry)
         EXPECT_EQ(waitfor(game, 10000ms), 0);
         EXPECT_EQ(firstname(dir + "/QUORVEL.HSC"), "Ann");
     }
+}
+
+TEST_F(Window, TheXServerGoneAtTheNamePromptSavesTheEntry)
+{
+    // As a closed window: the name typed so far is saved, status 0.
+    const std::vector<uint32_t> want = promptpicture();
+    ASSERT_EQ(want.size(), 64000u);
+    writefile(dir + "/QUORVEL.HSC", negatives());
+    const ::Window w = startgame();
+    ASSERT_NE(w, 0u) << "no window; the game said: " << text(dir + "/.stdout") << text(dir + "/.stderr");
+    xdotool("windowfocus " + std::to_string(w));
+    xdotool(std::string("key --delay 5 ") + toprompt);
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (picture(w) != want && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(20ms);
+    ASSERT_EQ(picture(w), want) << "the name prompt was not reached";
+    XCloseDisplay(x);  // the test's own connection would end the test
+    x = nullptr;
+    kill(xvfb, SIGKILL);
+    waitfor(xvfb, 5000ms);
+    EXPECT_EQ(waitfor(game, 10000ms), 0) << text(dir + "/.stderr");
+    EXPECT_EQ(firstname(dir + "/QUORVEL.HSC"), "Ann");
 }
 
 TEST_F(Window, HasTheDesktopEntrysClassItsIconAndAReadableMinimumSize)
@@ -870,3 +900,36 @@ TEST(NoDisplay, SaysWhyInOneLineAndEndsWithStatusOne)
     }
 }
 }  // namespace
+
+// SIGTERM at random moments from the start: every copy ends soon after it,
+// whatever it was doing (starting, opening its window, waiting for a key),
+// with status 0 once it can catch the signal. QUORVEL_SIGNALS in the
+// environment sets how many; a modest few by default.
+namespace {
+class WindowSignals : public Window {};
+}  // namespace
+
+TEST_F(WindowSignals, aSigtermAtAnyMomentEndsTheGameSoonAfter)
+{
+    const char* v = std::getenv("QUORVEL_SIGNALS");
+    const int runs = v && std::atoi(v) > 0 ? std::atoi(v) : 40;
+    std::mt19937 rng(2112);
+    std::uniform_int_distribution<int> when(0, 250);
+    for (int n = 0; n < runs; n++) {
+        const int ms = when(rng);
+        SCOPED_TRACE("run " + std::to_string(n) + ", SIGTERM " + std::to_string(ms) + " ms after the start");
+        game = spawn({bindir + "/quorvel"}, dir,
+                     environment({"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "XDG_CONFIG_HOME=" + dir + "/config"}));
+        ASSERT_GT(game, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        kill(game, SIGTERM);
+        const auto sent = std::chrono::steady_clock::now();
+        const int status = waitfor(game, 5000ms);
+        const auto took =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent);
+        // Killed outright only in the first instants, before it can catch
+        // anything.
+        EXPECT_TRUE(status == 0 || (status == 128 + SIGTERM && ms < 20)) << status;
+        ASSERT_LT(took, 1500ms) << "still running";
+    }
+}
