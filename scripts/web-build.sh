@@ -18,3 +18,23 @@ cmake --build build-web/cmake -j"$jobs" >build-web/build.log 2>&1 || {
     echo "zindrako: the web build failed; all of it is in build-web/build.log" >&2
     exit 1
 }
+
+# The site: static files only.
+site=build-web/site
+rm -rf "$site.new"
+mkdir -p "$site.new/lessons"
+cp web/site/* "$site.new/"
+cp build-web/cmake/bin/quorvel.js build-web/cmake/bin/quorvel.wasm build-web/cmake/bin/QUORFONT.BMP \
+    build-web/cmake/bin/QUORFONT.BMX "$site.new/"
+cp packaging/lessons/*.txt "$site.new/lessons/"
+for s in 64 128 256; do
+    cp "packaging/icons/hicolor/${s}x${s}/apps/zindrako.png" "$site.new/icon-$s.png"
+done
+# The service worker's list of the site's files, and a version made of
+# their contents.
+list=$(cd "$site.new" && find . -type f ! -name sw.js | sed 's|^\./||' | sort)
+version=$(cd "$site.new" && echo "$list" | xargs sha256sum | sha256sum | cut -c1-16)
+files=$( (echo "./"; echo "$list") | sed 's/.*/"&"/' | paste -sd, -)
+sed -e "s|@VERSION@|$version|" -e "s|@FILES@|$files|" web/site/sw.js >"$site.new/sw.js"
+rm -rf "$site"
+mv "$site.new" "$site"

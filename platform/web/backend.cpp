@@ -1,0 +1,198 @@
+// The browser's backend: start, the display and the key wait.
+//
+// The program runs as it does natively, from main to its end; the key wait
+// is where it gives the browser back its thread. There it hands the screen
+// to the page when it changed since it was last shown, and sleeps on a
+// promise that the page's next key event resolves (asyncify unwinds the
+// program's stack and winds it back): no frame loop and no timer run while
+// it waits.
+#include "platform/common/internal.h"
+#include "platform/common/shot.h"
+#include "platform/platform.h"
+#include "platform/sdl/sdl.h"
+#include "platform/web/web.h"
+
+#include <cstring>
+#include <deque>
+#include <string>
+
+namespace {
+uint8_t screen[64000];
+uint8_t shown[64000];  // what the page shows
+bool showing = false;
+std::deque<int32_t> keys;  // the keys the page has handed over: a character, or 256 + a scan code
+int pendingscan = -1;      // the scan code that follows a 0 just read
+std::string picture;       // the scaled picture, RGBA
+int32_t picturew = 0, pictureh = 0;
+
+// The keys that give no character, by the page's name of the physical key.
+struct codekey {
+    const char* code;
+    uint8_t scan;
+};
+const codekey navkeys[] = {
+    {"ArrowUp", pf_scan_up}, {"ArrowDown", pf_scan_down}, {"ArrowLeft", pf_scan_left}, {"ArrowRight", pf_scan_right},
+    {"Home", pf_scan_home},  {"End", pf_scan_end},        {"PageUp", pf_scan_pgup},    {"PageDown", pf_scan_pgdn},
+    {"Insert", pf_scan_ins}, {"Delete", pf_scan_del},
+};
+// The keypad with Num Lock off is a second set of cursor keys.
+const codekey padkeys[] = {
+    {"Numpad8", pf_scan_up},   {"Numpad2", pf_scan_down},      {"Numpad4", pf_scan_left}, {"Numpad6", pf_scan_right},
+    {"Numpad7", pf_scan_home}, {"Numpad1", pf_scan_end},       {"Numpad9", pf_scan_pgup}, {"Numpad3", pf_scan_pgdn},
+    {"Numpad0", pf_scan_ins},  {"NumpadDecimal", pf_scan_del}, {"Numpad5", pf_scan_pad5},
+};
+
+bool scancode(const codekey* table, size_t n, const std::string& code)
+{
+    for (size_t i = 0; i < n; i++)
+        if (code == table[i].code) {
+            keys.push_back(256 + table[i].scan);
+            return true;
+        }
+    return false;
+}
+
+bool readdate(const std::string& s)
+{
+    int64_t y, m, d;
+    if (s.size() != 10 || s[4] != '-' || s[7] != '-' || !pf_wholenumber(s.substr(0, 4), 1000, 9999, &y) ||
+        !pf_wholenumber(s.substr(5, 2), 1, 12, &m) || !pf_wholenumber(s.substr(8, 2), 1, 31, &d))
+        return false;
+    web_year = int16_t(y);
+    web_month = uint8_t(m);
+    web_day = uint8_t(d);
+    return true;
+}
+
+// The page shows what it was last handed; a screen that has not changed is
+// not handed over again.
+void present()
+{
+    if (showing && std::memcmp(screen, shown, sizeof screen) == 0)
+        return;
+    std::memcpy(shown, screen, sizeof screen);
+    showing = true;
+    web_present();
+}
+}  // namespace
+
+uint32_t web_seed = 0;
+bool web_hasseed = false, web_hasdate = false;
+int16_t web_year = 0;
+uint8_t web_month = 1, web_day = 1;
+
+// The page passes --seed N, --date YYYY-MM-DD and --record FILE from its
+// address; what it does not know it leaves out, so anything else here is a
+// fault of the page.
+void pf_init(int argc, char** argv)
+{
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string a = argv[i], v = argv[i + 1];
+        int64_t n;
+        const char* why = nullptr;
+        if (a == "--seed" && pf_wholenumber(v, 0, 0xffffffffLL, &n)) {
+            web_seed = uint32_t(n);
+            web_hasseed = true;
+        } else if (a == "--date" && readdate(v)) {
+            web_hasdate = true;
+        } else if (a == "--record" && !(why = sdl_recordopen(v.c_str()))) {
+        } else {
+            pf_errorln(why ? why : ("quorvel: the page gave " + a + " " + v + ", which is not an option").c_str());
+            pf_exit(2);
+        }
+    }
+}
+
+const char* pf_setmode(uint8_t m)
+{
+    (void)m;  // mode 3 ends the program: the page then shows its end
+    std::memset(screen, 0, sizeof screen);
+    return nullptr;
+}
+
+uint8_t* pf_screen() { return screen; }
+
+uint8_t pf_readkey()
+{
+    if (pendingscan >= 0) {
+        const uint8_t scan = uint8_t(pendingscan);
+        pendingscan = -1;
+        return scan;
+    }
+    for (;;) {
+        if (pf_quitkey())
+            return pf_enter;  // a request held off while a name is typed
+        if (!keys.empty())
+            break;
+        present();
+        web_waitkey();
+    }
+    sdl_catchup();
+    const int32_t k = keys.front();
+    keys.pop_front();
+    sdl_recordkey(k);
+    if (k < 256)
+        return uint8_t(k);
+    pendingscan = k - 256;
+    return 0;
+}
+
+// A replay has no settings; nor does the page, whose options are in its
+// address.
+const char* pf_setting(const char*) { return ""; }
+
+// A page knows no login: the player is the one --player names (?player=).
+const char* pf_loginname() { return ""; }
+
+void web_key(const char* code, int32_t ch, int32_t numlock)
+{
+    const std::string c = code;
+    if (c == "Enter" || c == "NumpadEnter")
+        keys.push_back(pf_enter);
+    else if (c == "Backspace")
+        keys.push_back(pf_backspace);
+    else if (c == "Escape")
+        keys.push_back(pf_esc);
+    else if (c == "Tab")
+        keys.push_back(pf_tab);
+    else if (c.size() >= 2 && c.size() <= 3 && c[0] == 'F' && c != "F11" && c != "F12" && c[1] >= '1' && c[1] <= '9' &&
+             (c.size() == 2 || (c[1] == '1' && c[2] == '0'))) {
+        keys.push_back(256 + pf_scan_f1 + (c.size() == 3 ? 9 : c[1] - '1'));
+    } else if (scancode(navkeys, std::size(navkeys), c)) {
+    } else if (!numlock && scancode(padkeys, std::size(padkeys), c)) {
+    } else if (ch > 0) {
+        const int b = pf_tocp437(uint32_t(ch));
+        if (b >= 0)
+            keys.push_back(uint8_t(b));
+    }
+}
+
+void web_close()
+{
+    sdl_recordclose();
+    pf_askquit();
+}
+
+const uint8_t* web_picture(int32_t w, int32_t h, int32_t scaling)
+{
+    if (scaling < sdl_smooth || scaling > sdl_nearest)
+        scaling = sdl_smooth;
+    const SDL_Rect r = sdl_picture(w < 1 ? 1 : w, h < 1 ? 1 : h, scaling);
+    picturew = r.w;
+    pictureh = r.h;
+    uint32_t pal[256];
+    for (int i = 0; i < 256; i++)
+        pal[i] = uint32_t(pf_dac8(pf_vgapal[i][0])) | uint32_t(pf_dac8(pf_vgapal[i][1])) << 8 |
+                 uint32_t(pf_dac8(pf_vgapal[i][2])) << 16 | 0xff000000u;
+    picture.resize(size_t(r.w) * size_t(r.h) * 4);
+    sdl_convert(shown, pal);
+    sdl_scale(scaling, reinterpret_cast<uint8_t*>(picture.data()), r.w * 4, r.w, r.h);
+    return reinterpret_cast<const uint8_t*>(picture.data());
+}
+
+int32_t web_picturew() { return picturew; }
+int32_t web_pictureh() { return pictureh; }
+
+int32_t web_shot() { return writeshot("/shot.png", shown); }
+
+const uint8_t* web_shown() { return shown; }

@@ -1,0 +1,45 @@
+// The browser's clock and calendar: the machine's own, or with --seed and
+// --date (from the page's address) those of the replay: the seed as the
+// time of day, the date given as today, its midnight moved on by the ticks.
+// A recording takes its seed and date as the window's does.
+#include "platform/common/internal.h"
+#include "platform/platform.h"
+#include "platform/sdl/sdl.h"
+#include "platform/web/web.h"
+
+uint32_t pf_timeofday()
+{
+    uint32_t now = web_seed;
+    if (!web_hasseed) {
+        pf_clock t;
+        uint8_t hundredths;
+        pf_localnow(&t, &hundredths);
+        now = uint32_t((t.hour * 3600 + t.minute * 60 + t.second) * 100 + hundredths);
+    }
+    sdl_recordseed(now);
+    return now;
+}
+
+void pf_today(int16_t* year, uint8_t* month, uint8_t* day)
+{
+    if (!web_hasdate) {
+        if (!sdl_recorddate(year, month, day))
+            pf_localtoday(year, month, day);
+        return;
+    }
+    *year = web_year;
+    *month = web_month;
+    *day = web_day;
+}
+
+void pf_now(pf_clock* t)
+{
+    if (!web_hasdate) {
+        pf_localnow(t);
+        return;
+    }
+    int64_t secs = sdl_ticksrun() * 65536 / 1193182;
+    if (secs > 86399)
+        secs = 86399;
+    *t = pf_clock{web_year, web_month, web_day, uint8_t(secs / 3600), uint8_t(secs / 60 % 60), uint8_t(secs % 60), 0};
+}

@@ -1,0 +1,21 @@
+// What the page does for the browser's backend (platform/web/web.h). Each
+// is handed to the page's object Module.web (web/site/zindrako.js); those
+// that wait give the program's thread back to the browser until the page
+// calls wakeUp.
+mergeInto(LibraryManager.library, {
+  web_present: function() { Module.web.present(); },
+  web_waitkey: function() {
+    Asyncify.handleSleep(function(wakeUp) { Module.web.waitkey(wakeUp); });
+  },
+  web_lockfile: function(name) {
+    Asyncify.handleSleep(function(wakeUp) { Module.web.lockfile(UTF8ToString(name), wakeUp); });
+  },
+  web_unlockfile: function(name) {
+    Asyncify.handleSleep(function(wakeUp) { Module.web.unlockfile(UTF8ToString(name), wakeUp); });
+  },
+  web_appendstored: function(name, buf, n, head) {
+    var bytes = HEAPU8.slice(buf, buf + n);
+    var first = head ? UTF8ToString(head) : null;
+    Asyncify.handleSleep(function(wakeUp) { Module.web.appendstored(UTF8ToString(name), bytes, first, wakeUp); });
+  },
+});

@@ -1,0 +1,177 @@
+// The site in headless Chromium: the same screens as the native game, and
+// scores and journal kept through reloads, tabs, closes and refusals.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import * as h from './harness.mjs';
+
+const date = '2024-03-05';
+let server;
+before(async () => { server = await h.serve(); });
+after(() => server.stop());
+
+// Runs body(browser) in a browser of a new profile, closed after.
+async function inbrowser(body) {
+  const b = await h.browser();
+  try {
+    await body(b);
+  } finally {
+    await b.close();
+  }
+}
+
+// The screen a native replay of `script` shows at its end (shot:end).
+function nativescreen(script, args, files) {
+  const r = h.nativereplay(script + ' shot:end Esc Esc', args, files);
+  return h.pngindexes(path.join(r.dir, 'end.png'));
+}
+
+describe('screens', () => {
+  test('the menu, instructions, tables and a first problem are the golden images, index for index', () =>
+    inbrowser(async (b) => {
+      const page = await h.open(b, server.url, '?seed=31&date=' + date);
+      assert.ok((await h.shown(page)).equals(h.goldenindexes('menu')), 'menu');
+      for (const [keys, name] of [['"0"', 'instruct'], ['"A"', 'gangtable'], ['"1"', 'game_addition']]) {
+        await h.keys(page, keys);
+        assert.ok((await h.shown(page)).equals(h.goldenindexes(name)), name);
+        if (name !== 'game_addition') await h.keys(page, 'Esc');
+      }
+      for (const scaling of ['smooth', 'sharp', 'nearest']) {
+        const p = await h.open(b, server.url, '?scaling=' + scaling);
+        const size = await p.evaluate(() => [document.getElementById('screen').width,
+                                             document.getElementById('screen').height]);
+        if (scaling === 'sharp') assert.deepEqual(size.map((n) => n % 320 === 0 || n % 200 === 0), [true, true]);
+        else assert.ok(Math.abs(size[0] * 3 - size[1] * 4) <= 4, `${scaling}: 4:3, not ${size}`);
+        await p.close();
+      }
+      assert.deepEqual(page.errors, []);
+    }));
+
+  test('"9. Exit game" ends the game with a plain line and a way to play again', () =>
+    inbrowser(async (b) => {
+      const page = await h.open(b, server.url);
+      await h.keys(page, '"9"');
+      assert.equal(await page.evaluate(() => zindrako.ended()), true);
+      assert.match(await page.$eval('#endtext', (e) => e.textContent), /^The game has ended\./);
+      await Promise.all([page.waitForNavigation(), page.click('#again')]);
+      await h.idle(page);
+      assert.ok((await h.shown(page)).equals(h.goldenindexes('menu')));
+    }));
+});
+
+describe('scores and journal', () => {
+  test('a name typed, the page reloaded: the viewer shows it as the native game does with that file', () =>
+    inbrowser(async (b) => {
+      const g = h.plan(7, date, 1);
+      const page = await h.open(b, server.url, `?seed=7&date=${date}`);
+      await h.keys(page, g.toprompt + '"Webby" Enter');
+      await page.reload();
+      await h.idle(page);
+      await h.keys(page, '"8"');
+      const hsc = await h.stored(page, 'QUORVEL.HSC');
+      assert.equal(h.entries(hsc, 0)[0].name, 'Webby');
+      assert.ok((await h.shown(page)).equals(nativescreen('"8"', [], { 'QUORVEL.HSC': hsc })));
+      const csv = (await h.stored(page, 'QUORVEL.CSV')).toString();
+      assert.equal(csv.trim().split('\n').length, 1 + 16, 'a header and a line for each problem');
+    }));
+
+  test('"Download scores" gives what the native replay of the recorded session writes', () =>
+    inbrowser(async (b) => {
+      // The recording names the machine's date, so the game is given that.
+      const d = new Date(), today = `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-` +
+                                    String(d.getDate()).padStart(2, '0');
+      const g = h.plan(11, today, 2);
+      const page = await h.open(b, server.url, `?record&seed=11&date=${today}`);
+      await h.keys(page, g.toprompt + '"Rec" Enter Esc');
+      const hsc = await h.downloaded(b, page, 'dlscores', 'QUORVEL.HSC');
+      const session = (await h.downloaded(b, page, 'dlsession', 'session.txt')).toString();
+      const head = /^# quorvel-replay (.*)$/m.exec(session);
+      assert.ok(head, session.slice(0, 200));
+      const r = h.nativereplay(session, head[1].split(' '));
+      assert.equal(r.status, 3, 'the session ends where the page was left');
+      assert.equal(hsc.length, 60200);
+      assert.ok(hsc.equals(fs.readFileSync(path.join(r.dir, 'QUORVEL.HSC'))));
+      assert.equal(h.entries(hsc, 1)[0].name, 'Rec');
+      const journal = await h.downloaded(b, page, 'dljournal', 'QUORVEL.CSV');
+      assert.ok(journal.equals(await h.stored(page, 'QUORVEL.CSV')));
+    }));
+
+  test('two pages saving at once keep both entries and every journal line', () =>
+    inbrowser(async (b) => {
+      const g = h.plan(7, date, 1);
+      const one = await h.open(b, server.url, `?seed=7&date=${date}`);
+      const two = await h.open(b, server.url, `?seed=7&date=${date}`);
+      await Promise.all([h.keys(one, g.toprompt + '"Ann"'), h.keys(two, g.toprompt + '"Bob"')]);
+      await Promise.all([one.keyboard.press('Enter'), two.keyboard.press('Enter')]);
+      await Promise.all([h.idle(one), h.idle(two)]);
+      const hsc = await h.stored(one, 'QUORVEL.HSC');
+      assert.deepEqual(h.entries(hsc, 0).map((e) => e.name).sort(), ['Ann', 'Bob']);
+      const lines = (await h.stored(one, 'QUORVEL.CSV')).toString().trim().split('\n');
+      assert.equal(lines.length, 1 + 32);
+      assert.equal(new Set(lines.slice(1)).size >= 16, true);
+    }));
+
+  test('a page closed at the name prompt keeps the entry with the name typed so far', () =>
+    inbrowser(async (b) => {
+      const g = h.plan(7, date, 1);
+      const page = await h.open(b, server.url, `?seed=7&date=${date}`);
+      await h.keys(page, g.toprompt + '"Clo"');
+      await page.close({ runBeforeUnload: false });
+      const next = await h.open(b, server.url);
+      const hsc = await h.stored(next, 'QUORVEL.HSC');
+      assert.ok(hsc, 'a score file is stored');
+      assert.deepEqual(h.entries(hsc, 0).map((e) => e.name), ['Clo']);
+      assert.equal(await next.evaluate(() => Object.keys(localStorage).length), 0, 'the stash is merged and gone');
+    }));
+
+  test('"Load scores" merges a native score file entry by entry', () =>
+    inbrowser(async (b) => {
+      const nat = h.plan(5, date, 1);
+      const native = fs.readFileSync(path.join(h.nativereplay(nat.script, ['--seed', '5', '--date', date]).dir,
+                                               'QUORVEL.HSC'));
+      const g = h.plan(7, date, 1);
+      const page = await h.open(b, server.url, `?seed=7&date=${date}`);
+      await h.keys(page, g.toprompt + '"Web" Enter Esc');
+      const input = await page.$('#scorefile');
+      const file = path.join(h.scratch(), 'QUORVEL.HSC');
+      fs.writeFileSync(file, native);
+      for (let round = 0; round < 2; round++) {
+        await input.uploadFile(file);
+        await page.waitForFunction(() => /merged/.test(document.getElementById('note').textContent));
+      }
+      const hsc = await h.stored(page, 'QUORVEL.HSC');
+      const names = h.entries(hsc, 0).map((e) => e.name).sort();
+      assert.deepEqual(names, ['T', 'Web'], 'loaded twice, placed once');
+      const scores = h.entries(hsc, 0).map((e) => e.score);
+      assert.deepEqual(scores, [...scores].sort((x, y) => y - x));
+      assert.match(await page.$eval('#note', (e) => e.textContent), /0 entries merged/);
+    }));
+});
+
+describe('offline and refused', () => {
+  test('the site starts after the server has stopped', () =>
+    inbrowser(async (b) => {
+      const own = await h.serve();
+      const page = await h.open(b, own.url);
+      await page.evaluate(() => navigator.serviceWorker.ready);
+      await page.waitForFunction(() => navigator.serviceWorker.controller !== null || location.reload());
+      own.stop();
+      await new Promise((r) => setTimeout(r, 200));
+      await page.reload();
+      await h.idle(page);
+      assert.ok((await h.shown(page)).equals(h.goldenindexes('menu')));
+    }));
+
+  test('a refused storage still plays and says so once', () =>
+    inbrowser(async (b) => {
+      const page = await h.open(b, server.url, `?seed=31&date=${date}`, () => {
+        indexedDB.open = () => {
+          throw new DOMException('refused', 'SecurityError');
+        };
+      });
+      assert.match(await page.$eval('#note', (e) => e.textContent), /will not be kept/);
+      await h.keys(page, '"1"');
+      assert.ok((await h.shown(page)).equals(h.goldenindexes('game_addition')));
+    }));
+});

@@ -1,0 +1,473 @@
+// The page of the game: starts the program (quorvel.js) on the canvas, hands
+// it the keys, and keeps its score file and journal in the browser's storage
+// (IndexedDB), written through after every save and journal line. Two tabs
+// take turns under the browser's lock (navigator.locks) and each save
+// starts from the stored file as it is then; a page closed while a name is
+// typed leaves its score file in localStorage, merged in at the next start.
+'use strict';
+
+const zindrako = (() => {
+  const files = ['QUORVEL.HSC', 'QUORVEL.CSV'];
+  const scalings = { smooth: 0, sharp: 1, nearest: 2 };
+  const entrysize = 43, tablesize = 200 * entrysize, hisize = 7 * tablesize;
+  const stashprefix = 'zindrako-stash-';
+  const params = new URLSearchParams(location.search);
+  const scaling = scalings[params.get('scaling')] ?? 0;
+  const canvas = document.getElementById('screen');
+  const frame = document.getElementById('frame');
+  const ctx = canvas.getContext('2d');
+  let game = null;     // the program's module once it runs
+  let waiting = null;  // the key wait's wakeUp while it waits
+  let hiding = false;  // the page is being closed
+  let ended = false;
+  let db = null;       // the storage; null when the browser refuses it
+  let release = null;  // gives back the lock a save holds
+  const written = [];  // the program's output, shown at its end
+
+  function note(text) {
+    const n = document.getElementById('note');
+    n.textContent = text;
+    n.hidden = false;
+  }
+  let refusedsaid = false;
+  function refused() {
+    if (!refusedsaid) {
+      refusedsaid = true;
+      note('This browser does not let the game store anything here: scores and the journal will not be kept ' +
+           'after the page closes (use "Download scores" to keep them).');
+    }
+  }
+
+  // ---- the storage --------------------------------------------------------
+
+  function opendb() {
+    return new Promise((resolve) => {
+      let req;
+      try {
+        req = indexedDB.open('zindrako', 1);
+      } catch (e) {
+        resolve(null);
+        return;
+      }
+      req.onupgradeneeded = () => req.result.createObjectStore('files');
+      req.onsuccess = () => resolve(req.result);
+      req.onerror = () => resolve(null);
+      req.onblocked = () => resolve(null);
+    });
+  }
+  function getfile(name) {
+    return new Promise((resolve) => {
+      try {
+        const req = db.transaction('files').objectStore('files').get(name);
+        req.onsuccess = () => resolve(req.result ? new Uint8Array(req.result) : null);
+        req.onerror = () => resolve(null);
+      } catch (e) {
+        resolve(null);
+      }
+    });
+  }
+  // True once the bytes are committed.
+  function putfile(name, bytes) {
+    return new Promise((resolve) => {
+      try {
+        const t = db.transaction('files', 'readwrite', { durability: 'strict' });
+        t.objectStore('files').put(bytes, name);
+        t.oncomplete = () => resolve(true);
+        t.onerror = t.onabort = () => {
+          refused();
+          resolve(false);
+        };
+      } catch (e) {
+        refused();
+        resolve(false);
+      }
+    });
+  }
+  // Runs task (which returns a promise) holding the lock every tab of the
+  // site takes around its stored files.
+  function withlock(task) {
+    if (navigator.locks) return navigator.locks.request('zindrako-files', task);
+    return task();
+  }
+  function readhere(name) {
+    try {
+      return game.FS.readFile(name);
+    } catch (e) {
+      return null;
+    }
+  }
+
+  // ---- score files merged entry by entry ----------------------------------
+  // An entry of `from` goes into `into` as a save of another copy of the
+  // game places its new entries: below every entry of at least its score,
+  // the lower ones a place down, not at all when it is not above the 200th.
+  // Entries that `into` already holds (as many times as `from` does) are
+  // not placed again. Returns the merged file and how many were placed.
+
+  function score(f, t, k) {
+    const o = t * tablesize + k * entrysize + 32;
+    return (f[o] << 24) | (f[o + 1] << 16) | (f[o + 2] << 8) | f[o + 3];
+  }
+  function entrykey(f, t, k) {
+    const o = t * tablesize + k * entrysize;
+    return Array.from(f.subarray(o, o + entrysize)).join(',');
+  }
+  function mergescores(into, from) {
+    const out = into ? Uint8Array.from(into.subarray(0, hisize)) : new Uint8Array(hisize);
+    let placed = 0;
+    for (let t = 0; t < 7; t++) {
+      const have = new Map();
+      for (let k = 0; k < 200; k++) {
+        const key = entrykey(out, t, k);
+        have.set(key, (have.get(key) || 0) + 1);
+      }
+      for (let k = 0; k < 200; k++) {
+        const key = entrykey(from, t, k);
+        if (have.get(key)) {
+          have.set(key, have.get(key) - 1);
+          continue;
+        }
+        const s = score(from, t, k);
+        if (s <= score(out, t, 199)) continue;
+        let at = 198;
+        for (; at >= 0 && score(out, t, at) < s; at--)
+          out.copyWithin(t * tablesize + (at + 1) * entrysize, t * tablesize + at * entrysize,
+                         t * tablesize + (at + 1) * entrysize);
+        const o = t * tablesize + k * entrysize;
+        out.set(from.subarray(o, o + entrysize), t * tablesize + (at + 1) * entrysize);
+        placed++;
+      }
+    }
+    return { merged: out, placed };
+  }
+
+  function tobase64(bytes) {
+    let s = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) s += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return btoa(s);
+  }
+  function frombase64(text) {
+    const s = atob(text);
+    const b = new Uint8Array(s.length);
+    for (let i = 0; i < s.length; i++) b[i] = s.charCodeAt(i);
+    return b;
+  }
+  function stashes() {
+    const keys = [];
+    try {
+      for (let i = 0; i < localStorage.length; i++)
+        if (localStorage.key(i).startsWith(stashprefix)) keys.push(localStorage.key(i));
+    } catch (e) {
+    }
+    return keys.sort();
+  }
+
+  // The stored files at start, with what pages closed at the name prompt
+  // left merged in first.
+  async function loadstored() {
+    db = await opendb();
+    const found = {};
+    if (!db) {
+      refused();
+      return found;
+    }
+    await withlock(async () => {
+      let hsc = await getfile('QUORVEL.HSC');
+      const left = stashes();
+      let placed = 0;
+      for (const key of left) {
+        const bytes = frombase64(localStorage.getItem(key));
+        if (bytes.length < hisize) continue;
+        const m = mergescores(hsc, bytes);
+        hsc = m.merged;
+        placed += m.placed;
+      }
+      if (left.length && (!placed || (await putfile('QUORVEL.HSC', hsc))))
+        for (const key of left) localStorage.removeItem(key);
+      if (hsc) found['QUORVEL.HSC'] = hsc;
+      const csv = await getfile('QUORVEL.CSV');
+      if (csv) found['QUORVEL.CSV'] = csv;
+    });
+    return found;
+  }
+
+  // ---- what the backend asks of the page (platform/web/web.js) -----------
+
+  const web = {
+    present: draw,
+    waitkey(wakeUp) {
+      waiting = wakeUp;
+    },
+    lockfile(name, wakeUp) {
+      if (!db || hiding) {
+        wakeUp();
+        return;
+      }
+      withlock(() => new Promise((done) => {
+        release = done;
+        getfile(name).then((stored) => {
+          if (stored) game.FS.writeFile(name, stored);
+          wakeUp();
+        });
+      }));
+    },
+    unlockfile(name, wakeUp) {
+      const done = release || (() => {});
+      release = null;
+      const bytes = readhere(name);
+      if (hiding) {
+        // No time for the storage: the file waits in localStorage, which
+        // writes before the page goes.
+        try {
+          if (bytes) localStorage.setItem(stashprefix + Date.now() + '-' + Math.random(), tobase64(bytes));
+        } catch (e) {
+        }
+        if (db && bytes) putfile(name, bytes);
+        done();
+        wakeUp();
+        return;
+      }
+      if (!db || !bytes) {
+        done();
+        wakeUp();
+        return;
+      }
+      putfile(name, bytes).then(() => {
+        done();
+        wakeUp();
+      });
+    },
+    appendstored(name, bytes, head, wakeUp) {
+      if (!db) {
+        wakeUp();
+        return;
+      }
+      withlock(async () => {
+        const stored = await getfile(name);
+        let whole;
+        if (stored) {
+          whole = new Uint8Array(stored.length + bytes.length);
+          whole.set(stored);
+          whole.set(bytes, stored.length);
+        } else {
+          whole = readhere(name) || bytes;
+        }
+        if (await putfile(name, whole)) game.FS.writeFile(name, whole);
+      }).then(() => wakeUp());
+    },
+  };
+
+  // ---- the screen ---------------------------------------------------------
+
+  function draw() {
+    if (!game || ended) return;
+    const dpr = window.devicePixelRatio || 1;
+    const area = frame.getBoundingClientRect();
+    const at = game._web_picture(Math.max(1, Math.round(area.width * dpr)), Math.max(1, Math.round(area.height * dpr)),
+                                 scaling);
+    const w = game._web_picturew(), h = game._web_pictureh();
+    if (canvas.width !== w || canvas.height !== h) {
+      canvas.width = w;
+      canvas.height = h;
+    }
+    canvas.style.width = w / dpr + 'px';
+    canvas.style.height = h / dpr + 'px';
+    ctx.putImageData(new ImageData(new Uint8ClampedArray(game.HEAPU8.buffer, at, w * h * 4), w, h), 0, 0);
+  }
+
+  function download(bytes, name, type) {
+    const a = document.createElement('a');
+    a.href = URL.createObjectURL(new Blob([bytes], { type }));
+    a.download = name;
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(() => URL.revokeObjectURL(a.href), 10000);
+  }
+
+  function screenshot() {
+    if (!game || ended || game._web_shot() !== 0) return;
+    const d = new Date(), two = (n) => String(n).padStart(2, '0');
+    const name = `zindrako-${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())}-` +
+                 `${two(d.getHours())}${two(d.getMinutes())}${two(d.getSeconds())}.png`;
+    download(game.FS.readFile('/shot.png'), name, 'image/png');
+  }
+
+  function fullscreen() {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else document.documentElement.requestFullscreen().catch(() => {});
+  }
+
+  // ---- keys ---------------------------------------------------------------
+
+  let wantfull = params.has('fullscreen');
+  function onkey(e) {
+    if (wantfull) {
+      wantfull = false;  // the browser goes fullscreen only on the player's doing
+      fullscreen();
+    }
+    if (e.code === 'F11' || (e.altKey && (e.code === 'Enter' || e.code === 'NumpadEnter'))) {
+      e.preventDefault();
+      fullscreen();
+      return;
+    }
+    if (e.code === 'F12') {
+      e.preventDefault();
+      screenshot();
+      return;
+    }
+    if (!game || ended || e.ctrlKey || e.metaKey || e.target.closest('nav')) return;
+    const ch = [...e.key].length === 1 ? e.key.codePointAt(0) : 0;
+    e.preventDefault();
+    // Not through ccall, which waits for the sleeping program to finish.
+    const code = new TextEncoder().encode(e.code + '\0'), at = game._malloc(code.length);
+    game.HEAPU8.set(code, at);
+    game._web_key(at, ch, e.getModifierState('NumLock') ? 1 : 0);
+    game._free(at);
+    wake();
+  }
+  function wake() {
+    if (waiting) {
+      const w = waiting;
+      waiting = null;
+      try {
+        w();
+      } catch (e) {
+        if (!(e instanceof Object && e.name === 'ExitStatus')) throw e;  // the program's end, thrown to stop it
+      }
+    }
+  }
+
+  // Closing the page ends the program as closing the window does: a name
+  // being typed is entered as it stands and saved (into localStorage: there
+  // is no time left for the storage).
+  function onhide() {
+    if (!game || ended) return;
+    hiding = true;
+    game._web_close();
+    wake();
+  }
+
+  function onexit(status) {
+    ended = true;
+    waiting = null;
+    document.getElementById('game').hidden = true;
+    const end = document.getElementById('ended');
+    end.hidden = false;
+    const said = written.join('\n');
+    document.getElementById('endtext').textContent =
+        (status === 0 ? 'The game has ended.' : `The game has ended (status ${status}).`) + (said ? ' ' + said : '');
+  }
+
+  // ---- the program --------------------------------------------------------
+
+  function programargs() {
+    const args = [];
+    if (params.has('seed')) args.push('--seed', params.get('seed'));
+    if (params.has('date')) args.push('--date', params.get('date'));
+    if (params.has('record')) args.push('--record', '/session.txt');
+    if (params.has('drill')) args.push('--drill');
+    if (params.has('challenge')) args.push('--challenge');
+    const lesson = params.get('lesson');
+    if (lesson && /^[a-z0-9-]+\.txt$/.test(lesson)) args.push('--lesson', '/lessons/' + lesson);
+    for (const k of ['player', 'class'])
+      if (params.get(k)) args.push('--' + k, params.get(k));
+    return args;
+  }
+
+  async function fetchbytes(path) {
+    const r = await fetch(path);
+    if (!r.ok) throw new Error(path + ': ' + r.status);
+    return new Uint8Array(await r.arrayBuffer());
+  }
+
+  async function start() {
+    document.addEventListener('keydown', onkey);
+    addEventListener('pagehide', onhide);
+    addEventListener('resize', draw);
+    document.getElementById('again').onclick = () => location.reload();
+    const lesson = params.get('lesson');
+    const [bmp, bmx, lessonbytes, stored] = await Promise.all([
+      fetchbytes('QUORFONT.BMP'), fetchbytes('QUORFONT.BMX'),
+      lesson && /^[a-z0-9-]+\.txt$/.test(lesson) ? fetchbytes('lessons/' + lesson).catch(() => null) : null,
+      loadstored(),
+    ]);
+    await zindrakogame({
+      arguments: programargs(),
+      web,
+      print: (line) => written.push(line),
+      printErr: (line) => {
+        written.push(line);
+        console.warn(line);
+      },
+      onExit: onexit,
+      preRun: [(m) => {
+        game = m;  // before main runs, which draws its first screen
+        m.FS.writeFile('QUORFONT.BMP', bmp);
+        m.FS.writeFile('QUORFONT.BMX', bmx);
+        m.FS.mkdir('/lessons');
+        if (lessonbytes) m.FS.writeFile('/lessons/' + lesson, lessonbytes);
+        for (const name of files)
+          if (stored[name]) m.FS.writeFile(name, stored[name]);
+      }],
+    });
+  }
+
+  // ---- the buttons --------------------------------------------------------
+
+  async function storedorhere(name) {
+    if (db) {
+      const s = await getfile(name);
+      if (s) return s;
+    }
+    return game ? readhere(name) : null;
+  }
+  async function downloadfile(name, type) {
+    const bytes = await storedorhere(name);
+    if (bytes) download(bytes, name, type);
+    else note(name + ': nothing kept yet.');
+  }
+  async function loadscores(file) {
+    const from = new Uint8Array(await file.arrayBuffer());
+    if (from.length < hisize) {
+      note(file.name + ' is not a score file: it is shorter than 60200 bytes.');
+      return;
+    }
+    let placed = 0;
+    const merge = async () => {
+      const m = mergescores(await storedorhere('QUORVEL.HSC'), from);
+      placed = m.placed;
+      if (!db || (await putfile('QUORVEL.HSC', m.merged))) game.FS.writeFile('QUORVEL.HSC', m.merged);
+    };
+    await (db ? withlock(merge) : merge());
+    note(`${file.name}: ${placed} ${placed === 1 ? 'entry' : 'entries'} merged into the scores` +
+         (placed ? '; the viewer shows them from the next start of the game.' : '.'));
+  }
+
+  document.getElementById('dlscores').onclick = () => downloadfile('QUORVEL.HSC', 'application/octet-stream');
+  const session = document.getElementById('dlsession');
+  session.hidden = !params.has('record');
+  session.onclick = () => {
+    const bytes = game && readhere('/session.txt');
+    if (bytes) download(bytes, 'session.txt', 'text/plain');
+  };
+  document.getElementById('dljournal').onclick = () => downloadfile('QUORVEL.CSV', 'text/csv');
+  const picker = document.getElementById('scorefile');
+  document.getElementById('loadscores').onclick = () => picker.click();
+  picker.onchange = () => {
+    if (picker.files[0]) loadscores(picker.files[0]);
+    picker.value = '';
+  };
+
+  if ('serviceWorker' in navigator) navigator.serviceWorker.register('sw.js').catch(() => {});
+  start().catch((e) => {
+    note('The game could not start: ' + e.message);
+  });
+
+  // For the tests: the screen as shown, 64000 palette indexes.
+  return {
+    shown: () => (game ? Array.from(game.HEAPU8.subarray(game._web_shown(), game._web_shown() + 64000)) : null),
+    waiting: () => waiting !== null,
+    ended: () => ended,
+  };
+})();
