@@ -34,10 +34,10 @@ void pf_unlock(int lock)
         }
 }
 
-int pf_appendfile(const char* name, const void* buf, int32_t n, const char* head)
+int pf_appendfile(const char* name, const void* buf, int32_t n, const char* head, const char* mend)
 {
-    const int r = pf_posixappendfile(name, buf, n, head);
+    const int r = pf_posixappendfile(name, buf, n, head, mend);
     if (r == 0)
-        web_appendstored(name, buf, n, head);
+        web_appendstored(name, buf, n, head, mend);
     return r;
 }

@@ -20,8 +20,10 @@ void web_waitkey();
 void web_lockfile(const char* name);
 void web_unlockfile(const char* name);
 // The n bytes just appended to the file `name` here, appended to the stored
-// file too (under the lock); `head` begins a stored file that is new.
-void web_appendstored(const char* name, const void* buf, int32_t n, const char* head);
+// file too (under the lock) as pf_appendfile appends: `head` begins a stored
+// file that is new, a stored last line cut short is ended first (a lone CR
+// by LF, else by `mend`, CR LF when null).
+void web_appendstored(const char* name, const void* buf, int32_t n, const char* head, const char* mend);
 
 // ---- what the page calls ----------------------------------------------------
 // A key of the page: its `code` (KeyboardEvent.code), the character it types
@@ -46,7 +48,7 @@ const uint8_t* web_shown();
 // which the browser's wrap in the storage's.
 int pf_posixlock(const char* name);
 void pf_posixunlock(int lock);
-int pf_posixappendfile(const char* name, const void* buf, int32_t n, const char* head);
+int pf_posixappendfile(const char* name, const void* buf, int32_t n, const char* head, const char* mend);
 
 // The options the page gave: --seed N, --date YYYY-MM-DD.
 extern uint32_t web_seed;

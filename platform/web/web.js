@@ -13,9 +13,11 @@ mergeInto(LibraryManager.library, {
   web_unlockfile: function(name) {
     Asyncify.handleSleep(function(wakeUp) { Module.web.unlockfile(UTF8ToString(name), wakeUp); });
   },
-  web_appendstored: function(name, buf, n, head) {
+  web_appendstored: function(name, buf, n, head, mend) {
     var bytes = HEAPU8.slice(buf, buf + n);
-    var first = head ? UTF8ToString(head) : null;
-    Asyncify.handleSleep(function(wakeUp) { Module.web.appendstored(UTF8ToString(name), bytes, first, wakeUp); });
+    var first = head ? UTF8ToString(head) : null, ending = mend ? UTF8ToString(mend) : '\r\n';
+    Asyncify.handleSleep(function(wakeUp) {
+      Module.web.appendstored(UTF8ToString(name), bytes, first, ending, wakeUp);
+    });
   },
 });

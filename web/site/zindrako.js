@@ -237,7 +237,7 @@ const zindrako = (() => {
         wakeUp();
       });
     },
-    appendstored(name, bytes, head, wakeUp) {
+    appendstored(name, bytes, head, mend, wakeUp) {
       if (!db) {
         wakeUp();
         return;
@@ -246,9 +246,12 @@ const zindrako = (() => {
         const stored = await getfile(name);
         let whole;
         if (stored) {
-          whole = new Uint8Array(stored.length + bytes.length);
+          const last = stored.length ? stored[stored.length - 1] : 10;
+          const end = new TextEncoder().encode(last === 10 ? '' : last === 13 ? '\n' : mend);
+          whole = new Uint8Array(stored.length + end.length + bytes.length);
           whole.set(stored);
-          whole.set(bytes, stored.length);
+          whole.set(end, stored.length);
+          whole.set(bytes, stored.length + end.length);
         } else {
           whole = readhere(name) || bytes;
         }
