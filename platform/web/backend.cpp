@@ -6,6 +6,7 @@
 // promise that the page's next key event resolves (asyncify unwinds the
 // program's stack and winds it back): no frame loop and no timer run while
 // it waits.
+#include "platform/common/door.h"
 #include "platform/common/internal.h"
 #include "platform/common/shot.h"
 #include "platform/platform.h"
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <deque>
 #include <string>
+#include <vector>
 
 namespace {
 uint8_t screen[64000];
@@ -76,31 +78,42 @@ void present()
 }
 }  // namespace
 
+// The window's settings, which the page has none of (its options are in its
+// address): the recorder reads them.
+sdl_settings sdl_current;
+
 uint32_t web_seed = 0;
 bool web_hasseed = false, web_hasdate = false;
 int16_t web_year = 0;
 uint8_t web_month = 1, web_day = 1;
 
-// The page passes --seed N, --date YYYY-MM-DD and --record FILE from its
-// address; what it does not know it leaves out, so anything else here is a
-// fault of the page.
+// The page passes the game's command line (--drill, --lesson, --record...)
+// from its address, read as the game's is, and before it --seed N and
+// --date YYYY-MM-DD, which start the game as the replay starts.
 void pf_init(int argc, char** argv)
 {
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string a = argv[i], v = argv[i + 1];
+    std::vector<char*> rest(argv, argv + 1);
+    for (int i = 1; i < argc; i++) {
+        const std::string a = argv[i], v = i + 1 < argc ? argv[i + 1] : "";
         int64_t n;
-        const char* why = nullptr;
         if (a == "--seed" && pf_wholenumber(v, 0, 0xffffffffLL, &n)) {
             web_seed = uint32_t(n);
             web_hasseed = true;
+            i++;
         } else if (a == "--date" && readdate(v)) {
             web_hasdate = true;
-        } else if (a == "--record" && !(why = sdl_recordopen(v.c_str()))) {
+            i++;
+        } else if (a == "--seed" || a == "--date") {
+            door_refuse(a + " " + v + ": not a seed of 0 to 4294967295 or a date YYYY-MM-DD");
         } else {
-            pf_errorln(why ? why : ("quorvel: the page gave " + a + " " + v + ", which is not an option").c_str());
-            pf_exit(2);
+            rest.push_back(argv[i]);
         }
     }
+    rest.push_back(nullptr);
+    door_read(door_quorvel, int(rest.size()) - 1, rest.data());
+    if (!door.record.empty())
+        if (const char* why = sdl_recordopen(door.record.c_str()))
+            door_fail(why);
 }
 
 const char* pf_setmode(uint8_t m)

@@ -86,7 +86,8 @@ describe('scores and journal', () => {
       await h.keys(page, g.toprompt + '"Rec" Enter Esc');
       const hsc = await h.downloaded(b, page, 'dlscores', 'QUORVEL.HSC');
       const session = (await h.downloaded(b, page, 'dlsession', 'session.txt')).toString();
-      const head = /^# quorvel-replay (.*)$/m.exec(session);
+      // The head names the replay's options, then the recording itself.
+      const head = /^# zindrako replay (.*) \S+$/m.exec(session);
       assert.ok(head, session.slice(0, 200));
       const r = h.nativereplay(session, head[1].split(' '));
       assert.equal(r.status, 3, 'the session ends where the page was left');

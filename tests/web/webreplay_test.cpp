@@ -16,7 +16,7 @@
 
 namespace {
 
-const std::string webjs = std::string(QUORVEL_WEB_BIN) + "/quorvel-replay.js";
+const std::string webjs = std::string(QUORVEL_WEB_BIN) + "/quorvel-replay";
 
 std::string quoted(const std::string& s) { return "'" + s + "'"; }
 
