@@ -105,8 +105,11 @@ int main(int argc, char** argv)
     for (const char* f : {"QUORFONT.BMP", "QUORFONT.BMX"})
         if (access((fonts + "/" + f).c_str(), R_OK) != 0)
             door_fail("the font file " + fonts + "/" + f + " is missing; reinstall the game");
+    // What the settings say is told once: by the game when zindrako starts
+    // it, which reads them too, else here.
+    const bool game = door.command == door_play || door.command == door_drill || door.command == door_challenge;
     sdl_settings settings;
-    sdl_readsettings(sdl_settingspath(), settings);
+    sdl_readsettings(sdl_settingspath(), settings, !game);
     // A lesson named without a folder and missing here is looked for among
     // the installed lessons, as their own first lines tell to start them.
     if (!door.lessonas.empty() && door.lessonas.find('/') == std::string::npos &&

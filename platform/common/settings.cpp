@@ -216,19 +216,19 @@ std::string sdl_settingspath()
     return "";
 }
 
-void sdl_readsettings(const std::string& path, sdl_settings& s)
+void sdl_readsettings(const std::string& path, sdl_settings& s, bool say)
 {
     std::string text, why;
     if (path.empty())
         return;
-    if (readtext(path, text, why) < 0)
+    if (readtext(path, text, why) < 0 && say)
         std::fprintf(stderr, "zindrako: %s is skipped: %s\n", path.c_str(), why.c_str());
     int n = 0;
     for (const std::string& line : linesof(text)) {
         n++;
         std::string value, comment;
         const int key = parseline(line, value, comment);
-        if (key == -1 || (key >= 0 && apply(key, value, s)))
+        if (key == -1 || (key >= 0 && apply(key, value, s)) || !say)
             continue;
         if (key == -2)
             std::fprintf(stderr, "zindrako: %s line %d is ignored: not a setting\n", path.c_str(), n);

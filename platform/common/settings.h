@@ -30,8 +30,9 @@ std::string sdl_settingspath();
 // Reads the file into s; keys it does not give keep their values. A line
 // that is no setting or has a bad value is ignored with a line on standard
 // error saying what it takes; a file that cannot be read (not a regular
-// file, no right to read it) is skipped with one line.
-void sdl_readsettings(const std::string& path, sdl_settings& s);
+// file, no right to read it) is skipped with one line. Without `say`, all
+// that goes unsaid (zindrako, when the game it starts reads the file too).
+void sdl_readsettings(const std::string& path, sdl_settings& s, bool say = true);
 // Writes the keys in `which` with their values from s into the file,
 // keeping every other line and a comment after a value rewritten; makes the
 // directory when it is missing. 0 on success.
