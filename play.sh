@@ -2,9 +2,15 @@
 # Builds the game, then runs the built zindrako, the same program that is
 # installed as `zindrako`, with the arguments given (./play.sh --help,
 # ./play.sh stats, ./play.sh drill). High scores are kept in
-# ${XDG_DATA_HOME:-$HOME/.local/share}/zindrako.
+# ${XDG_DATA_HOME:-$HOME/.local/share}/zindrako. ./play.sh web serves the
+# game for the browser instead.
 set -eu
 cd "$(dirname "$0")"
+# ./play.sh web [--port N]: the game in the browser, served from build-web/site/.
+if [ "${1:-}" = "web" ]; then
+    shift
+    exec sh scripts/web-play.sh "$@"
+fi
 echo "zindrako: checking the packages the build needs" >&2
 sh scripts/deps.sh
 echo "zindrako: building the game in build/ (a minute the first time)" >&2
