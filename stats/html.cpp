@@ -3,6 +3,7 @@
 // the style and the small script that sorts the class table by any column
 // are inline, and every chart is inline SVG with a text alternative. Real
 // tables with headers, for screen readers; A4 when printed.
+#include "quorvel/game/game.h"
 #include "stats/stats.h"
 
 #include <algorithm>
@@ -63,8 +64,8 @@ std::string thead(const std::vector<std::string>& heads, bool sortable)
 const char* tint(const std::string& mode)
 {
     static const char* const colours[6] = {"#0000aa", "#00aa00", "#aa0000", "#aa5500", "#aa00aa", "#00aaaa"};
-    if (mode.size() == 1 && mode[0] >= '1' && mode[0] <= '6')
-        return colours[mode[0] - '1'];
+    if (const gamemode* m = menugame(mode))
+        return colours[m - gamemodes];
     return mode == "challenge" ? "#000000" : "#777777";
 }
 
