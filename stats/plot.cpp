@@ -20,11 +20,10 @@ uint8_t tint(const std::string& mode)
     return m ? colours[m - gamemodes] : 15;
 }
 
-const char* shortname(const std::string& mode)
+const char* shortname(const gamemode* m)
 {
     static const char* const names[6] = {"easy", "a bit hard", "very hard", "unlimited", "equations", "hex"};
-    const gamemode* m = menugame(mode);
-    return m ? names[m - gamemodes] : mode.c_str();
+    return names[m - gamemodes];
 }
 
 void line(int x1, int y1, int x2, int y2, uint8_t c)
@@ -105,11 +104,11 @@ void drawchart(const std::vector<game>& games)
     }
     box(left, top, left, bottom, axis);
     box(left, bottom, right, bottom, axis);
+    // A date at each end of the time axis, the same one twice when every
+    // game was on one day, so that the chart always says when.
     text(left, bottom + 3, done.front()->start.substr(0, 10));
-    if (done.back()->start.substr(0, 10) != done.front()->start.substr(0, 10)) {
-        const std::string d = done.back()->start.substr(0, 10);
-        text(right - lenstr(d), bottom + 3, d);
-    }
+    const std::string d = done.back()->start.substr(0, 10);
+    text(right - lenstr(d), bottom + 3, d);
 
     // Each mode: its games joined up, each game a dot.
     std::vector<std::string> modes;
@@ -138,6 +137,12 @@ void drawchart(const std::vector<game>& games)
     for (size_t k = 0; k < modes.size() && k < 6; k++) {
         const int x = 8 + int(k % 3) * 104, y = 176 + int(k / 3) * 11;
         box(int16_t(x), int16_t(y + 2), int16_t(x + 6), int16_t(y + 8), tint(modes[k]));
-        text(x + 10, y, modes[k] + " " + shortname(modes[k]));
+        // A menu game by its key and short name, another way of play by
+        // its mode, cut to its place in the key.
+        const gamemode* m = menugame(modes[k]);
+        std::string name = m ? modes[k] + " " + shortname(m) : modes[k];
+        while (name.size() > 1 && lenstr(name) > 92)
+            name.pop_back();
+        text(x + 10, y, name);
     }
 }

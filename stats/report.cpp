@@ -23,21 +23,45 @@ size_t width(const std::string& s)
         std::count_if(s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
+// The decimals of a cell that is a number alone, point included: 2 for
+// "12.5", 0 for "12" and for "-"; -1 for a cell that is no number.
+int decimals(const std::string& cell)
+{
+    if (cell == "-")
+        return 0;
+    size_t k = cell.size() > 1 && (cell[0] == '-' || cell[0] == '+') ? 1 : 0;
+    const size_t point = cell.find('.');
+    if (k == cell.size() || cell.find_first_not_of("0123456789.", k) != std::string::npos || point == k ||
+        point + 1 == cell.size() || cell.find('.', point + 1) != std::string::npos)
+        return -1;
+    return point == std::string::npos ? 0 : int(cell.size() - point);
+}
 }  // namespace
 
 std::string table(const std::vector<row>& rows, const std::string& align)
 {
+    // Right-aligned columns of numbers line up on their points: a whole
+    // number stands where the whole part of 12.5 does.
+    std::vector<int> places(align.size(), 0);
+    for (size_t i = 1; i < rows.size(); i++)
+        for (size_t c = 0; c < rows[i].cells.size(); c++)
+            places[c] = std::max(places[c], decimals(rows[i].cells[c]));
+    auto cell = [&](size_t i, size_t c) {
+        const std::string& t = rows[i].cells[c];
+        const int d = i > 0 && align[c] == 'r' ? decimals(t) : -1;
+        return d >= 0 ? t + std::string(size_t(places[c] - d), ' ') : t;
+    };
     std::vector<size_t> w(align.size(), 0);
-    for (const row& r : rows)
-        for (size_t c = 0; c < r.cells.size(); c++)
-            w[c] = std::max(w[c], width(r.cells[c]));
+    for (size_t i = 0; i < rows.size(); i++)
+        for (size_t c = 0; c < rows[i].cells.size(); c++)
+            w[c] = std::max(w[c], width(cell(i, c)));
     std::string out;
     for (size_t i = 0; i < rows.size(); i++) {
         const row& r = rows[i];
         std::string line;
         for (size_t c = 0; c < r.cells.size(); c++) {
-            const std::string pad(w[c] - width(r.cells[c]), ' ');
-            line += (c ? "  " : "") + (align[c] == 'r' ? pad + r.cells[c] : r.cells[c] + pad);
+            const std::string t = cell(i, c), pad(w[c] - width(t), ' ');
+            line += (c ? "  " : "") + (align[c] == 'r' ? pad + t : t + pad);
         }
         while (!line.empty() && line.back() == ' ')
             line.pop_back();

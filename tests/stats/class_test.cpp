@@ -10,6 +10,8 @@
 #include <cmath>
 #include <map>
 #include <regex>
+#include <set>
+#include <sstream>
 
 namespace {
 const char* const challengeday = "2001-03-07";
@@ -316,4 +318,29 @@ TEST(classreport, theHtmlPageStandsAloneSortsAndDescribesEachChart)
         EXPECT_GE(all(s, "<th scope=\"col\">").size(), 10u) << "tables with headers";
     }
     EXPECT_NE(b.dom.find("1 easy level, 2 games"), std::string::npos);
+}
+
+TEST(classreport, numbersLineUpOnTheirPoints)
+{
+    // The median ticks of the player-less game's kinds are halves, the
+    // others whole: every units digit of the column stands in one place.
+    runresult r = report({});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const size_t from = r.out.find("Problems\n"), to = r.out.find("\n\n", from);
+    ASSERT_NE(to, std::string::npos);
+    std::set<size_t> units;
+    bool halves = false;
+    std::istringstream lines(r.out.substr(from, to - from));
+    std::string line;
+    std::getline(lines, line);
+    std::getline(lines, line);  // the heading
+    while (std::getline(lines, line)) {
+        const size_t end = line.find_last_not_of(' ');
+        const size_t point = line.rfind('.');
+        const bool half = point != std::string::npos && point + 2 == end + 1;
+        halves = halves || half;
+        units.insert(half ? point - 1 : end);
+    }
+    EXPECT_TRUE(halves) << r.out;
+    EXPECT_EQ(units.size(), 1u) << r.out;
 }

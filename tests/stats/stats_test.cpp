@@ -366,3 +366,22 @@ TEST(stats, practiceIsFinishedOnlyWhenPlayedToItsEnd)
     EXPECT_EQ(rowof(r.out, "challenge"), (std::vector<std::string>{"challenge", "2", "1", "0", "0", "-"})) << r.out;
     EXPECT_EQ(rowof(r.out, "lesson"), (std::vector<std::string>{"lesson", "1", "1", "0", "0", "-"})) << r.out;
 }
+
+TEST(stats, aChartOfOneDayHasTheDateAtEachEnd)
+{
+    const std::string dir = gamedir();
+    plannedgames p = plangames(7, "2001-03-05", {1, 1});
+    ASSERT_EQ(replay(dir, p.script, {"--seed", "7", "--date", "2001-03-05"}).status, 0);
+    runresult r = stats(dir, {"--plot", dir + "/chart.png"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const picture chart = readpng(dir + "/chart.png");
+    // The ink under the time axis (right of the scale's labels), in its
+    // left and right halves.
+    int inkleft = 0, inkright = 0;
+    for (int y = 160; y < 172; y++)
+        for (int x = 46; x < 320; x++)
+            if (at(chart, x, y) != 0)
+                (x < 160 ? inkleft : inkright)++;
+    EXPECT_GT(inkleft, 20);
+    EXPECT_EQ(inkright, inkleft) << "the same date at the other end";
+}
