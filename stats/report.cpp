@@ -75,8 +75,11 @@ std::string csvtable(const std::vector<row>& rows)
 {
     std::string out;
     for (const row& r : rows) {
-        for (size_t c = 0; c < r.cells.size(); c++)
-            out += (c ? "," : "") + csvfield(r.cells[c]);
+        for (size_t c = 0; c < r.cells.size(); c++) {
+            if (c)
+                out += ',';
+            out += csvfield(r.cells[c]);
+        }
         out += "\r\n";
     }
     return out;
@@ -87,7 +90,12 @@ namespace {
 std::string when(const std::string& iso) { return iso.substr(0, 10) + " " + iso.substr(11, 8) + " " + iso.substr(19); }
 }  // namespace
 
-std::string signeddecimal(double v) { return (v > 0 ? "+" : "") + decimal(v); }
+std::string signeddecimal(double v)
+{
+    std::string s = v > 0 ? "+" : "";
+    s += decimal(v);
+    return s;
+}
 
 std::string decimal(double v)
 {
