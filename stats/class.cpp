@@ -128,10 +128,8 @@ std::vector<ranked> ranking(const std::vector<game>& games, const std::string& d
         r.player = g.player;
         r.score = g.score;
         r.start = g.start;
-        for (const jline& l : g.lines) {
-            r.right += l.right;
-            r.ticks += l.ticks;
-        }
+        r.right = g.right;
+        r.ticks = g.ticks;
         first[g.player] = r;
         when[g.player] = g.when;
     }

@@ -42,13 +42,8 @@ std::string gamescsv(const std::vector<game>& games)
     for (const game& g : games) {
         if (!g.finished)
             continue;
-        int32_t right = 0, ticks = 0;
-        for (const jline& l : g.lines) {
-            right += l.right;
-            ticks += l.ticks;
-        }
-        out += csvfield(g.start) + "," + csvfield(g.mode) + "," + std::to_string(g.lines.size()) + "," +
-               std::to_string(right) + "," + std::to_string(ticks) + "," + std::to_string(g.score) + "\r\n";
+        out += csvfield(g.start) + "," + csvfield(g.mode) + "," + std::to_string(g.problems) + "," +
+               std::to_string(g.right) + "," + std::to_string(g.ticks) + "," + std::to_string(g.score) + "\r\n";
     }
     return out;
 }

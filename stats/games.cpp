@@ -36,14 +36,13 @@ bool over(const game& g)
 {
     int32_t count = 0;
     if (g.mode == "challenge")
-        return g.lines.back().problem == challengecount;
+        return g.lastproblem == challengecount;
     if (lessoncount(g.mode, count))
-        return g.lines.back().problem == count;
+        return g.lastproblem == count;
     const gamemode* m = menugame(g.mode);
     if (!m)
         return true;
-    const auto wrong = std::count_if(g.lines.begin(), g.lines.end(), [](const jline& l) { return l.right == 0; });
-    return gameover(*m, g.lines.back().problem, int32_t(wrong));
+    return gameover(*m, g.lastproblem, g.problems - g.right);
 }
 }  // namespace
 
@@ -55,31 +54,53 @@ int64_t utcseconds(const std::string& t)
     return t[19] == '-' ? local + offset : local - offset;
 }
 
+void gather(gathering& g, const jline& l)
+{
+    const std::string key = l.game + '\n' + l.mode + '\n' + l.player;
+    auto it = g.open.find(key);
+    if (it == g.open.end() || g.out[it->second].lastproblem >= l.problem) {
+        game n;
+        n.start = l.game;
+        n.mode = l.mode;
+        n.player = l.player;
+        n.when = utcseconds(l.game);
+        g.out.push_back(std::move(n));
+        const size_t at = g.out.size() - 1;
+        if (g.latest == SIZE_MAX || g.out[at].when >= g.out[g.latest].when) {
+            if (!g.keep && g.latest != SIZE_MAX)
+                std::vector<jline>().swap(g.out[g.latest].lines);
+            g.latest = at;
+        }
+        it = g.open.insert_or_assign(key, at).first;
+    }
+    game& x = g.out[it->second];
+    x.problems++;
+    x.right += l.right;
+    x.ticks += l.ticks;
+    x.lastproblem = l.problem;
+    x.score = l.score;
+    if (g.keep || it->second == g.latest)
+        x.lines.push_back(l);
+}
+
+std::vector<game> gathered(gathering& g)
+{
+    std::map<std::string, size_t>().swap(g.open);  // given back before the sort takes its room
+    g.latest = SIZE_MAX;
+    for (game& x : g.out)
+        x.finished = over(x);
+    const auto earlier = [](const game& a, const game& b) { return a.when < b.when; };
+    if (!std::is_sorted(g.out.begin(), g.out.end(), earlier))
+        std::stable_sort(g.out.begin(), g.out.end(), earlier);
+    return std::move(g.out);
+}
+
 std::vector<game> gamesof(const std::vector<jline>& lines)
 {
-    std::vector<game> out;
-    std::map<std::tuple<std::string, std::string, std::string>, size_t> open;  // game, mode, player: still going
-    for (const jline& l : lines) {
-        auto key = std::make_tuple(l.game, l.mode, l.player);
-        auto it = open.find(key);
-        if (it == open.end() || out[it->second].lines.back().problem >= l.problem) {
-            game g;
-            g.start = l.game;
-            g.mode = l.mode;
-            g.player = l.player;
-            g.when = utcseconds(l.game);
-            out.push_back(g);
-            open[key] = out.size() - 1;
-            it = open.find(key);
-        }
-        out[it->second].lines.push_back(l);
-    }
-    for (game& g : out) {
-        g.finished = over(g);
-        g.score = g.lines.back().score;
-    }
-    std::stable_sort(out.begin(), out.end(), [](const game& a, const game& b) { return a.when < b.when; });
-    return out;
+    gathering g;
+    for (const jline& l : lines)
+        gather(g, l);
+    return gathered(g);
 }
 
 std::string modename(const std::string& mode)
@@ -140,23 +161,45 @@ std::vector<modefigures> bymode(const std::vector<game>& games)
     return out;
 }
 
-std::vector<kindfigures> bykind(const std::vector<jline>& lines)
+void tallykind(kindtally& t, const jline& l)
+{
+    if (l.kind < 0 || l.kind > 5 || l.ticks < 0 || l.ticks > 300)
+        return;
+    t.answers[l.kind]++;
+    t.right[l.kind] += l.right;
+    t.took[size_t(l.kind * 301 + l.ticks)]++;
+}
+
+std::vector<kindfigures> bykind(const kindtally& t)
 {
     std::vector<kindfigures> out;
     for (int32_t k = 0; k <= 5; k++) {
+        if (t.answers[k] == 0)
+            continue;
         kindfigures f;
         f.kind = k;
-        std::vector<double> ticks;
-        for (const jline& l : lines) {
-            if (l.kind != k)
-                continue;
-            f.answers++;
-            f.right += l.right;
-            ticks.push_back(l.ticks);
-        }
-        f.ticks = median(ticks);
-        if (f.answers)
-            out.push_back(f);
+        f.answers = t.answers[k];
+        f.right = t.right[k];
+        // The median: the middle answer's ticks, or the mean of the two
+        // middle ones.
+        const int32_t* took = &t.took[size_t(k * 301)];
+        auto nth = [took](int32_t i) {
+            int32_t v = 0;
+            for (int32_t seen = took[0]; seen <= i; seen += took[++v]) {
+            }
+            return double(v);
+        };
+        const int32_t n = f.answers;
+        f.ticks = n % 2 ? nth(n / 2) : (nth(n / 2 - 1) + nth(n / 2)) / 2;
+        out.push_back(f);
     }
     return out;
+}
+
+std::vector<kindfigures> bykind(const std::vector<jline>& lines)
+{
+    kindtally t;
+    for (const jline& l : lines)
+        tallykind(t, l);
+    return bykind(t);
 }

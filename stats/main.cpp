@@ -55,9 +55,10 @@ std::vector<uint8_t> readscores(const std::string& path)
     return image;
 }
 
-// The journal of the directory; a missing or unreadable one ends the
-// program, damaged and cut lines are told on standard error.
-jbook readjournal(const std::string& dir)
+// The journal of the directory read in one pass, each line handed to
+// `each`; a missing or unreadable one ends the program, damaged and cut
+// lines are told on standard error.
+void readjournal(const std::string& dir, const std::function<void(jline&)>& each)
 {
     const std::string journal = dir + "/" + journalname;
     bool missing = false;
@@ -66,7 +67,7 @@ jbook readjournal(const std::string& dir)
         fail(missing ? "no journal " + journal + " yet: the game writes it as you play"
                      : "cannot read " + journal + ": " + why);
     jbook book;
-    if (jload(journal.c_str(), book) != 0)
+    if (jeach(journal.c_str(), book, each) != 0)
         fail("cannot read " + journal);
     // One line tells of every line not read: damaged ones, and the last one
     // when a crash cut it short.
@@ -80,7 +81,6 @@ jbook readjournal(const std::string& dir)
         skipped += (skipped.empty() ? "" : " and ") + lines(book.cut, "cut short");
     if (!skipped.empty())
         std::fprintf(stderr, "%s: %s: %s skipped\n", door.name.c_str(), journal.c_str(), skipped.c_str());
-    return book;
 }
 
 int classmain()
@@ -96,7 +96,8 @@ int classmain()
         pf_today(&y, &m, &d);
         date = isotime(y, m, d, 0, 0, 0, 0).substr(0, 10);
     }
-    const jbook book = readjournal(dir);
+    jbook book;
+    readjournal(dir, [&book](jline& l) { book.lines.push_back(std::move(l)); });
     const std::vector<pupil> pupils = pupilsof(book.lines);
     const std::vector<game> games = gamesof(book.lines);
     if (!html.empty()) {
@@ -144,10 +145,19 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    jbook book = readjournal(dir);
-    if (!all)
-        jmine(book, playername(player.empty() ? pf_loginname() : player));
-    const std::vector<game> games = gamesof(book.lines);
+    // Only what is reported is kept of the lines: the games' figures, the
+    // last game's lines and the kinds' counts.
+    const std::string me = playername(player.empty() ? pf_loginname() : player);
+    gathering gathering;
+    gathering.keep = false;
+    kindtally kinds;
+    readjournal(dir, [&](jline& l) {
+        if (all || jmineline(l, me)) {
+            gather(gathering, l);
+            tallykind(kinds, l);
+        }
+    });
+    const std::vector<game> games = gathered(gathering);
 
     if (csv == "journal") {
         std::fputs(gamescsv(games).c_str(), stdout);
@@ -167,6 +177,6 @@ int main(int argc, char** argv)
     if (last)
         std::fputs(review(games.back()).c_str(), stdout);
     else if (plot.empty())
-        std::fputs(summary(games, book.lines).c_str(), stdout);
+        std::fputs(summary(games, bykind(kinds)).c_str(), stdout);
     return 0;
 }

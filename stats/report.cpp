@@ -111,7 +111,7 @@ std::string decimal(double v)
     return s;
 }
 
-std::string summary(const std::vector<game>& games, const std::vector<jline>& lines)
+std::string summary(const std::vector<game>& games, const std::vector<kindfigures>& kinds)
 {
     std::vector<row> m = {{{"Games", "played", "finished", "best", "last 10", "trend"}}};
     for (const modefigures& f : bymode(games)) {
@@ -123,7 +123,7 @@ std::string summary(const std::vector<game>& games, const std::vector<jline>& li
         m.push_back(r);
     }
     std::vector<row> k = {{{"Problems", "answers", "right", "median ticks"}}};
-    for (const kindfigures& f : bykind(lines)) {
+    for (const kindfigures& f : kinds) {
         const long long share = std::llround(100.0 * f.right / f.answers);
         k.push_back({{kindnames[f.kind], std::to_string(f.answers), std::to_string(share) + "%",
                       decimal(f.ticks) + " (" + decimal(f.ticks * 65536 / 1193182) + " s)"}});

@@ -5,12 +5,13 @@
 #include "quorvel/journal/journal.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 // ---- games -------------------------------------------------------------------
 
-// One game: its journal lines in the order written.
+// One game: its figures, and its journal lines in the order written.
 struct game {
     std::string start;  // the game column
     std::string mode;
@@ -19,6 +20,8 @@ struct game {
     std::vector<jline> lines;
     bool finished = false;  // played to its end
     int32_t score = 0;      // score after its last line
+    int32_t problems = 0, right = 0, ticks = 0;
+    int32_t lastproblem = 0;
 };
 
 // Seconds since 1970 (UTC) of a journal time.
@@ -29,6 +32,18 @@ int64_t utcseconds(const std::string& iso);
 // their game, mode and player columns; a problem number that does not go up begins
 // a new game.
 std::vector<game> gamesof(const std::vector<jline>& lines);
+
+// The same, gathered from the lines one at a time as the journal is read.
+// With `keep` off only the game begun last keeps its lines (what --last
+// shows), so that what is held grows with the games, not the lines.
+struct gathering {
+    bool keep = true;
+    std::vector<game> out;
+    std::map<std::string, size_t> open;  // by game, mode and player: the last game of each
+    size_t latest = SIZE_MAX;
+};
+void gather(gathering& g, const jline& l);
+std::vector<game> gathered(gathering& g);
 
 // The menu key's description ("easy level"), or the mode itself for other
 // ways of play.
@@ -55,6 +70,15 @@ struct kindfigures {
 };
 std::vector<kindfigures> bykind(const std::vector<jline>& lines);
 
+// The same, counted line by line: answers, right answers, and how many
+// answers took each number of ticks (0 to 300), for the median.
+struct kindtally {
+    int32_t answers[6] = {}, right[6] = {};
+    std::vector<int32_t> took = std::vector<int32_t>(6 * 301);
+};
+void tallykind(kindtally& t, const jline& l);
+std::vector<kindfigures> bykind(const kindtally& t);
+
 // ---- output ----------------------------------------------------------------------
 
 // Whether standard output takes colour.
@@ -72,7 +96,7 @@ std::string table(const std::vector<row>& rows, const std::string& align);
 // The same rows as CSV lines.
 std::string csvtable(const std::vector<row>& rows);
 
-std::string summary(const std::vector<game>& games, const std::vector<jline>& lines);
+std::string summary(const std::vector<game>& games, const std::vector<kindfigures>& kinds);
 std::string review(const game& g);
 
 // A number with at most one decimal: 12, 12.5, -3; with its sign: +12, -3.

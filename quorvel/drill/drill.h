@@ -9,6 +9,7 @@
 #include "quorvel/journal/journal.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,21 @@ bool readproblem(const jline& l, int16_t heks, given& g);
 // wrong or slower than drillslow ticks, oldest attempt first. A problem is
 // one question of one kind with one answer, however often it was asked.
 std::vector<given> drillpool(const jbook& b);
+
+// The same, gathered from the lines one at a time as the journal is read:
+// what is held grows with the problems asked, not the lines.
+struct poolgathering {
+    struct seen {
+        given g;
+        size_t last;  // the line of the latest attempt
+        bool open;    // that attempt was wrong or slow
+    };
+    std::vector<seen> problems;
+    std::map<std::string, size_t> byname;
+    size_t lines = 0;
+};
+void poolline(poolgathering& p, const jline& l);
+std::vector<given> pooled(const poolgathering& p);
 
 // Asks the problems one after another on the game's problem screen, the
 // score counted from 0; Esc at an empty answer ends early.

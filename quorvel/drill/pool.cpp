@@ -107,43 +107,46 @@ bool readproblem(const jline& l, int16_t heks, given& g)
     return questiontext() == l.question && rightanswer() == l.answer;
 }
 
+void poolline(poolgathering& p, const jline& l)
+{
+    const size_t i = p.lines++;
+    const gamemode* game = menugame(l.mode);
+    if (!game && l.mode != "drill")
+        return;
+    const std::string name = std::to_string(l.kind) + "\n" + l.question + "\n" + l.answer;
+    auto it = p.byname.find(name);
+    if (it == p.byname.end()) {
+        // Only a game tells how a problem is to be typed (decimal or
+        // hexadecimal); a drill asks nothing a game did not.
+        given g;
+        if (!game || !readproblem(l, game->heks, g))
+            return;
+        it = p.byname.emplace(name, p.problems.size()).first;
+        p.problems.push_back({g, i, false});
+    }
+    poolgathering::seen& s = p.problems[it->second];
+    s.last = i;
+    s.open = l.right == 0 || l.ticks > drillslow;
+}
+
+std::vector<given> pooled(const poolgathering& p)
+{
+    std::vector<const poolgathering::seen*> open;
+    for (const poolgathering::seen& s : p.problems)
+        if (s.open)
+            open.push_back(&s);
+    std::stable_sort(open.begin(), open.end(),
+                     [](const poolgathering::seen* x, const poolgathering::seen* y) { return x->last < y->last; });
+    std::vector<given> out;
+    for (const poolgathering::seen* s : open)
+        out.push_back(s->g);
+    return out;
+}
+
 std::vector<given> drillpool(const jbook& b)
 {
-    struct problemseen {
-        given g;
-        size_t last;  // the line of the latest attempt
-        bool open;    // that attempt was wrong or slow
-    };
-    std::vector<problemseen> seen;
-    std::map<std::string, size_t> byname;
-    for (size_t i = 0; i < b.lines.size(); i++) {
-        const jline& l = b.lines[i];
-        const gamemode* game = menugame(l.mode);
-        if (!game && l.mode != "drill")
-            continue;
-        const std::string name = std::to_string(l.kind) + "\n" + l.question + "\n" + l.answer;
-        auto it = byname.find(name);
-        if (it == byname.end()) {
-            // Only a game tells how a problem is to be typed (decimal or
-            // hexadecimal); a drill asks nothing a game did not.
-            given g;
-            if (!game || !readproblem(l, game->heks, g))
-                continue;
-            it = byname.emplace(name, seen.size()).first;
-            seen.push_back({g, i, false});
-        }
-        problemseen& p = seen[it->second];
-        p.last = i;
-        p.open = l.right == 0 || l.ticks > drillslow;
-    }
-    std::vector<const problemseen*> open;
-    for (const problemseen& p : seen)
-        if (p.open)
-            open.push_back(&p);
-    std::stable_sort(open.begin(), open.end(),
-                     [](const problemseen* x, const problemseen* y) { return x->last < y->last; });
-    std::vector<given> out;
-    for (const problemseen* p : open)
-        out.push_back(p->g);
-    return out;
+    poolgathering p;
+    for (const jline& l : b.lines)
+        poolline(p, l);
+    return pooled(p);
 }

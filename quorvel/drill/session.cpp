@@ -35,10 +35,14 @@ void drill()
     if (lessoning) {
         problems = lessonproblems(thelesson);
     } else {
-        jbook b;
-        jload(journalname, b);
-        jmine(b, jourplayer);
-        problems = drillpool(b);
+        // Read in one pass, keeping only the problems.
+        jbook counts;
+        poolgathering p;
+        jeach(journalname, counts, [&p](jline& l) {
+            if (jmineline(l, jourplayer))
+                poolline(p, l);
+        });
+        problems = pooled(p);
         pool = int32_t(problems.size());
         if (problems.size() > size_t(drillsession))
             problems.resize(size_t(drillsession));

@@ -34,10 +34,10 @@ void loadlesson(const char* file)
             text.clear();
     }
     pf_close(f);
-    if (size < 0 || (size > 0 && text.empty()))
-        fault(name + ": cannot be read");
     if (size > lessonbytes)
         fault(name + ": too large for a lesson file");
+    if (size < 0 || (size > 0 && text.empty()))
+        fault(name + ": cannot be read");
 
     int32_t line = 0;
     std::string why;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -89,15 +90,33 @@ bool csvsplit(const std::string& line, std::vector<std::string>& fields);
 // A line of 13 fields, from before the player column, has no player.
 bool jparse(const std::string& line, jline& out);
 
-// Reads the text of a whole journal: header lines are skipped, damaged
-// lines counted and skipped, and a last line without its line end counted
-// as cut and skipped.
+// A journal read in pieces, each line handed on as soon as it is whole,
+// so that what reads it holds only what it keeps of the lines: header
+// lines are skipped, damaged lines counted (in `counts`) and skipped, and
+// a last line without its line end counted as cut and skipped.
+struct jreader {
+    std::function<void(jline&)> each;
+    jbook* counts = nullptr;
+    std::string part;  // the line begun and not yet ended
+};
+void jfeed(jreader& r, const char* bytes, size_t n);
+void jend(jreader& r);
+
+// Reads the text of a whole journal into out, as jreader does.
 void jparsetext(const std::string& text, jbook& out);
 
-// Reads the journal file `name`: 0, or -1 when it is missing or cannot be
-// read.
+// Reads the journal file `name` in one pass, handing each line to `each`
+// and counting the lines skipped in `counts`: 0, or -1 when it is missing
+// or cannot be read.
+int jeach(const char* name, jbook& counts, const std::function<void(jline&)>& each);
+
+// Reads the journal file `name` whole: 0, or -1 when it is missing or
+// cannot be read.
 int jload(const char* name, jbook& out);
 
-// Keeps only the lines of `player` and those that name no player (a
+// Whether a line is `player`'s: it names that player, or no player (a
 // journal from before players were named is its reader's own).
+bool jmineline(const jline& l, const std::string& player);
+
+// Keeps only the lines of `player`.
 void jmine(jbook& b, const std::string& player);

@@ -3,6 +3,8 @@
 #include "platform/platform.h"
 #include "quorvel/journal/journal.h"
 
+#include <cstring>
+
 namespace {
 bool isdigit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
@@ -85,64 +87,96 @@ bool jparse(const std::string& line, jline& out)
     return true;
 }
 
-void jparsetext(const std::string& text, jbook& out)
+namespace {
+// One whole line, without its LF.
+void jline1(jreader& r, std::string& line)
 {
-    std::string head = journalhead;
-    head.resize(head.size() - 2);
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t end = text.find('\n', at);
-        const bool whole = end != std::string::npos;
-        if (!whole)
-            end = text.size();
-        std::string line = text.substr(at, end - at);
-        at = end + 1;
-        if (!whole) {
-            out.cut++;
+    static const std::string head(journalhead, std::strlen(journalhead) - 2);
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    if (line.empty() || line == head || line == journalhead13)
+        return;
+    jline l;
+    if (jparse(line, l)) {
+        r.each(l);
+        return;
+    }
+    // A line cut short by a crash runs on into the next one written: that
+    // one is whole from its time on.
+    r.counts->damaged++;
+    for (size_t p = 1; p + 25 < line.size(); p++)
+        if (line[p + 25] == ',' && timeok(line.substr(p, 25)) && jparse(line.substr(p), l)) {
+            r.each(l);
             break;
         }
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.empty() || line == head || line == journalhead13)
-            continue;
-        jline l;
-        if (jparse(line, l)) {
-            out.lines.push_back(std::move(l));
-            continue;
+}
+}  // namespace
+
+void jfeed(jreader& r, const char* bytes, size_t n)
+{
+    size_t at = 0;
+    while (at < n) {
+        const void* lf = std::memchr(bytes + at, '\n', n - at);
+        if (!lf) {
+            r.part.append(bytes + at, n - at);
+            return;
         }
-        // A line cut short by a crash runs on into the next one written:
-        // that one is whole from its time on.
-        out.damaged++;
-        for (size_t p = 1; p + 25 < line.size(); p++)
-            if (line[p + 25] == ',' && timeok(line.substr(p, 25)) && jparse(line.substr(p), l)) {
-                out.lines.push_back(std::move(l));
-                break;
-            }
+        const size_t end = size_t(static_cast<const char*>(lf) - bytes);
+        if (r.part.empty()) {
+            std::string line(bytes + at, end - at);
+            jline1(r, line);
+        } else {
+            r.part.append(bytes + at, end - at);
+            jline1(r, r.part);
+            r.part.clear();
+        }
+        at = end + 1;
     }
 }
 
-int jload(const char* name, jbook& out)
+void jend(jreader& r)
+{
+    if (!r.part.empty())
+        r.counts->cut++;
+    r.part.clear();
+}
+
+void jparsetext(const std::string& text, jbook& out)
+{
+    jreader r{[&out](jline& l) { out.lines.push_back(std::move(l)); }, &out, {}};
+    jfeed(r, text.data(), text.size());
+    jend(r);
+}
+
+int jeach(const char* name, jbook& counts, const std::function<void(jline&)>& each)
 {
     const int f = pf_open(name, pf_read);
     if (f < 0)
         return -1;
-    std::string text;
-    char buf[65536];
+    jreader r{each, &counts, {}};
+    std::vector<char> buf(size_t(1) << 16);
     int32_t n;
-    while ((n = pf_readblock(f, buf, int32_t(sizeof buf))) > 0)
-        text.append(buf, size_t(n));
+    while ((n = pf_readblock(f, buf.data(), int32_t(buf.size()))) > 0)
+        jfeed(r, buf.data(), size_t(n));
     pf_close(f);
     if (n < 0)
         return -1;
-    jparsetext(text, out);
+    jend(r);
     return 0;
 }
+
+int jload(const char* name, jbook& out)
+{
+    return jeach(name, out, [&out](jline& l) { out.lines.push_back(std::move(l)); });
+}
+
+bool jmineline(const jline& l, const std::string& player) { return l.player.empty() || l.player == player; }
 
 void jmine(jbook& b, const std::string& player)
 {
     std::vector<jline> kept;
     for (jline& l : b.lines)
-        if (l.player.empty() || l.player == player)
+        if (jmineline(l, player))
             kept.push_back(std::move(l));
     b.lines = std::move(kept);
 }

@@ -229,6 +229,15 @@ TEST(drill, aBadLessonStopsBeforeTheWindowWithItsLine)
     r = replay(dir, "Enter", {"--lesson", dir + "/missing.txt"});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, dir + "/missing.txt: cannot be read\n");
+
+    // One byte over the limit, however sound its lines.
+    std::string big = "# tables\n";
+    while (big.size() <= size_t(1) << 20)
+        big += "x 6-9 1-10\n";
+    writefile(dir + "/big.txt", big);
+    r = replay(dir, "Enter", {"--lesson", dir + "/big.txt"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, dir + "/big.txt: too large for a lesson file\n");
 }
 
 TEST(drillpool, onlyLinesThatGiveBackTheirProblemAreAsked)

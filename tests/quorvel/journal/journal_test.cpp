@@ -219,3 +219,28 @@ TEST(journaltext, aCutLineEndedBeforeTheNextNeverReadsAsWhole)
         }
     }
 }
+
+TEST(journaltext, readInPiecesAsWhole)
+{
+    // However the reads fall, across line ends and CR LF pairs, the lines
+    // and the counts are those of the whole text.
+    const std::string good = jrow(sample());
+    const std::string text = std::string(journalhead) + good + good.substr(0, 50) + good + "\r\n" + good + "garbage\n" +
+                             good + good.substr(0, 30);
+    jbook whole;
+    jparsetext(text, whole);
+    ASSERT_EQ(whole.lines.size(), 4u);
+    for (size_t piece = 1; piece <= 9; piece++) {
+        SCOPED_TRACE(piece);
+        jbook b;
+        jreader r{[&b](jline& l) { b.lines.push_back(l); }, &b, {}};
+        for (size_t at = 0; at < text.size(); at += piece)
+            jfeed(r, text.data() + at, std::min(piece, text.size() - at));
+        jend(r);
+        EXPECT_EQ(b.lines.size(), whole.lines.size());
+        EXPECT_EQ(b.damaged, whole.damaged);
+        EXPECT_EQ(b.cut, whole.cut);
+        for (size_t k = 0; k < b.lines.size() && k < whole.lines.size(); k++)
+            EXPECT_EQ(jrow(b.lines[k]), jrow(whole.lines[k]));
+    }
+}
