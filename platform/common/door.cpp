@@ -1,9 +1,9 @@
 // The command line of every program, from one table: which options each
 // command takes, what value each wants, and the help. zindrako takes a
-// command word (drill, replay, stats) anywhere among the options, before or
-// after them; the other programs run their own command and take the same
-// options. A line that is not understood says what is wanted and ends with
-// the usage and status 2, before anything else is done.
+// command word (drill, challenge, replay, stats, class) anywhere among the
+// options, before or after them, and quorvel-stats the word class first;
+// the other programs run their own command and take the same options. A line that is not understood says what is wanted
+// and ends with the usage and status 2, before anything else is done.
 #include "platform/common/door.h"
 
 #include "platform/common/internal.h"
@@ -89,13 +89,21 @@ const command* commandof(unsigned bit)
     return &commands[0];
 }
 
-// How the program's name asks for a command: zindrako's word, or --drill.
+// Whether the program is asked for the command by its word: zindrako's
+// commands, quorvel-stats class. (quorvel is asked by a flag, --drill.)
+bool worded(uint8_t program, unsigned bit)
+{
+    return (runs[program] & bit) && *commandof(bit)->word &&
+           (program == door_zindrako || (program == door_stats && bit == door_classreport));
+}
+
+// How the program's name asks for a command: "zindrako drill", "quorvel --drill".
 std::string asking(unsigned bit)
 {
+    if (worded(door.program, bit))
+        return door.name + " " + commandof(bit)->word;
     if (door.program == door_quorvel)
         return door.name + (bit == door_drill ? " --drill" : bit == door_challenge ? " --challenge" : "");
-    if (door.program == door_zindrako || bit == door_classreport)
-        return door.name + (*commandof(bit)->word ? " " : "") + commandof(bit)->word;
     return door.name;
 }
 
@@ -104,8 +112,7 @@ std::string usage()
 {
     std::string words;
     for (const command& c : commands)
-        if ((runs[door.program] & c.bit) && *c.word && door.program != door_quorvel && door.program != door_replay &&
-            !(door.program == door_stats && c.bit == door_figures))
+        if (worded(door.program, c.bit))
             words += std::string(words.empty() ? "" : " | ") + c.word;
     if (!words.empty())
         return "usage: " + door.name + " [OPTION...] [" + words + "] [OPTION...]   (" + door.name + " --help)\n";
@@ -149,7 +156,7 @@ void help()
     std::printf("ZINDRAKO, a timed mental-arithmetic game.\n%s", synopsis().c_str());
     for (const command& c : commands)
         if ((runs[door.program] & c.bit) && (door.program == door_zindrako || c.bit != door_play)) {
-            const std::string head = *c.word && door.program != door_quorvel ? c.word : asking(c.bit);
+            const std::string head = worded(door.program, c.bit) ? c.word : asking(c.bit);
             std::printf("  %-17s %s\n", head.c_str(), c.about);
         }
     for (const option& o : options)
@@ -346,7 +353,7 @@ void door_read(uint8_t program, int argc, char** argv)
                 continue;
             }
             for (const command& c : commands)
-                if (*c.word && a == c.word && (runs[program] & c.bit) && (program == door_zindrako || i == 1)) {
+                if (a == c.word && worded(program, c.bit) && (program == door_zindrako || i == 1)) {
                     door.command = c.bit;
                     word = i;
                 }
