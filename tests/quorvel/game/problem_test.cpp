@@ -385,21 +385,27 @@ TEST_F(answers, pointsFallWithTheTicksTaken)
         negative = 2;
         keys(script + " Enter");
         showproblem();
-        takeanswer();
+        const answer a = takeanswer();
         EXPECT_EQ(timer, c.ticks);
         EXPECT_EQ(score, c.points);
         EXPECT_EQ(miss, 0);
         EXPECT_EQ(points(c.ticks), c.points);
+        EXPECT_TRUE(a.right);
+        EXPECT_EQ(a.ticks, c.ticks);
+        EXPECT_EQ(a.points, c.points);
     }
-    // A wrong answer earns nothing and counts, however quick.
+    // A wrong answer earns nothing, however quick, and counts; its ticks are told.
     addition(5);
     score = 700;
-    keys(typed(ltos(p3 + 1)) + "Enter");
+    keys(typed(ltos(p3 + 1)) + "wait:12 Enter");
     showproblem();
-    takeanswer();
+    const answer a = takeanswer();
     EXPECT_EQ(score, 700);
     EXPECT_EQ(miss, 1);
-    EXPECT_EQ(timer, 0);
+    EXPECT_EQ(timer, 12);
+    EXPECT_FALSE(a.right);
+    EXPECT_EQ(a.ticks, 12);
+    EXPECT_EQ(a.points, 0);
 }
 
 TEST_F(answers, decimalAnswersAreReadByTheirForm)

@@ -171,6 +171,38 @@ TEST_F(lineinput, keptTextFollowsTheModeAndBackspace)
         EXPECT_EQ(type(c.script, 32, 300, c.mode), c.want) << c.script;
 }
 
+TEST_F(lineinput, theLeavableFieldIsLeftByEscAtAnEmptyFieldOnly)
+{
+    // The script's keys, then a spare Enter and an "x": an ended field
+    // leaves both unread, a field left by Esc leaves what follows the Esc.
+    struct {
+        const char* script;
+        bool entered;
+        const char* want;
+        int left;  // keys the field left unread
+    } cases[] = {
+        {"Esc", false, "", 2},
+        {"Esc \"5\" Enter", false, "", 4},
+        {"\"12\" Esc Enter", true, "12", 2},
+        {"\"12\" Esc Backspace Esc \"3\" Enter", true, "13", 2},
+        {"\"12\" Backspace Backspace Esc", false, "", 2},
+        {"Tab Up Esc", false, "", 2},
+        {"\"7\" Enter", true, "7", 2},
+        {"Enter", true, "", 2},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        ASSERT_EQ(pf_test_script((std::string(c.script) + " Enter \"x\"").c_str()), 0);
+        setkoord(20, 50);
+        std::string t = "unset";
+        EXPECT_EQ(leavabletext(10, 100, 1, 0, &t), c.entered);
+        EXPECT_EQ(t, c.want);
+        EXPECT_EQ(pf_test_scriptleft(), c.left);
+    }
+    // intext itself has no way out: Esc at its empty field is refused.
+    EXPECT_EQ(type("Esc \"4\" Esc", 10, 100, 0), "4");
+}
+
 TEST_F(lineinput, characterLimitHoldsHoweverNarrowTheCharacters)
 {
     // Code 200 has width 0 in INP: only the count can stop it.
