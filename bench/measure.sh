@@ -9,7 +9,7 @@
 #   bench/measure.sh BUILD_DIR [SECTION...]
 #
 # Sections (all by default, in this order): machine bench callgrind start
-# idle latency presentcost ticks scaling memory. The window sections run under a
+# idle latency presentcost ticks scaling memory journal. The window sections run under a
 # private Xvfb (1280x1024x24) and need xdotool; callgrind and presentcost
 # need valgrind.
 # Settings from the environment:
@@ -24,7 +24,7 @@ set -eu
 build=$(cd "${1:?usage: bench/measure.sh BUILD_DIR [SECTION...]}" && pwd)
 bin=$build/bin
 shift
-sections=${*:-machine bench callgrind start idle latency presentcost ticks scaling memory}
+sections=${*:-machine bench callgrind start idle latency presentcost ticks scaling memory journal}
 idle=${IDLE_SECONDS:-30}
 ticksecs=${TICK_SECONDS:-60}
 keys=${KEYS:-300}
@@ -373,4 +373,46 @@ if has memory; then
     echo "quorvel-replay, a whole game and the viewer (status $status): max RSS $(awk 'END {printf "%.1f MB", $1 / 1024}' "$work/rss")"
     /usr/bin/time -f '%M' -o "$work/rss" /bin/true
     echo "/bin/true: max RSS $(awk 'END {printf "%.1f MB", $1 / 1024}' "$work/rss")"
+fi
+
+if has journal; then
+    heading "the journal read whole: stats and the drill's start beside wc -l and awk"
+    # Journals of 1k, 100k and 1M lines: games of 16 answers, five players
+    # taking turns, a game every seven minutes.
+    for n in 1000 100000 1000000; do
+        mkdir -p "$work/j$n"
+        cp "$bin/QUORFONT.BMP" "$bin/QUORFONT.BMX" "$work/j$n/"
+        awk -v n="$n" 'BEGIN {
+            srand(5)
+            printf "time,game,mode,problem,kind,difficulty,question,answer,typed,ticks,points,right,score,player\r\n"
+            split("ann bo cy di ed", who, " ")
+            for (lines = 0; lines < n; g++) {
+                start = 1609747200 + 420 * g; mode = 1 + int(rand() * 6); pl = who[1 + int(rand() * 5)]; score = 0
+                for (p = 1; p <= 16 && lines < n; p++) {
+                    a = 1 + int(rand() * 99); b = 1 + int(rand() * 99); right = rand() < 0.8
+                    ticks = 10 + int(rand() * 291); pts = right ? 300 - ticks : 0; score += pts
+                    printf "%s,%s,%d,%d,%d,5,%d + %d,%d,%d,%d,%d,%d,%d,%s\r\n", strftime("%Y-%m-%dT%H:%M:%S+00:00", start + 5 * p, 1),
+                        strftime("%Y-%m-%dT%H:%M:%S+00:00", start, 1), mode, p, int(rand() * 4), a, b, a + b,
+                        right ? a + b : a + b + 1, ticks, pts, right, score, pl
+                    lines++
+                }
+            }
+        }' > "$work/j$n/QUORVEL.CSV"
+    done
+    measure() { # label, command...
+        label=$1
+        shift
+        /usr/bin/time -f '%e %M' -o "$work/took" "$@" >/dev/null 2>&1 || true
+        awk -v l="$label" 'END {printf "  %-34s %6.2f s %7.1f MB\n", l, $1, $2 / 1024}' "$work/took"
+    }
+    echo 'Esc Esc' > "$work/esc.script"
+    for n in 1000 100000 1000000; do
+        j=$work/j$n
+        echo "$n lines ($(du -k "$j/QUORVEL.CSV" | cut -f1) KB)"
+        measure "wc -l" wc -l "$j/QUORVEL.CSV"
+        measure "awk, answers and right by mode" awk -F, 'NR > 1 {n[$3]++; r[$3] += $12} END {for (m in n) print m, n[m], r[m]}' "$j/QUORVEL.CSV"
+        measure "quorvel-stats --all" "$bin/quorvel-stats" --data "$j" --all
+        measure "quorvel-stats --all --last" "$bin/quorvel-stats" --data "$j" --all --last
+        measure "drill, to its first screen and out" env XDG_DATA_HOME="$work/private" "$bin/quorvel-replay" --drill --player ann --data "$j" "$work/esc.script"
+    done
 fi
