@@ -353,7 +353,7 @@ void door_read(uint8_t program, int argc, char** argv)
                 continue;
             }
             for (const command& c : commands)
-                if (a == c.word && worded(program, c.bit) && (program == door_zindrako || i == 1)) {
+                if (a == c.word && worded(program, c.bit)) {
                     door.command = c.bit;
                     word = i;
                 }
