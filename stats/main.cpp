@@ -88,8 +88,6 @@ int classmain()
     const bool csv = door.ascsv;
     const std::string html = door.html, dir = door.data.empty() ? door_absolute(".") : door.data;
     std::string date = door.dated ? isotime(door.year, door.month, door.day, 0, 0, 0, 0).substr(0, 10) : "";
-    if (csv && !html.empty())
-        door_refuse("--csv and --html are two forms of the report: give one");
     if (date.empty()) {
         int16_t y;
         uint8_t m, d;
@@ -136,8 +134,6 @@ int main(int argc, char** argv)
     const std::string plot = door.plot, csv = door.csv;
     const std::string dir = door.data.empty() ? door_absolute(".") : door.data;
     const std::string fonts = door.fonts.empty() ? dir : door.fonts;
-    if (!csv.empty() && (last || !plot.empty()))
-        door_refuse("--csv writes CSV alone: leave out --last and --plot");
     colour = isatty(1) && !std::getenv("NO_COLOR") && std::getenv("TERM") && std::strcmp(std::getenv("TERM"), "dumb");
 
     if (csv == "tables") {

@@ -416,6 +416,11 @@ void door_read(uint8_t program, int argc, char** argv)
             door.command = door.drill ? door_drill : door_challenge;
         seen.push_back(o);
     }
+    // Options that go together only one way.
+    if (door.command == door_figures && !door.csv.empty() && (door.last || !door.plot.empty()))
+        door_refuse("--csv writes CSV alone: leave out --last and --plot");
+    if (door.command == door_classreport && door.ascsv && !door.html.empty())
+        door_refuse("--csv and --html are two forms of the report: give one");
     // Each option belongs to the commands that take it.
     for (const option* o : seen)
         if (!(o->commands & door.command)) {
