@@ -36,11 +36,11 @@ build() {
 }
 build build g++ RelWithDebInfo
 ctest --test-dir build --output-on-failure -j"$jobs"
-for cxx in g++ clang++; do
+for compiler in gcc:g++ clang:clang++; do
     for type in Debug RelWithDebInfo Release; do
-        case "$cxx $type" in
-            "g++ RelWithDebInfo") ;;
-            *) build "build-${cxx%++}-$type" $cxx $type ;;
+        case "$compiler $type" in
+            "gcc:g++ RelWithDebInfo") ;;
+            *) build "build-${compiler%:*}-$type" "${compiler#*:}" $type ;;
         esac
     done
 done
