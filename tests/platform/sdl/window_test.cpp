@@ -198,9 +198,9 @@ class Window : public testing::Test {
     // Starts the game (with these arguments) and waits for its window. Its
     // settings are kept in the scratch directory, and it traces its
     // presents into .stderr.
-    ::Window startgame(std::vector<std::string> args = {})
+    ::Window startgame(std::vector<std::string> args = {}, const std::string& program = "quorvel")
     {
-        args.insert(args.begin(), bindir + "/quorvel");
+        args.insert(args.begin(), bindir + "/" + program);
         std::filesystem::remove(dir + "/.stderr");
         game = spawn(args, dir,
                      environment({"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "XDG_CONFIG_HOME=" + dir + "/config",
@@ -334,6 +334,28 @@ TEST_F(Window, EndsOnEscape)
     xdotool("windowfocus " + std::to_string(w));
     xdotool("key Escape");
     EXPECT_EQ(waitfor(game, 10000ms), 0);
+}
+
+// zindrako starts the window game in its data directory, made afresh, with
+// the font pair read where it lies (here the build's bin/): the options in
+// any order, nothing copied, the menu the replay draws.
+TEST_F(Window, ZindrakoStartsTheGameInItsDataDirectoryWithTheFontsWhereTheyLie)
+{
+    const std::vector<uint32_t> want = replaymenu(dir);
+    ASSERT_EQ(want.size(), 64000u);
+    const std::string data = dir + "/class";
+    const ::Window w = startgame({"--window", "--data", data}, "zindrako");
+    ASSERT_NE(w, 0u) << "no window; it said: " << text(dir + "/.stdout") << text(dir + "/.stderr");
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (picture(w) != want && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(differences(picture(w), want), 0);
+    xdotool("windowfocus " + std::to_string(w));
+    xdotool("key Escape");
+    EXPECT_EQ(waitfor(game, 10000ms), 0);
+    EXPECT_EQ(text(dir + "/.stderr").rfind("zindrako: high scores are kept in " + data + "/QUORVEL.HSC\n", 0), 0u)
+        << text(dir + "/.stderr");
+    EXPECT_TRUE(std::filesystem::is_empty(data)) << "nothing but what players make";
 }
 
 // What a window manager sends when the player closes the window.
