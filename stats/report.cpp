@@ -16,6 +16,27 @@ const char* red = "\x1b[31m";
 const char* green = "\x1b[32m";
 const char* plain = "\x1b[0m";
 
+// A text of the journal as the terminal may show it: a folder the class
+// shares is anyone's to write, so control characters (C0 and C1) become
+// '?' and cannot move the cursor or retitle the window.
+std::string printable(const std::string& s)
+{
+    std::string out;
+    for (size_t k = 0; k < s.size(); k++) {
+        const unsigned char c = static_cast<unsigned char>(s[k]);
+        const unsigned char next = k + 1 < s.size() ? static_cast<unsigned char>(s[k + 1]) : 0;
+        if (c < 32 || c == 127) {
+            out += '?';
+        } else if (c == 0xC2 && next >= 0x80 && next <= 0x9F) {
+            out += '?';
+            k++;
+        } else {
+            out += char(c);
+        }
+    }
+    return out;
+}
+
 // Characters, not bytes, of a UTF-8 text.
 size_t width(const std::string& s)
 {
@@ -47,7 +68,7 @@ std::string table(const std::vector<row>& rows, const std::string& align)
         for (size_t c = 0; c < rows[i].cells.size(); c++)
             places[c] = std::max(places[c], decimals(rows[i].cells[c]));
     auto cell = [&](size_t i, size_t c) {
-        const std::string& t = rows[i].cells[c];
+        const std::string t = printable(rows[i].cells[c]);
         const int d = i > 0 && align[c] == 'r' ? decimals(t) : -1;
         return d >= 0 ? t + std::string(size_t(places[c] - d), ' ') : t;
     };
@@ -71,6 +92,18 @@ std::string table(const std::vector<row>& rows, const std::string& align)
     return out;
 }
 
+namespace {
+// A cell a spreadsheet will not take for a formula: one that begins with
+// = or @, or with a sign that starts no number, is kept as text.
+std::string inert(const std::string& cell)
+{
+    const char c = cell.empty() ? 0 : cell[0];
+    const bool sign = c == '-' || c == '+';
+    const bool number = sign && cell.size() > 1 && cell.find_first_not_of("0123456789.%", 1) == std::string::npos;
+    return c == '=' || c == '@' || (sign && cell != "-" && !number) ? "'" + cell : cell;
+}
+}  // namespace
+
 std::string csvtable(const std::vector<row>& rows)
 {
     std::string out;
@@ -78,7 +111,7 @@ std::string csvtable(const std::vector<row>& rows)
         for (size_t c = 0; c < r.cells.size(); c++) {
             if (c)
                 out += ',';
-            out += csvfield(r.cells[c]);
+            out += csvfield(inert(printable(r.cells[c])));
         }
         out += "\r\n";
     }

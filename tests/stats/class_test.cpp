@@ -344,3 +344,47 @@ TEST(classreport, numbersLineUpOnTheirPoints)
     EXPECT_TRUE(halves) << r.out;
     EXPECT_EQ(units.size(), 1u) << r.out;
 }
+
+TEST(classreport, namesFromASharedJournalCannotActOnTheTerminalTheSheetOrThePage)
+{
+    // Anyone in the group may write the journal: its names are shown, never
+    // obeyed.
+    const std::string dir = gamedir();
+    std::string text = journalhead;
+    const char* const names[] = {"\x1b]0;owned\x07"
+                                 "eve",
+                                 "=HYPERLINK(\"http://x\")", "<script>alert(1)</script>", "-2+3",
+                                 "\xC2\x9B"
+                                 "31m"};
+    for (const char* who : names) {
+        jline l;
+        l.time = l.game = "2001-03-05T10:00:00+01:00";
+        l.mode = "1";
+        l.problem = 1;
+        l.question = "2 + 2";
+        l.answer = "4";
+        l.player = who;
+        text += jrow(l);
+    }
+    writefile(dir + "/QUORVEL.CSV", text);
+    const std::string page = dir + "/report.html";
+    for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"--csv"}, {"--html", page}}) {
+        std::vector<std::string> a = {"class", "--data", dir};
+        a.insert(a.end(), args.begin(), args.end());
+        runresult r = runbin(dir, "quorvel-stats", "", a);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
+        EXPECT_EQ(r.out.find("\xC2\x9B"), std::string::npos);
+        if (args.empty()) {
+            EXPECT_NE(r.out.find("?]0;owned?eve"), std::string::npos) << r.out;
+        }
+        if (!args.empty() && args[0] == "--csv") {
+            EXPECT_NE(r.out.find("\r\n\"'=HYPERLINK(\"\"http://x\"\")\","), std::string::npos) << r.out;
+            EXPECT_NE(r.out.find("\r\n'-2+3,"), std::string::npos) << r.out;
+        }
+    }
+    std::vector<uint8_t> bytes = readfile(page);
+    const std::string html(bytes.begin(), bytes.end());
+    EXPECT_EQ(html.find("<script>alert"), std::string::npos);
+    EXPECT_NE(html.find("&lt;script&gt;alert(1)&lt;/script&gt;"), std::string::npos);
+}
