@@ -27,21 +27,11 @@ uint32_t challengeseed(int16_t year, uint8_t month, uint8_t day, const std::stri
 std::vector<given> challengeproblems(uint32_t seed)
 {
     pf_randomize(seed);
-    const gamemode& easy = gamemodes[0];
-    regneart = easy.regneart;
-    diff = easy.diff;
-    diff2 = easy.diff2;
-    heks = easy.heks;
+    modekind(gamemodes[0]);
     std::vector<given> out;
     for (int32_t n = 0; n < challengecount; n++) {
         makeproblem();
-        given g;
-        g.kind = regneart;
-        g.heks = heks;
-        g.diff = diff;
-        g.p1 = p1, g.p2 = p2, g.p3 = p3, g.p4 = p4, g.p5 = p5;
-        g.t1 = t1, g.t2 = t2;
-        out.push_back(g);
+        out.push_back(problemnow());
         nextproblem();
     }
     return out;

@@ -75,6 +75,7 @@ struct given {
     double t1 = 0, t2 = 0;
 };
 void putproblem(const given& g);  // into the problem's values, regneart, heks and diff
+given problemnow();               // the problem as it stands, which putproblem puts back
 
 // Poses a given problem as problem number `number` of a session: puts it and
 // shows it on the problem screen, whose answer field is then open.
@@ -112,6 +113,7 @@ const gamemode* menugame(const std::string& mode);
 // `wrong` were answered wrong.
 bool gameover(const gamemode& m, int32_t answered, int32_t wrong);
 
+void modekind(const gamemode& m);   // the first kind, difficulty, pacing and number base
 void beginmode(const gamemode& m);  // clears the screen, sets the starting state
 void playmode(const gamemode& m);   // one whole game, score entry included
 

@@ -18,6 +18,17 @@ void putproblem(const given& g)
     q = g.kind == 4 ? double(g.p3) : 0;
 }
 
+given problemnow()
+{
+    given g;
+    g.kind = regneart;
+    g.heks = heks;
+    g.diff = diff;
+    g.p1 = p1, g.p2 = p2, g.p3 = p3, g.p4 = p4, g.p5 = p5;
+    g.t1 = t1, g.t2 = t2;
+    return g;
+}
+
 void poseproblem(const given& g, int16_t number)
 {
     putproblem(g);

@@ -28,13 +28,18 @@ const gamemode* menugame(const std::string& mode)
 
 bool gameover(const gamemode& m, int32_t answered, int32_t wrong) { return m.unlimited ? wrong >= 3 : answered >= 16; }
 
-void beginmode(const gamemode& m)
+void modekind(const gamemode& m)
 {
-    clr(0);
     regneart = m.regneart;
     diff = m.diff;
     diff2 = m.diff2;
     heks = m.heks;
+}
+
+void beginmode(const gamemode& m)
+{
+    clr(0);
+    modekind(m);
     desc = std::string(m.desc).substr(0, 50);
     prob = 1;
     miss = 0;
