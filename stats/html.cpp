@@ -69,38 +69,18 @@ const char* tint(const std::string& mode)
     return mode == "challenge" ? "#000000" : "#777777";
 }
 
-int32_t scaletop(int32_t best)
-{
-    for (int64_t p = 1;; p *= 10)
-        for (int64_t m : {10, 20, 25, 50})
-            if (m * p >= best)
-                return int32_t(m * p);
-}
-
 // The chart of a player's finished games: score over time, a line for each
 // mode, the first and last dates under the axis, and in words the same.
 std::string chart(const pupil& p, int n)
 {
-    std::vector<const game*> done;
-    for (const game& g : p.games)
-        if (g.finished)
-            done.push_back(&g);
+    const span c = spanof(p.games);
+    const std::vector<const game*>& done = c.done;
     const std::string id = "c" + std::to_string(n);
     if (done.empty())
         return "<p>No finished games yet, so no chart.</p>";
-    int32_t best = 0;
-    int64_t first = done.front()->when, last = done.front()->when;
-    for (const game* g : done) {
-        best = std::max(best, g->score);
-        first = std::min(first, g->when);
-        last = std::max(last, g->when);
-    }
-    const int32_t high = scaletop(best);
-    std::vector<std::string> modes;
-    for (const game* g : done)
-        if (std::find(modes.begin(), modes.end(), g->mode) == modes.end())
-            modes.push_back(g->mode);
-    std::sort(modes.begin(), modes.end());
+    const int32_t high = c.high;
+    const int64_t first = c.first, last = c.last;
+    const std::vector<std::string>& modes = c.modes;
     // The key under the chart, three to a row.
     const int w = 640, left = 60, right = 620, top = 14, bottom = 200,
               h = bottom + 30 + 18 * int((modes.size() + 2) / 3);

@@ -52,41 +52,48 @@ void text(int x, int y, const std::string& s)
     setkoord(int16_t(x), int16_t(y));
     gprintf(s);
 }
-
-// The top of the scale: the best score rounded up to 1, 2, 2.5 or 5 times
-// a power of ten.
-int32_t scaletop(int32_t best)
-{
-    for (int64_t p = 1;; p *= 10)
-        for (int64_t m : {10, 20, 25, 50})
-            if (m * p >= best)
-                return int32_t(m * p);
-}
 }  // namespace
+
+span spanof(const std::vector<game>& games)
+{
+    span c;
+    for (const game& g : games)
+        if (g.finished)
+            c.done.push_back(&g);
+    if (c.done.empty())
+        return c;
+    int32_t best = 0;
+    c.first = c.last = c.done.front()->when;
+    for (const game* g : c.done) {
+        best = std::max(best, g->score);
+        c.first = std::min(c.first, g->when);
+        c.last = std::max(c.last, g->when);
+        if (std::find(c.modes.begin(), c.modes.end(), g->mode) == c.modes.end())
+            c.modes.push_back(g->mode);
+    }
+    std::sort(c.modes.begin(), c.modes.end());
+    for (int64_t p = 1; c.high < best; p *= 10)
+        for (int64_t m : {10, 20, 25, 50})
+            if (c.high < best)
+                c.high = int32_t(m * p);
+    return c;
+}
 
 void drawchart(const std::vector<game>& games)
 {
     clr(0);
     text(4, 1, "Scores over time");
 
-    std::vector<const game*> done;
-    for (const game& g : games)
-        if (g.finished)
-            done.push_back(&g);
+    const span sp = spanof(games);
+    const std::vector<const game*>& done = sp.done;
     if (done.empty()) {
         const std::string s = "No finished games yet";
         text(160 - lenstr(s) / 2, 90, s);
         return;
     }
-
-    int32_t best = 0;
-    int64_t first = done.front()->when, last = done.front()->when;
-    for (const game* g : done) {
-        best = std::max(best, g->score);
-        first = std::min(first, g->when);
-        last = std::max(last, g->when);
-    }
-    const int32_t high = scaletop(best);
+    const int32_t high = sp.high;
+    const int64_t first = sp.first, last = sp.last;
+    const std::vector<std::string>& modes = sp.modes;
     auto ypos = [&](int32_t s) { return bottom - int(int64_t(std::max(s, 0)) * (bottom - top) / high); };
     auto xpos = [&](int64_t t) {
         if (last == first)
@@ -111,11 +118,6 @@ void drawchart(const std::vector<game>& games)
     text(right - lenstr(d), bottom + 3, d);
 
     // Each mode: its games joined up, each game a dot.
-    std::vector<std::string> modes;
-    for (const game* g : done)
-        if (std::find(modes.begin(), modes.end(), g->mode) == modes.end())
-            modes.push_back(g->mode);
-    std::sort(modes.begin(), modes.end());
     for (const std::string& m : modes) {
         const uint8_t c = tint(m);
         int px = -1, py = -1;

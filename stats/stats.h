@@ -103,6 +103,17 @@ std::string review(const game& g);
 std::string decimal(double v);
 std::string signeddecimal(double v);
 
+// What a chart of scores over time shows: the finished games, the top of
+// its scale (the best score rounded up to 1, 2, 2.5 or 5 times a power of
+// ten), the first and last start, and the modes in order.
+struct span {
+    std::vector<const game*> done;
+    int32_t high = 10;
+    int64_t first = 0, last = 0;
+    std::vector<std::string> modes;
+};
+span spanof(const std::vector<game>& games);
+
 // The chart of scores over time per mode, as a 320 x 200 screen.
 void drawchart(const std::vector<game>& games);
 
