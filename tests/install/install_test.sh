@@ -449,6 +449,36 @@ launcherDrill)
         fail "a bad lesson file: $rc, $(cat "$scratch/err")"
     ;;
 
+launcherClass)
+    # A class folder: the day's challenge through the launcher, the player
+    # of the settings file for stats, and the class report on the terminal,
+    # as CSV and as a page written where it is asked for, not into the
+    # folder.
+    data=$scratch/class
+    mkdir -p "$scratch/cfg/zindrako"
+    printf 'player = ann\nclass = 5b\n' >"$scratch/cfg/zindrako/zindrako.conf"
+    CONFIG=$scratch/cfg
+    launch "$prefix/$GAMESDIR/zindrako" "$scratch/xdg" '"1" Enter Esc Enter' --data "$data" challenge --player ann
+    [ "$rc" = 0 ] || fail "zindrako challenge ended with $rc: $(cat "$scratch/err")"
+    grep -q "today's challenge; the answers go to the journal $data/QUORVEL.CSV" "$scratch/err" ||
+        fail "the challenge did not tell of the journal: $(cat "$scratch/err")"
+    grep -q ',challenge,1,.*,ann.$' "$data/QUORVEL.CSV" || fail "the challenge's answer is not ann's: $(cat "$data/QUORVEL.CSV")"
+    [ ! -e "$data/QUORVEL.HSC" ] || fail "the challenge made a score file"
+    launch "$prefix/$GAMESDIR/zindrako" "$scratch/xdg" '' --data "$data" stats
+    [ "$rc" = 0 ] && grep -q '^challenge ' "$scratch/out" || fail "stats did not take the settings' player: $rc, $(cat "$scratch/out")"
+    launch "$prefix/$GAMESDIR/zindrako" "$scratch/xdg" '' --data "$data" stats --player bob
+    [ "$rc" = 0 ] && ! grep -q '^challenge ' "$scratch/out" || fail "stats --player bob showed ann's games: $(cat "$scratch/out")"
+    launch "$prefix/$GAMESDIR/zindrako" "$scratch/xdg" '' --data "$data" class
+    [ "$rc" = 0 ] && grep -q '^ann ' "$scratch/out" || fail "zindrako class: $rc, $(cat "$scratch/out" "$scratch/err")"
+    launch "$prefix/$GAMESDIR/zindrako" "$scratch/xdg" '' --data "$data" class --csv
+    [ "$rc" = 0 ] && grep -q '^ann,1,0,1,' "$scratch/out" || fail "zindrako class --csv: $rc, $(cat "$scratch/out")"
+    launch "$prefix/$GAMESDIR/zindrako" "$scratch/xdg" '' --data "$data" class --html report.html
+    [ "$rc" = 0 ] && grep -q '<table id="class">' "$scratch/report.html" ||
+        fail "zindrako class --html: $rc, $(cat "$scratch/err")"
+    [ "$(names "$data")" = "QUORVEL.CSV" ] || fail "the class folder holds more than the journal: $(names "$data")"
+    CONFIG=
+    ;;
+
 metainfo)
     info=$prefix/share/metainfo/zindrako.metainfo.xml
     appstreamcli validate --no-net --pedantic "$info" >"$scratch/log" 2>&1 || fail "appstreamcli validate: $(cat "$scratch/log")"
