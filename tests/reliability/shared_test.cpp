@@ -145,29 +145,14 @@ TEST(shared, aLockHeldForEverLeavesEveryEntryWaitingUntilItIsLetGo)
         GTEST_SKIP() << "needs root, to be two pupils";
     const pupil b = makeb();
     const std::string dir = classfolder(), lock = dir + "/QUORVEL.HSC.lock";
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t holder = fork();
-    if (holder == 0) {
+    const pid_t holder = holdlock(lock, [] {
         const gid_t groups[] = {pupils};
         umask(002);
-        const int fd = setgroups(1, groups) == 0 && setgid(pupila) == 0 && setuid(pupila) == 0
-                           ? open(lock.c_str(), O_RDWR | O_CREAT, 0666)
-                           : -1;
-        const char ok = fd >= 0 && flock(fd, LOCK_EX) == 0 ? 1 : 0;
-        if (write(ready[1], &ok, 1) != 1)
-            _exit(1);
-        pause();
-        _exit(0);
-    }
-    char ok = 0;
-    ASSERT_EQ(read(ready[0], &ok, 1), 1);
-    ASSERT_EQ(ok, 1);
+        return setgroups(1, groups) == 0 && setgid(pupila) == 0 && setuid(pupila) == 0;
+    });
+    ASSERT_GT(holder, 0);
     childresult r = playb(b, dir, rightgames(3, 1, nowait));
-    kill(holder, SIGKILL);
-    waitpid(holder, nullptr, 0);
-    close(ready[0]);
-    close(ready[1]);
+    release(holder);
     if (r.status == 125)
         GTEST_SKIP() << "cannot become another user here";
     EXPECT_EQ(r.status, 0);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <iterator>
 #include <png.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -125,6 +127,35 @@ std::string privatehome()
 }
 
 void keepprivate(const std::string& dir) { kept = dir; }
+
+pid_t holdlock(const std::string& path, const std::function<bool()>& become)
+{
+    int ready[2];
+    if (pipe(ready) != 0)
+        return -1;
+    const pid_t holder = fork();
+    if (holder == 0) {
+        const int fd = !become || become() ? open(path.c_str(), O_RDWR | O_CREAT, 0666) : -1;
+        const char ok = fd >= 0 && flock(fd, LOCK_EX) == 0 ? 1 : 0;
+        if (write(ready[1], &ok, 1) != 1)
+            _exit(1);
+        pause();
+        _exit(0);
+    }
+    char ok = 0;
+    const bool held = holder > 0 && read(ready[0], &ok, 1) == 1 && ok == 1;
+    close(ready[0]);
+    close(ready[1]);
+    if (!held && holder > 0)
+        release(holder);
+    return held ? holder : -1;
+}
+
+void release(pid_t holder)
+{
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+}
 
 runresult replay(const std::string& dir, const std::string& script, const std::vector<std::string>& args)
 {

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 // A new empty directory under the system's temporary directory.
@@ -23,6 +25,12 @@ bool exists(const std::string& path);
 // every run until keepprivate("").
 std::string privatehome();
 void keepprivate(const std::string& dir);
+
+// A child process that holds an exclusive flock on `path` (made when
+// missing) until release(); `become` runs in it first and may refuse
+// (false). Its pid once it holds the lock, else -1.
+pid_t holdlock(const std::string& path, const std::function<bool()>& become = {});
+void release(pid_t holder);
 
 struct runresult {
     int status;       // exit status, or 128 + signal

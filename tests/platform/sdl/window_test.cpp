@@ -266,6 +266,11 @@ class Window : public testing::Test {
         return true;
     }
 
+    // Starts a game on a score file that any score enters, types an easy
+    // game of empty answers and "Ann", and waits until the window shows
+    // `want`, the name prompt; "" once it does, else what went wrong.
+    std::string toname(const std::vector<uint32_t>& want);
+
     std::string dir, display;
     pid_t xvfb = -1, game = -1;
     Display* x = nullptr;
@@ -442,21 +447,27 @@ std::vector<uint32_t> promptpicture()
     return want;
 }
 
+std::string Window::toname(const std::vector<uint32_t>& want)
+{
+    writefile(dir + "/QUORVEL.HSC", negatives());
+    const ::Window w = startgame();
+    if (w == 0)
+        return "no window; the game said: " + text(dir + "/.stdout") + text(dir + "/.stderr");
+    xdotool("windowfocus " + std::to_string(w));
+    xdotool(std::string("key --delay 5 ") + toprompt);
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (picture(w) != want && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(20ms);
+    return picture(w) == want ? "" : "the name prompt was not reached";
+}
+
 TEST_F(Window, SignalsAtTheNamePromptSaveTheEntry)
 {
     const std::vector<uint32_t> want = promptpicture();
     ASSERT_EQ(want.size(), 64000u);
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(sig);
-        writefile(dir + "/QUORVEL.HSC", negatives());
-        const ::Window w = startgame();
-        ASSERT_NE(w, 0u) << "no window; the game said: " << text(dir + "/.stdout") << text(dir + "/.stderr");
-        xdotool("windowfocus " + std::to_string(w));
-        xdotool(std::string("key --delay 5 ") + toprompt);
-        const auto end = std::chrono::steady_clock::now() + 10s;
-        while (picture(w) != want && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(20ms);
-        ASSERT_EQ(picture(w), want) << "the name prompt was not reached";
+        ASSERT_EQ(toname(want), "");
         kill(game, sig);
         EXPECT_EQ(waitfor(game, 10000ms), 0);
         EXPECT_EQ(firstname(dir + "/QUORVEL.HSC"), "Ann");
@@ -468,15 +479,7 @@ TEST_F(Window, TheXServerGoneAtTheNamePromptSavesTheEntry)
     // As a closed window: the name typed so far is saved, status 0.
     const std::vector<uint32_t> want = promptpicture();
     ASSERT_EQ(want.size(), 64000u);
-    writefile(dir + "/QUORVEL.HSC", negatives());
-    const ::Window w = startgame();
-    ASSERT_NE(w, 0u) << "no window; the game said: " << text(dir + "/.stdout") << text(dir + "/.stderr");
-    xdotool("windowfocus " + std::to_string(w));
-    xdotool(std::string("key --delay 5 ") + toprompt);
-    const auto end = std::chrono::steady_clock::now() + 10s;
-    while (picture(w) != want && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(20ms);
-    ASSERT_EQ(picture(w), want) << "the name prompt was not reached";
+    ASSERT_EQ(toname(want), "");
     XCloseDisplay(x);  // the test's own connection would end the test
     x = nullptr;
     kill(xvfb, SIGKILL);

@@ -374,20 +374,8 @@ TEST_F(hiscore_store, aLockHeldTooLongLeavesTheEntryWaitingAndTheFileAlone)
     putentry(img, 0, 0, "first", 900);
     writefile(hsc, img);
     loadhi();
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t holder = fork();
-    if (holder == 0) {
-        const int fd = open("QUORVEL.HSC.lock", O_RDWR | O_CREAT, 0666);
-        char b = flock(fd, LOCK_EX) == 0 ? 1 : 0;
-        if (write(ready[1], &b, 1) != 1)
-            _exit(1);
-        pause();
-        _exit(0);
-    }
-    char b = 0;
-    ASSERT_EQ(read(ready[0], &b, 1), 1);
-    ASSERT_EQ(b, 1);
+    const pid_t holder = holdlock("QUORVEL.HSC.lock");
+    ASSERT_GT(holder, 0);
     pf_test_lockwait(50);
     const uint16_t n = makeroomhi(0, 800);
     putcharhi(0, n, 0, 'w');
@@ -396,10 +384,7 @@ TEST_F(hiscore_store, aLockHeldTooLongLeavesTheEntryWaitingAndTheFileAlone)
     EXPECT_EQ(mergehi(0, n), n) << "shown where it was entered";
     EXPECT_EQ(readfile(hsc), img) << "nothing written without the lock";
     EXPECT_EQ(waitingcount(), 1);
-    kill(holder, SIGKILL);
-    waitpid(holder, nullptr, 0);
-    close(ready[0]);
-    close(ready[1]);
+    release(holder);
     pf_test_lockwait(-1);
     loadhi();  // the next start saves it
     EXPECT_EQ(waitingcount(), 0);
