@@ -25,6 +25,7 @@
 #include <poll.h>
 #include <random>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -486,6 +487,37 @@ TEST_F(Window, TheXServerGoneAtTheNamePromptSavesTheEntry)
     waitfor(xvfb, 5000ms);
     EXPECT_EQ(waitfor(game, 10000ms), 0) << text(dir + "/.stderr");
     EXPECT_EQ(firstname(dir + "/QUORVEL.HSC"), "Ann");
+}
+
+TEST_F(Window, EntriesLeftWaitingAreToldOfInAMessageBoxAtTheEnd)
+{
+    // The lock cannot be had (a folder in its place), so the entry waits;
+    // the game ends from its menu, status 0, and says so in a box too.
+    const std::vector<uint32_t> want = promptpicture();
+    ASSERT_EQ(want.size(), 64000u);
+    ASSERT_EQ(mkdir((dir + "/QUORVEL.HSC.lock").c_str(), 0755), 0);
+    ASSERT_EQ(toname(want), "");
+    xdotool("key --delay 50 Return Escape 9");
+    ::Window box = 0;
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (!box && std::chrono::steady_clock::now() < end && waitfor(game, 0ms) < 0) {
+        ::Window root, parent, *children = nullptr;
+        unsigned n = 0;
+        // Once the game has said it, the box is the newest window shown.
+        XWindowAttributes a;
+        if (text(dir + "/.stderr").find("entry waits") != std::string::npos &&
+            XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &n) && n > 0 &&
+            XGetWindowAttributes(x, children[n - 1], &a) && a.map_state == IsViewable)
+            box = children[n - 1];
+        if (children)
+            XFree(children);
+        std::this_thread::sleep_for(20ms);
+    }
+    ASSERT_NE(box, 0u) << "no message box; the game said: " << text(dir + "/.stderr");
+    EXPECT_EQ(waitfor(game, 300ms), -1) << "it waits for the player";
+    sendclose(x, box);
+    EXPECT_EQ(waitfor(game, 10000ms), 0);
+    EXPECT_NE(text(dir + "/.stderr").find("zindrako: 1 entry waits in "), std::string::npos);
 }
 
 TEST_F(Window, HasTheDesktopEntrysClassItsIconAndAReadableMinimumSize)
