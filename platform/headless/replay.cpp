@@ -155,8 +155,12 @@ uint8_t pf_readkey()
         case step_hold: holdforsignal(); break;
         case step_shot: {
             std::string path = shotdir + "/" + s.name + ".png";
-            if (writeshot(path.c_str(), screen) != 0)
+            // A screenshot asked for and not written fails the replay:
+            // the game ends there, as when the script is used up.
+            if (writeshot(path.c_str(), screen) != 0) {
                 std::fprintf(stderr, "replay: cannot write %s\n", path.c_str());
+                pf_quit(1);
+            }
             break;
         }
         case step_wait:

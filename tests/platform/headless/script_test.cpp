@@ -5,6 +5,7 @@
 #include "tests/support/support.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 std::vector<int32_t> keys(const std::string& text)
@@ -107,4 +108,13 @@ TEST(replayprogram, scriptFromFileAndShotsIntoDirectory)
     EXPECT_EQ(p.palette[3 * 1 + 2], 170);  // index 1 is dark blue
     EXPECT_EQ(p.palette[3 * 27], 162);     // grey 40 -> 162
     EXPECT_EQ(p.palette[3 * 15 + 1], 255);
+
+    // A screenshot that cannot be written (a folder stands in its place)
+    // ends the replay there with status 1.
+    ASSERT_EQ(mkdir((shots + "/second.png").c_str(), 0755), 0);
+    writefile(dir + "/more.keys", "shot:second \"8\" shot:third Esc Esc\n");
+    r = replay(dir, "", {"--shots", shots, "more.keys"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "replay: cannot write " + shots + "/second.png\n");
+    EXPECT_FALSE(exists(shots + "/third.png"));
 }
