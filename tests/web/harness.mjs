@@ -9,7 +9,7 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 import { fileURLToPath } from 'node:url';
 
-const source = process.env.QUORVEL_SOURCE_DIR || path.resolve(fileURLToPath(new URL('.', import.meta.url)), '../..');
+export const source = process.env.QUORVEL_SOURCE_DIR || path.resolve(fileURLToPath(new URL('.', import.meta.url)), '../..');
 export const site = process.env.QUORVEL_WEB_SITE || path.join(source, 'build-web/site');
 export const bin = process.env.QUORVEL_BIN_DIR || path.join(source, 'build/bin');
 const golden = path.join(source, 'tests/golden');
@@ -183,4 +183,14 @@ export function entries(hsc, mode) {
     list.push({ name: hsc.toString('latin1', o, o + 32).replace(/\0+$/, ''), score: s });
   }
   return list;
+}
+
+// Runs the native quorvel-stats in a new directory holding the font pair
+// and `files`: its output and the directory.
+export function nativestats(args, files) {
+  const dir = scratch();
+  for (const f of ['QUORFONT.BMP', 'QUORFONT.BMX']) fs.copyFileSync(path.join(bin, f), path.join(dir, f));
+  for (const [name, bytes] of Object.entries(files)) if (bytes) fs.writeFileSync(path.join(dir, name), bytes);
+  const r = spawnSync(path.join(bin, 'quorvel-stats'), args, { cwd: dir, encoding: 'latin1', env: { PATH: '/usr/bin:/bin' } });
+  return { dir, out: r.stdout, status: r.status };
 }

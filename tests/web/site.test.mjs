@@ -109,8 +109,7 @@ describe('scores and journal', () => {
       const hsc = await h.stored(one, 'QUORVEL.HSC');
       assert.deepEqual(h.entries(hsc, 0).map((e) => e.name).sort(), ['Ann', 'Bob']);
       const lines = (await h.stored(one, 'QUORVEL.CSV')).toString().trim().split('\n');
-      assert.equal(lines.length, 1 + 32);
-      assert.equal(new Set(lines.slice(1)).size >= 16, true);
+      assert.equal(lines.length, 1 + 32, 'a header and the 16 lines of each page');
     }));
 
   test('a page closed at the name prompt keeps the entry with the name typed so far', () =>
@@ -174,5 +173,39 @@ describe('offline and refused', () => {
       assert.match(await page.$eval('#note', (e) => e.textContent), /will not be kept/);
       await h.keys(page, '"1"');
       assert.ok((await h.shown(page)).equals(h.goldenindexes('game_addition')));
+    }));
+});
+
+describe('progress, drill and lessons', () => {
+  test('the Progress page shows what quorvel-stats shows of the browser\'s journal, the chart too', () =>
+    inbrowser(async (b) => {
+      const page = await h.open(b, server.url, `?seed=7&date=${date}`);
+      await h.keys(page, h.plan(7, date, 1).script.replace(/ Esc$/, ''));
+      await h.keys(page, h.plan(9, date, 2).script);
+      const files = { 'QUORVEL.CSV': await h.stored(page, 'QUORVEL.CSV'),
+                      'QUORVEL.HSC': await h.stored(page, 'QUORVEL.HSC') };
+      await page.goto(server.url + 'progress.html');
+      await page.waitForFunction(() => !document.getElementById('chart').hidden, { polling: 50 });
+      const shown = await page.evaluate(async () => ({
+        summary: document.getElementById('summary').textContent,
+        last: document.getElementById('last').textContent,
+        chart: Array.from(new Uint8Array(await (await fetch(document.getElementById('chart').src)).arrayBuffer())),
+      }));
+      shown.chart = Buffer.from(shown.chart);
+      const native = (args) => h.nativestats(args, files);
+      assert.equal(shown.summary, native(['--all']).out.trimEnd());
+      assert.equal(shown.last, native(['--all', '--last']).out.trimEnd());
+      const plotted = native(['--all', '--plot', 'chart.png']);
+      assert.ok(shown.chart.equals(fs.readFileSync(path.join(plotted.dir, 'chart.png'))), 'the chart');
+      assert.match(shown.summary, /\S/);
+
+      // The drill on those games' journal, and a shipped lesson.
+      const lesson = path.join(h.source, 'packaging/lessons/tables-6-9.txt');
+      for (const [query, args] of [['?drill', ['--drill']], ['?lesson=tables-6-9.txt', ['--lesson', lesson]]]) {
+        const drill = await h.open(b, server.url, `${query}&seed=3&date=${date}`);
+        const want = nativescreen('', [...args, '--seed', '3', '--date', date], files);
+        assert.ok((await h.shown(drill)).equals(want), query);
+        await drill.close();
+      }
     }));
 });

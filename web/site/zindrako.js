@@ -38,57 +38,14 @@ const zindrako = (() => {
     }
   }
 
-  // ---- the storage --------------------------------------------------------
+  // ---- the storage (storage.js) -----------------------------------------
 
-  function opendb() {
-    return new Promise((resolve) => {
-      let req;
-      try {
-        req = indexedDB.open('zindrako', 1);
-      } catch (e) {
-        resolve(null);
-        return;
-      }
-      req.onupgradeneeded = () => req.result.createObjectStore('files');
-      req.onsuccess = () => resolve(req.result);
-      req.onerror = () => resolve(null);
-      req.onblocked = () => resolve(null);
-    });
-  }
-  function getfile(name) {
-    return new Promise((resolve) => {
-      try {
-        const req = db.transaction('files').objectStore('files').get(name);
-        req.onsuccess = () => resolve(req.result ? new Uint8Array(req.result) : null);
-        req.onerror = () => resolve(null);
-      } catch (e) {
-        resolve(null);
-      }
-    });
-  }
-  // True once the bytes are committed.
-  function putfile(name, bytes) {
-    return new Promise((resolve) => {
-      try {
-        const t = db.transaction('files', 'readwrite', { durability: 'strict' });
-        t.objectStore('files').put(bytes, name);
-        t.oncomplete = () => resolve(true);
-        t.onerror = t.onabort = () => {
-          refused();
-          resolve(false);
-        };
-      } catch (e) {
-        refused();
-        resolve(false);
-      }
-    });
-  }
-  // Runs task (which returns a promise) holding the lock every tab of the
-  // site takes around its stored files.
-  function withlock(task) {
-    if (navigator.locks) return navigator.locks.request('zindrako-files', task);
-    return task();
-  }
+  const { opendb, withlock } = zindrakostore;
+  const getfile = (name) => zindrakostore.getfile(db, name);
+  const putfile = (name, bytes) => zindrakostore.putfile(db, name, bytes).then((ok) => {
+    if (!ok) refused();
+    return ok;
+  });
   function readhere(name) {
     try {
       return game.FS.readFile(name);
