@@ -40,8 +40,10 @@ struct titled {
     std::string align;
 };
 
-std::vector<titled> tablesof(const std::vector<pupil>& pupils, const std::vector<game>& games, const std::string& date)
+std::vector<titled> tablesof(const classbook& book)
 {
+    const std::vector<pupil>& pupils = book.pupils;
+    const std::string& date = book.date;
     titled all{
         "Class", {{{"Player", "games", "finished", "answers", "right", "median ticks", "last played"}}}, "lrrrrrl"};
     titled modes{"Games", {{{"Player", "game", "played", "finished", "best", "last 10", "trend"}}}, "llrrrrr"};
@@ -66,10 +68,20 @@ std::vector<titled> tablesof(const std::vector<pupil>& pupils, const std::vector
     }
     titled day{"Challenge of " + date, {{{"Place", "player", "score", "right", "ticks"}}}, "rlrrr"};
     int place = 0;
-    for (const ranked& r : ranking(games, date))
+    for (const ranked& r : ranking(book.games, date))
         day.rows.push_back({{std::to_string(++place), shown(r.player), std::to_string(r.score), std::to_string(r.right),
                              std::to_string(r.ticks)}});
-    return {all, modes, kinds, miss, day};
+    titled best{"Score tables, the best " + std::to_string(classbest) + " of each",
+                {{{"Table", "place", "name", "score", "date"}}},
+                "lrlrl"};
+    for (const scoreentry& e : book.scores)
+        if (e.place <= classbest)
+            best.rows.push_back(
+                {{tablename(e.table), std::to_string(e.place), e.name, std::to_string(e.score), e.date}});
+    std::vector<titled> out = {all, modes, kinds, miss, day};
+    if (book.scored)
+        out.push_back(best);
+    return out;
 }
 }  // namespace
 
@@ -142,20 +154,20 @@ std::vector<ranked> ranking(const std::vector<game>& games, const std::string& d
     return out;
 }
 
-std::string classtext(const std::vector<pupil>& pupils, const std::vector<game>& games, const std::string& date)
+std::string classtext(const classbook& c)
 {
     std::string out;
-    for (const titled& t : tablesof(pupils, games, date)) {
+    for (const titled& t : tablesof(c)) {
         out += (out.empty() ? "" : "\n") + t.title + "\n";
         out += t.rows.size() > 1 ? table(t.rows, t.align) : "(none)\n";
     }
     return out;
 }
 
-std::string classcsv(const std::vector<pupil>& pupils, const std::vector<game>& games, const std::string& date)
+std::string classcsv(const classbook& c)
 {
     std::string out;
-    for (const titled& t : tablesof(pupils, games, date))
+    for (const titled& t : tablesof(c))
         out += (out.empty() ? "" : "\r\n") + csvfield(t.title) + "\r\n" + csvtable(t.rows);
     return out;
 }

@@ -1,4 +1,5 @@
 // CSV for spreadsheets: the score tables, and the finished games.
+#include "quorvel/hiscore/hiscore.h"
 #include "stats/stats.h"
 
 namespace {
@@ -18,21 +19,35 @@ std::string entrydate(const uint8_t* e)
 }
 }  // namespace
 
-std::string tablescsv(const std::vector<uint8_t>& image)
+std::vector<scoreentry> entriesof(const std::vector<uint8_t>& image)
 {
-    std::string out = "table,place,name,score,date\r\n";
+    std::vector<scoreentry> out;
     for (int t = 0; t < 7; t++)
         for (int p = 0; p < 200; p++) {
             const uint8_t* e = image.data() + t * 8600 + p * 43;
             if (e[0] == 0)
                 continue;
-            std::string name;
+            scoreentry x;
+            x.table = t + 1;
+            x.place = p + 1;
             for (int k = 0; k < 32 && e[k]; k++)
-                name += char(e[k]);
-            const int32_t score = int32_t(uint32_t(e[32]) << 24 | uint32_t(e[33]) << 16 | uint32_t(e[34]) << 8 | e[35]);
-            out += std::to_string(t + 1) + "," + std::to_string(p + 1) + "," + csvfield(cp437utf8(name)) + "," +
-                   std::to_string(score) + "," + entrydate(e) + "\r\n";
+                x.name += char(e[k]);
+            x.name = cp437utf8(x.name);
+            x.score = int32_t(uint32_t(e[32]) << 24 | uint32_t(e[33]) << 16 | uint32_t(e[34]) << 8 | e[35]);
+            x.date = entrydate(e);
+            out.push_back(x);
         }
+    return out;
+}
+
+std::string tablename(int t) { return t >= 1 && t <= 7 && *lev[t - 1] ? lev[t - 1] : "table " + std::to_string(t); }
+
+std::string tablescsv(const std::vector<uint8_t>& image)
+{
+    std::string out = "table,place,name,score,date\r\n";
+    for (const scoreentry& x : entriesof(image))
+        out += std::to_string(x.table) + "," + std::to_string(x.place) + "," + csvfield(x.name) + "," +
+               std::to_string(x.score) + "," + x.date + "\r\n";
     return out;
 }
 

@@ -158,6 +158,7 @@ section { border-top: 1px solid #999; margin-top: 1.5em; }
   section { break-before: page; border: 0; }
   table, figure { break-inside: avoid; }
   th button::after { content: "" !important; }
+  .hint { display: none; }
   a { color: inherit; text-decoration: none; }
 }
 )";
@@ -193,9 +194,10 @@ const char* const script = R"(
 )";
 }  // namespace
 
-std::string classhtml(const std::vector<pupil>& pupils, const std::vector<game>& games, const std::string& date,
-                      const std::string& source)
+std::string classhtml(const classbook& c, const std::string& source)
 {
+    const std::vector<pupil>& pupils = c.pupils;
+    const std::string& date = c.date;
     std::string out = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
                       "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
                       "style-src 'unsafe-inline'; script-src 'unsafe-inline'\">\n"
@@ -205,8 +207,9 @@ std::string classhtml(const std::vector<pupil>& pupils, const std::vector<game>&
                       ": " + std::to_string(pupils.size()) + " player" + (pupils.size() == 1 ? "" : "s") +
                       ". Times are in ticks, 18.2 to the second.</p>\n";
 
-    out += "<table id=\"class\"><caption>The class (press a heading to sort by it)</caption>" +
-           thead({"Player", "games", "finished", "answers", "right", "median ticks", "last played"}, true) + "<tbody>";
+    out +=
+        "<table id=\"class\"><caption>The class <span class=\"hint\">(press a heading to sort by it)</span></caption>" +
+        thead({"Player", "games", "finished", "answers", "right", "median ticks", "last played"}, true) + "<tbody>";
     for (const pupil& p : pupils) {
         int32_t finished = 0, right = 0;
         std::vector<double> ticks;
@@ -225,7 +228,7 @@ std::string classhtml(const std::vector<pupil>& pupils, const std::vector<game>&
     }
     out += "</tbody></table>\n";
 
-    const std::vector<ranked> rank = ranking(games, date);
+    const std::vector<ranked> rank = ranking(c.games, date);
     out += "<table id=\"challenge\"><caption>Challenge of " + esc(date) + "</caption>";
     if (rank.empty()) {
         out += "<tbody><tr><td>No one has played it to its end.</td></tr></tbody></table>\n";
@@ -235,6 +238,16 @@ std::string classhtml(const std::vector<pupil>& pupils, const std::vector<game>&
         for (const ranked& r : rank)
             out += "<tr>" + tdn(++place) + "<th scope=\"row\">" + esc(shown(r.player)) + "</th>" + tdn(r.score) +
                    tdn(r.right) + tdn(r.ticks) + "</tr>";
+        out += "</tbody></table>\n";
+    }
+
+    if (c.scored) {
+        out += "<table id=\"scores\"><caption>Score tables, the best " + std::to_string(classbest) +
+               " of each</caption>" + thead({"Table", "place", "name", "score", "date"}, false) + "<tbody>";
+        for (const scoreentry& e : c.scores)
+            if (e.place <= classbest)
+                out += "<tr>" + td(tablename(e.table)) + tdn(e.place) + "<th scope=\"row\">" + esc(e.name) + "</th>" +
+                       tdn(e.score) + td(e.date) + "</tr>";
         out += "</tbody></table>\n";
     }
 

@@ -38,20 +38,31 @@ std::string unreadable(const std::string& path, bool* missing = nullptr)
     return why;
 }
 
-std::vector<uint8_t> readscores(const std::string& path)
+// The score file whole: "" and the image, or why it cannot be had; `missing`
+// tells whether there is none at all.
+std::string scoresof(const std::string& path, std::vector<uint8_t>& image, bool* missing = nullptr)
 {
-    const std::string why = unreadable(path);
+    const std::string why = unreadable(path, missing);
     if (!why.empty())
-        fail("cannot read " + path + ": " + why);
-    std::vector<uint8_t> image(60200);
+        return "cannot read " + path + ": " + why;
+    image.assign(60200, 0);
     const int f = pf_open(path.c_str(), pf_read);
     const int32_t n = f >= 0 ? pf_readblock(f, image.data(), 60200) : -1;
     if (f >= 0)
         pf_close(f);
     if (n < 0)
-        fail("cannot read " + path);
+        return "cannot read " + path;
     if (n < 60200)
-        fail(path + " is damaged: " + std::to_string(n) + " bytes, not 60200");
+        return path + " is damaged: " + std::to_string(n) + " bytes, not 60200";
+    return "";
+}
+
+std::vector<uint8_t> readscores(const std::string& path)
+{
+    std::vector<uint8_t> image;
+    const std::string why = scoresof(path, image);
+    if (!why.empty())
+        fail(why);
     return image;
 }
 
@@ -96,16 +107,29 @@ int classmain()
     }
     jbook book;
     readjournal(dir, [&book](jline& l) { book.lines.push_back(std::move(l)); });
-    const std::vector<pupil> pupils = pupilsof(book.lines);
-    const std::vector<game> games = gamesof(book.lines);
+    classbook c;
+    c.pupils = pupilsof(book.lines);
+    c.games = gamesof(book.lines);
+    c.date = date;
+    // The score tables when there are any; a damaged file is told of and
+    // left out, the rest of the report stands.
+    std::vector<uint8_t> image;
+    bool missing = false;
+    const std::string why = scoresof(dir + "/QUORVEL.HSC", image, &missing);
+    c.scored = why.empty();
+    if (c.scored)
+        c.scores = entriesof(image);
+    else if (!missing)
+        std::fprintf(stderr, "%s: %s; the report leaves out the score tables\n", door.name.c_str(), why.c_str());
+    const std::vector<pupil>& pupils = c.pupils;
     if (!html.empty()) {
-        const std::string page = classhtml(pupils, games, date, dir + "/" + journalname);
+        const std::string page = classhtml(c, dir + "/" + journalname);
         if (pf_replacefile(html.c_str(), page.data(), int32_t(page.size())) != 0)
             fail("cannot write the report to " + html + ": " + std::strerror(errno));
         std::printf("Report of %d player%s written to %s\n", int(pupils.size()), pupils.size() == 1 ? "" : "s",
                     html.c_str());
     } else {
-        std::fputs((csv ? classcsv(pupils, games, date) : classtext(pupils, games, date)).c_str(), stdout);
+        std::fputs((csv ? classcsv(c) : classtext(c)).c_str(), stdout);
     }
     return 0;
 }

@@ -117,6 +117,20 @@ span spanof(const std::vector<game>& games);
 // The chart of scores over time per mode, as a 320 x 200 screen.
 void drawchart(const std::vector<game>& games);
 
+// An entry of the score tables: table and place counted from 1, the name
+// typed (in UTF-8), the score, and the date (2001-03-05; empty when its
+// bytes hold none).
+struct scoreentry {
+    int table = 0, place = 0;
+    std::string name;
+    int32_t score = 0;
+    std::string date;
+};
+std::vector<scoreentry> entriesof(const std::vector<uint8_t>& image);
+// The name of table t (from 1) as the viewer heads it; "table 7" for the
+// one no game fills.
+std::string tablename(int t);
+
 // The seven score tables of a 60200-byte image as CSV.
 std::string tablescsv(const std::vector<uint8_t>& image);
 // The finished games as CSV, one line each.
@@ -152,10 +166,24 @@ struct ranked {
 };
 std::vector<ranked> ranking(const std::vector<game>& games, const std::string& date);
 
+// What the class report is made of: the players, every game, the day whose
+// challenge it ranks (YYYY-MM-DD), and the score file's entries (`scored`
+// false when there is no score file that reads whole).
+struct classbook {
+    std::vector<pupil> pupils;
+    std::vector<game> games;
+    std::string date;
+    bool scored = false;
+    std::vector<scoreentry> scores;
+};
+
+// The best of each score table the report shows.
+const int classbest = 5;
+
 // The report: the class table, each player's modes, kinds and missed
-// problems, and the ranking of the challenge of `date` (YYYY-MM-DD).
-std::string classtext(const std::vector<pupil>& pupils, const std::vector<game>& games, const std::string& date);
-std::string classcsv(const std::vector<pupil>& pupils, const std::vector<game>& games, const std::string& date);
+// problems, the ranking of the day's challenge and the best of each score
+// table.
+std::string classtext(const classbook& c);
+std::string classcsv(const classbook& c);
 // One self-contained HTML page of the same, sortable, with a chart per player.
-std::string classhtml(const std::vector<pupil>& pupils, const std::vector<game>& games, const std::string& date,
-                      const std::string& source);
+std::string classhtml(const classbook& c, const std::string& source);

@@ -388,3 +388,39 @@ TEST(classreport, namesFromASharedJournalCannotActOnTheTerminalTheSheetOrThePage
     EXPECT_EQ(html.find("<script>alert"), std::string::npos);
     EXPECT_NE(html.find("&lt;script&gt;alert(1)&lt;/script&gt;"), std::string::npos);
 }
+
+TEST(classreport, theBestOfEachScoreTableAndADamagedScoreFile)
+{
+    const folder& f = theclass();
+    std::vector<int32_t> want;  // the scores of the easy games, all entered in table 1 as T
+    for (const jline& l : f.book.lines)
+        if (l.mode == "1" && l.problem == 16)
+            want.push_back(l.score);
+    runresult r = report({});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto rows = section(r.out, "Score tables, the best 5 of each", false);
+    ASSERT_FALSE(rows.empty()) << r.out;
+    std::vector<std::vector<std::string>> easy;
+    for (const auto& row : rows)
+        if (row[0] == "Easy level, 16 problems")
+            easy.push_back(row);
+    std::sort(want.rbegin(), want.rend());
+    ASSERT_EQ(easy.size(), want.size());
+    for (size_t k = 0; k < easy.size(); k++)
+        EXPECT_EQ(easy[k], (std::vector<std::string>{"Easy level, 16 problems", std::to_string(k + 1), "T",
+                                                     std::to_string(want[k]), "2001-03-05"}));
+
+    // A score file cut short: told in one line, and the rest of the report
+    // stands.
+    const std::string dir = gamedir();
+    writefile(dir + "/QUORVEL.CSV", readfile(f.dir + "/QUORVEL.CSV"));
+    writefile(dir + "/QUORVEL.HSC", std::vector<uint8_t>(100, 0));
+    r = runbin(dir, "quorvel-stats", "", {"class", "--data", dir});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(
+        r.err.find(dir + "/QUORVEL.HSC is damaged: 100 bytes, not 60200; the report leaves out the score tables\n"),
+        std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.out.find("Score tables"), std::string::npos);
+    EXPECT_EQ(section(r.out, "Class", false), section(report({}).out, "Class", false));
+}
