@@ -349,6 +349,10 @@ desktopEntry)
     drill=$(sed -n '/^\[Desktop Action drill\]/,$p' "$entry")
     echo "$drill" | grep -qx 'Name=Practise missed problems' || fail "no action 'Practise missed problems'"
     echo "$drill" | grep -qx "Exec=$exec_cmd drill" || fail "the drill action does not start '$exec_cmd drill'"
+    challenge=$(sed -n '/^\[Desktop Action challenge\]/,$p' "$entry")
+    echo "$challenge" | grep -qx "Name=Today's challenge" || fail "no action 'Today's challenge'"
+    echo "$challenge" | grep -qx "Exec=$exec_cmd challenge" ||
+        fail "the challenge action does not start '$exec_cmd challenge'"
     ;;
 
 manualPage)
