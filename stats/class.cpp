@@ -16,22 +16,6 @@ std::string share(int32_t right, int32_t answers)
     return answers ? std::to_string(std::llround(100.0 * right / answers)) + "%" : "-";
 }
 
-double medianticks(const std::vector<jline>& lines)
-{
-    std::vector<double> t;
-    for (const jline& l : lines)
-        t.push_back(l.ticks);
-    return median(t);
-}
-
-int32_t rights(const std::vector<jline>& lines)
-{
-    int32_t n = 0;
-    for (const jline& l : lines)
-        n += l.right;
-    return n;
-}
-
 // The tables of the report, each with its title; the text and the CSV
 // show the same.
 struct titled {
@@ -54,16 +38,16 @@ std::vector<titled> tablesof(const classbook& book)
         for (const game& g : p.games)
             finished += g.finished;
         all.rows.push_back(
-            {{shown(p.name), std::to_string(p.games.size()), std::to_string(finished), std::to_string(p.lines.size()),
-              share(rights(p.lines), int32_t(p.lines.size())), decimal(medianticks(p.lines)), minute(p.last)}});
+            {{shown(p.name), std::to_string(p.games.size()), std::to_string(finished), std::to_string(p.answers),
+              share(p.right, p.answers), decimal(medianticks(p)), minute(p.last)}});
         for (const modefigures& f : bymode(p.games))
             modes.rows.push_back({{shown(p.name), modename(f.mode), std::to_string(f.games), std::to_string(f.finished),
                                    f.hasbest ? std::to_string(f.best) : "-", f.haslast ? decimal(f.last10) : "-",
                                    f.hastrend ? signeddecimal(f.trend) : "-"}});
-        for (const kindfigures& f : bykind(p.lines))
+        for (const kindfigures& f : bykind(p.kinds))
             kinds.rows.push_back({{shown(p.name), kindnames[f.kind], std::to_string(f.answers),
                                    share(f.right, f.answers), decimal(f.ticks)}});
-        for (const missed& m : mostmissed(p.lines))
+        for (const missed& m : mostmissed(p))
             miss.rows.push_back({{shown(p.name), m.question, m.answer, std::to_string(m.times), minute(m.last)}});
     }
     titled day{"Challenge of " + date, {{{"Place", "player", "score", "right", "ticks"}}}, "rlrrr"};
@@ -85,39 +69,42 @@ std::vector<titled> tablesof(const classbook& book)
 }
 }  // namespace
 
-std::vector<pupil> pupilsof(const std::vector<jline>& lines)
+void gatherpupil(std::map<std::string, pupil>& by, const jline& l)
 {
-    std::map<std::string, pupil> by;
-    for (const jline& l : lines) {
-        pupil& p = by[l.player];
-        p.name = l.player;
-        p.lines.push_back(l);
-        if (utcseconds(l.time) >= (p.last.empty() ? INT64_MIN : utcseconds(p.last)))
-            p.last = l.time;
-    }
-    std::vector<pupil> out;
-    for (auto& [name, p] : by) {
-        p.games = gamesof(p.lines);
-        out.push_back(std::move(p));
-    }
-    return out;
-}
-
-std::vector<missed> mostmissed(const std::vector<jline>& lines, size_t most)
-{
-    std::map<std::pair<std::string, std::string>, missed> by;
-    for (const jline& l : lines) {
-        if (l.right)
-            continue;
-        missed& m = by[{l.question, l.answer}];
+    pupil& p = by[l.player];
+    p.name = l.player;
+    p.playing.keep = false;
+    gather(p.playing, l);
+    p.answers++;
+    p.right += l.right;
+    tallykind(p.kinds, l);
+    if (!l.right) {
+        missed& m = p.misses[{l.question, l.answer}];
         m.question = l.question;
         m.answer = l.answer;
         m.times++;
         if (m.last.empty() || utcseconds(l.time) >= utcseconds(m.last))
             m.last = l.time;
     }
+    if (utcseconds(l.time) >= (p.last.empty() ? INT64_MIN : utcseconds(p.last)))
+        p.last = l.time;
+}
+
+std::vector<pupil> pupilsof(std::map<std::string, pupil>& by)
+{
+    std::vector<pupil> out;
+    for (auto& [name, p] : by) {
+        p.games = gathered(p.playing);
+        out.push_back(std::move(p));
+    }
+    by.clear();
+    return out;
+}
+
+std::vector<missed> mostmissed(const pupil& p, size_t most)
+{
     std::vector<missed> out;
-    for (auto& [key, m] : by)
+    for (const auto& [key, m] : p.misses)
         out.push_back(m);
     std::stable_sort(out.begin(), out.end(), [](const missed& a, const missed& b) {
         return a.times != b.times ? a.times > b.times : utcseconds(a.last) > utcseconds(b.last);
@@ -125,6 +112,15 @@ std::vector<missed> mostmissed(const std::vector<jline>& lines, size_t most)
     if (out.size() > most)
         out.resize(most);
     return out;
+}
+
+double medianticks(const pupil& p)
+{
+    int32_t took[301] = {};
+    for (int32_t k = 0; k < 6; k++)
+        for (int32_t t = 0; t <= 300; t++)
+            took[t] += p.kinds.took[size_t(k * 301 + t)];
+    return tickmedian(took, p.answers);
 }
 
 std::vector<ranked> ranking(const std::vector<game>& games, const std::string& date)

@@ -170,6 +170,19 @@ void tallykind(kindtally& t, const jline& l)
     t.took[size_t(l.kind * 301 + l.ticks)]++;
 }
 
+double tickmedian(const int32_t* took, int32_t n)
+{
+    if (n <= 0)
+        return 0;
+    auto nth = [took](int32_t i) {
+        int32_t v = 0;
+        for (int32_t seen = took[0]; seen <= i; seen += took[++v]) {
+        }
+        return double(v);
+    };
+    return n % 2 ? nth(n / 2) : (nth(n / 2 - 1) + nth(n / 2)) / 2;
+}
+
 std::vector<kindfigures> bykind(const kindtally& t)
 {
     std::vector<kindfigures> out;
@@ -180,17 +193,7 @@ std::vector<kindfigures> bykind(const kindtally& t)
         f.kind = k;
         f.answers = t.answers[k];
         f.right = t.right[k];
-        // The median: the middle answer's ticks, or the mean of the two
-        // middle ones.
-        const int32_t* took = &t.took[size_t(k * 301)];
-        auto nth = [took](int32_t i) {
-            int32_t v = 0;
-            for (int32_t seen = took[0]; seen <= i; seen += took[++v]) {
-            }
-            return double(v);
-        };
-        const int32_t n = f.answers;
-        f.ticks = n % 2 ? nth(n / 2) : (nth(n / 2 - 1) + nth(n / 2)) / 2;
+        f.ticks = tickmedian(&t.took[size_t(k * 301)], f.answers);
         out.push_back(f);
     }
     return out;

@@ -211,18 +211,13 @@ std::string classhtml(const classbook& c, const std::string& source)
         "<table id=\"class\"><caption>The class <span class=\"hint\">(press a heading to sort by it)</span></caption>" +
         thead({"Player", "games", "finished", "answers", "right", "median ticks", "last played"}, true) + "<tbody>";
     for (const pupil& p : pupils) {
-        int32_t finished = 0, right = 0;
-        std::vector<double> ticks;
+        int32_t finished = 0;
         for (const game& g : p.games)
             finished += g.finished;
-        for (const jline& l : p.lines) {
-            right += l.right;
-            ticks.push_back(l.ticks);
-        }
-        const double pct = p.lines.empty() ? 0 : 100.0 * right / double(p.lines.size());
-        const double med = median(ticks);
+        const double pct = p.answers == 0 ? 0 : 100.0 * p.right / double(p.answers);
+        const double med = medianticks(p);
         out += "<tr><th scope=\"row\"><a href=\"#" + anchor(p.name) + "\">" + esc(shown(p.name)) + "</a></th>" +
-               tdn(int64_t(p.games.size())) + tdn(finished) + tdn(int64_t(p.lines.size())) +
+               tdn(int64_t(p.games.size())) + tdn(finished) + tdn(int64_t(p.answers)) +
                tdn(pct, std::to_string(std::llround(pct)) + "%") + tdn(med, decimal(med)) + "<td data-v=\"" +
                std::to_string(utcseconds(p.last)) + "\">" + esc(minute(p.last)) + "</td></tr>";
     }
@@ -264,13 +259,13 @@ std::string classhtml(const classbook& c, const std::string& source)
                    (f.hastrend ? tdn(f.trend, signeddecimal(f.trend)) : td("-")) + "</tr>";
         out += "</tbody></table>\n<table class=\"kinds\"><caption>Problems of " + esc(shown(p.name)) + "</caption>" +
                thead({"Kind", "answers", "right", "median ticks"}, false) + "<tbody>";
-        for (const kindfigures& f : bykind(p.lines)) {
+        for (const kindfigures& f : bykind(p.kinds)) {
             const double pct = 100.0 * f.right / f.answers;
             out += "<tr><th scope=\"row\">" + std::string(kindnames[f.kind]) + "</th>" + tdn(f.answers) +
                    tdn(pct, std::to_string(std::llround(pct)) + "%") + tdn(f.ticks, decimal(f.ticks)) + "</tr>";
         }
         out += "</tbody></table>\n";
-        const std::vector<missed> miss = mostmissed(p.lines);
+        const std::vector<missed> miss = mostmissed(p);
         if (miss.empty()) {
             out += "<p>No problem missed.</p>\n";
         } else {

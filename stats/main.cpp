@@ -105,11 +105,17 @@ int classmain()
         pf_today(&y, &m, &d);
         date = isotime(y, m, d, 0, 0, 0, 0).substr(0, 10);
     }
-    jbook book;
-    readjournal(dir, [&book](jline& l) { book.lines.push_back(std::move(l)); });
+    // In one pass: each player's figures, and their games, which are the
+    // class's games too (a game is one player's); only the challenges are
+    // wanted of those, for the ranking.
+    std::map<std::string, pupil> by;
+    readjournal(dir, [&by](jline& l) { gatherpupil(by, l); });
     classbook c;
-    c.pupils = pupilsof(book.lines);
-    c.games = gamesof(book.lines);
+    c.pupils = pupilsof(by);
+    for (const pupil& p : c.pupils)
+        for (const game& g : p.games)
+            if (g.mode == "challenge")
+                c.games.push_back(g);
     c.date = date;
     // The score tables when there are any; a damaged file is told of and
     // left out, the rest of the report stands.

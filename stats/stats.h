@@ -78,6 +78,9 @@ struct kindtally {
 };
 void tallykind(kindtally& t, const jline& l);
 std::vector<kindfigures> bykind(const kindtally& t);
+// The median of answers counted by their ticks (took[t] answers of t ticks,
+// 0 to 300): the middle one's, or the mean of the two middle ones.
+double tickmedian(const int32_t* took, int32_t n);
 
 // ---- output ----------------------------------------------------------------------
 
@@ -138,16 +141,6 @@ std::string gamescsv(const std::vector<game>& games);
 
 // ---- the class ---------------------------------------------------------------------
 
-// One player of a class folder: the games and lines that name them (those
-// that name no one make a player of their own, named "").
-struct pupil {
-    std::string name;
-    std::vector<game> games;
-    std::vector<jline> lines;
-    std::string last;  // time of the last answer
-};
-std::vector<pupil> pupilsof(const std::vector<jline>& lines);  // by name
-
 // A problem missed, and how often: the five most often missed of a
 // player, the most often first, of equal counts the last missed first.
 struct missed {
@@ -155,7 +148,26 @@ struct missed {
     int32_t times = 0;
     std::string last;
 };
-std::vector<missed> mostmissed(const std::vector<jline>& lines, size_t most = 5);
+
+// One player of a class folder: the games of the lines that name them
+// (those that name no one make a player of their own, named "") and what
+// their answers add up to, gathered line by line as the journal is read.
+struct pupil {
+    std::string name;
+    std::vector<game> games;
+    int32_t answers = 0, right = 0;
+    kindtally kinds;
+    std::map<std::pair<std::string, std::string>, missed> misses;  // by question and answer
+    std::string last;                                              // time of the last answer
+    gathering playing;                                             // its games while they are gathered
+};
+void gatherpupil(std::map<std::string, pupil>& by, const jline& l);
+std::vector<pupil> pupilsof(std::map<std::string, pupil>& by);  // by name, once every line is in
+
+std::vector<missed> mostmissed(const pupil& p, size_t most = 5);
+
+// The median ticks of all the player's answers.
+double medianticks(const pupil& p);
 
 // A player's challenge of one day: the first one played to its end (a
 // second try knows the problems). Ranked by score, then by the fewer ticks.
