@@ -37,35 +37,48 @@ bool timeok(const std::string& s)
 
 bool csvsplit(const std::string& line, std::vector<std::string>& fields)
 {
-    fields.assign(1, std::string());
+    // The fields' strings are kept from the last line split into the same
+    // vector, so that a journal read line by line allocates almost nothing.
+    size_t n = 0;
+    if (fields.empty())
+        fields.emplace_back();
+    fields[0].clear();
+    auto next = [&fields, &n] {
+        if (++n == fields.size())
+            fields.emplace_back();
+        else
+            fields[n].clear();
+    };
     bool inquote = false;
     for (size_t k = 0; k < line.size(); k++) {
         const char c = line[k];
         if (inquote) {
             if (c == '"' && k + 1 < line.size() && line[k + 1] == '"') {
-                fields.back() += '"';
+                fields[n] += '"';
                 k++;
             } else if (c == '"') {
                 inquote = false;
             } else {
-                fields.back() += c;
+                fields[n] += c;
             }
         } else if (c == ',') {
-            fields.emplace_back();
-        } else if (c == '"' && fields.back().empty() && (k == 0 || line[k - 1] == ',')) {
+            next();
+        } else if (c == '"' && fields[n].empty() && (k == 0 || line[k - 1] == ',')) {
             inquote = true;
         } else if (c == '"') {
+            fields.resize(n + 1);
             return false;  // a quote inside a field that does not start with one
         } else {
-            fields.back() += c;
+            fields[n] += c;
         }
     }
+    fields.resize(n + 1);
     return !inquote;
 }
 
 bool jparse(const std::string& line, jline& out)
 {
-    std::vector<std::string> f;
+    static std::vector<std::string> f;  // kept from line to line
     if (!csvsplit(line, f) || (f.size() != 13 && f.size() != 14))
         return false;
     jline l;
@@ -83,7 +96,7 @@ bool jparse(const std::string& line, jline& out)
         return false;
     if (l.kind < 0 || l.kind > 5 || l.ticks < 0 || l.ticks > 300 || l.points < 0 || (l.right != 0 && l.right != 1))
         return false;
-    out = l;
+    out = std::move(l);
     return true;
 }
 
