@@ -7,10 +7,6 @@
 #include <map>
 
 namespace {
-std::string shown(const std::string& name) { return name.empty() ? "(no name)" : name; }
-
-std::string minute(const std::string& iso) { return iso.substr(0, 10) + " " + iso.substr(11, 5); }
-
 std::string share(int32_t right, int32_t answers)
 {
     return answers ? std::to_string(std::llround(100.0 * right / answers)) + "%" : "-";
@@ -38,23 +34,23 @@ std::vector<titled> tablesof(const classbook& book)
         for (const game& g : p.games)
             finished += g.finished;
         all.rows.push_back(
-            {{shown(p.name), std::to_string(p.games.size()), std::to_string(finished), std::to_string(p.answers),
+            {{whoshown(p.name), std::to_string(p.games.size()), std::to_string(finished), std::to_string(p.answers),
               share(p.right, p.answers), decimal(medianticks(p)), minute(p.last)}});
         for (const modefigures& f : bymode(p.games))
-            modes.rows.push_back({{shown(p.name), modename(f.mode), std::to_string(f.games), std::to_string(f.finished),
-                                   f.hasbest ? std::to_string(f.best) : "-", f.haslast ? decimal(f.last10) : "-",
-                                   f.hastrend ? signeddecimal(f.trend) : "-"}});
+            modes.rows.push_back({{whoshown(p.name), modename(f.mode), std::to_string(f.games),
+                                   std::to_string(f.finished), f.hasbest ? std::to_string(f.best) : "-",
+                                   f.haslast ? decimal(f.last10) : "-", f.hastrend ? signeddecimal(f.trend) : "-"}});
         for (const kindfigures& f : bykind(p.kinds))
-            kinds.rows.push_back({{shown(p.name), kindnames[f.kind], std::to_string(f.answers),
+            kinds.rows.push_back({{whoshown(p.name), kindnames[f.kind], std::to_string(f.answers),
                                    share(f.right, f.answers), decimal(f.ticks)}});
         for (const missed& m : mostmissed(p))
-            miss.rows.push_back({{shown(p.name), m.question, m.answer, std::to_string(m.times), minute(m.last)}});
+            miss.rows.push_back({{whoshown(p.name), m.question, m.answer, std::to_string(m.times), minute(m.last)}});
     }
     titled day{"Challenge of " + date, {{{"Place", "player", "score", "right", "ticks"}}}, "rlrrr"};
     int place = 0;
     for (const ranked& r : ranking(book.games, date))
-        day.rows.push_back({{std::to_string(++place), shown(r.player), std::to_string(r.score), std::to_string(r.right),
-                             std::to_string(r.ticks)}});
+        day.rows.push_back({{std::to_string(++place), whoshown(r.player), std::to_string(r.score),
+                             std::to_string(r.right), std::to_string(r.ticks)}});
     titled best{"Score tables, the best " + std::to_string(classbest) + " of each",
                 {{{"Table", "place", "name", "score", "date"}}},
                 "lrlrl"};
@@ -68,6 +64,10 @@ std::vector<titled> tablesof(const classbook& book)
     return out;
 }
 }  // namespace
+
+std::string whoshown(const std::string& name) { return name.empty() ? "(no name)" : name; }
+
+std::string minute(const std::string& iso) { return iso.substr(0, 10) + " " + iso.substr(11, 5); }
 
 void gatherpupil(std::map<std::string, pupil>& by, const jline& l)
 {

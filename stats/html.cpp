@@ -26,10 +26,6 @@ std::string esc(const std::string& s)
     return out;
 }
 
-std::string shown(const std::string& name) { return name.empty() ? "(no name)" : name; }
-
-std::string minute(const std::string& iso) { return iso.substr(0, 10) + " " + iso.substr(11, 5); }
-
 // The id of a player's section: "p" and the name's bytes in hexadecimal, so
 // that any name makes a valid and distinct id.
 std::string anchor(const std::string& name)
@@ -93,7 +89,7 @@ std::string chart(const pupil& p, int n)
                         " from " + done.front()->start.substr(0, 10) + " to " + done.back()->start.substr(0, 10) + ": ";
     std::string svg = "<svg viewBox=\"0 0 " + std::to_string(w) + " " + std::to_string(h) +
                       "\" role=\"img\" aria-labelledby=\"" + id + "t " + id + "d\"><title id=\"" + id +
-                      "t\">Scores over time of " + esc(shown(p.name)) + "</title>";
+                      "t\">Scores over time of " + esc(whoshown(p.name)) + "</title>";
     std::string lines;
     for (int32_t s : {0, high / 2, high}) {
         const std::string ys = std::to_string(y(s));
@@ -216,7 +212,7 @@ std::string classhtml(const classbook& c, const std::string& source)
             finished += g.finished;
         const double pct = p.answers == 0 ? 0 : 100.0 * p.right / double(p.answers);
         const double med = medianticks(p);
-        out += "<tr><th scope=\"row\"><a href=\"#" + anchor(p.name) + "\">" + esc(shown(p.name)) + "</a></th>" +
+        out += "<tr><th scope=\"row\"><a href=\"#" + anchor(p.name) + "\">" + esc(whoshown(p.name)) + "</a></th>" +
                tdn(int64_t(p.games.size())) + tdn(finished) + tdn(int64_t(p.answers)) +
                tdn(pct, std::to_string(std::llround(pct)) + "%") + tdn(med, decimal(med)) + "<td data-v=\"" +
                std::to_string(utcseconds(p.last)) + "\">" + esc(minute(p.last)) + "</td></tr>";
@@ -231,7 +227,7 @@ std::string classhtml(const classbook& c, const std::string& source)
         out += thead({"Place", "Player", "score", "right", "ticks"}, false) + "<tbody>";
         int place = 0;
         for (const ranked& r : rank)
-            out += "<tr>" + tdn(++place) + "<th scope=\"row\">" + esc(shown(r.player)) + "</th>" + tdn(r.score) +
+            out += "<tr>" + tdn(++place) + "<th scope=\"row\">" + esc(whoshown(r.player)) + "</th>" + tdn(r.score) +
                    tdn(r.right) + tdn(r.ticks) + "</tr>";
         out += "</tbody></table>\n";
     }
@@ -250,14 +246,14 @@ std::string classhtml(const classbook& c, const std::string& source)
     for (const pupil& p : pupils) {
         const std::string id = anchor(p.name);
         out += "<section id=\"" + id + "\" aria-labelledby=\"" + id + "h\">\n<h2 id=\"" + id + "h\">" +
-               esc(shown(p.name)) + "</h2>\n" + chart(p, n++) + "\n";
-        out += "<table class=\"modes\"><caption>Games of " + esc(shown(p.name)) + "</caption>" +
+               esc(whoshown(p.name)) + "</h2>\n" + chart(p, n++) + "\n";
+        out += "<table class=\"modes\"><caption>Games of " + esc(whoshown(p.name)) + "</caption>" +
                thead({"Game", "played", "finished", "best", "last 10", "trend"}, false) + "<tbody>";
         for (const modefigures& f : bymode(p.games))
             out += "<tr><th scope=\"row\">" + esc(modename(f.mode)) + "</th>" + tdn(f.games) + tdn(f.finished) +
                    (f.hasbest ? tdn(f.best) : td("-")) + (f.haslast ? tdn(f.last10, decimal(f.last10)) : td("-")) +
                    (f.hastrend ? tdn(f.trend, signeddecimal(f.trend)) : td("-")) + "</tr>";
-        out += "</tbody></table>\n<table class=\"kinds\"><caption>Problems of " + esc(shown(p.name)) + "</caption>" +
+        out += "</tbody></table>\n<table class=\"kinds\"><caption>Problems of " + esc(whoshown(p.name)) + "</caption>" +
                thead({"Kind", "answers", "right", "median ticks"}, false) + "<tbody>";
         for (const kindfigures& f : bykind(p.kinds)) {
             const double pct = 100.0 * f.right / f.answers;
@@ -269,7 +265,7 @@ std::string classhtml(const classbook& c, const std::string& source)
         if (miss.empty()) {
             out += "<p>No problem missed.</p>\n";
         } else {
-            out += "<table class=\"missed\"><caption>Missed most often by " + esc(shown(p.name)) + "</caption>" +
+            out += "<table class=\"missed\"><caption>Missed most often by " + esc(whoshown(p.name)) + "</caption>" +
                    thead({"Problem", "answer", "times", "last missed"}, false) + "<tbody>";
             for (const missed& m : miss)
                 out += "<tr><th scope=\"row\">" + esc(m.question) + "</th>" + td(m.answer) + tdn(m.times) +

@@ -178,6 +178,11 @@ struct ranked {
 };
 std::vector<ranked> ranking(const std::vector<game>& games, const std::string& date);
 
+// A player as the report names them ("(no name)" for lines that name no
+// one), and a journal time to the minute (2001-03-05 14:07).
+std::string whoshown(const std::string& name);
+std::string minute(const std::string& iso);
+
 // What the class report is made of: the players, every game, the day whose
 // challenge it ranks (YYYY-MM-DD), and the score file's entries (`scored`
 // false when there is no score file that reads whole).
