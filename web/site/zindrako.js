@@ -23,6 +23,9 @@ const zindrako = (() => {
   let db = null;       // the storage; null when the browser refuses it
   let release = null;  // gives back the lock a save holds
   const written = [];  // the program's output, shown at its end
+  // For bench/web.mjs: when the first key wait began and the last picture
+  // was drawn (ms since the navigation), and the last key's event time.
+  const timing = { firstwait: 0, drawn: 0, key: 0 };
 
   function note(text) {
     const n = document.getElementById('note');
@@ -153,6 +156,7 @@ const zindrako = (() => {
   const web = {
     present: draw,
     waitkey(wakeUp) {
+      if (!timing.firstwait) timing.firstwait = performance.now();
       waiting = wakeUp;
     },
     lockfile(name, wakeUp) {
@@ -233,6 +237,7 @@ const zindrako = (() => {
     canvas.style.width = w / dpr + 'px';
     canvas.style.height = h / dpr + 'px';
     ctx.putImageData(new ImageData(new Uint8ClampedArray(game.HEAPU8.buffer, at, w * h * 4), w, h), 0, 0);
+    timing.drawn = performance.now();
   }
 
   function download(bytes, name, type) {
@@ -277,6 +282,7 @@ const zindrako = (() => {
       return;
     }
     if (!game || ended || e.ctrlKey || e.metaKey || e.target.closest('nav')) return;
+    timing.key = e.timeStamp;
     const ch = [...e.key].length === 1 ? e.key.codePointAt(0) : 0;
     e.preventDefault();
     // Not through ccall, which waits for the sleeping program to finish.
@@ -429,5 +435,6 @@ const zindrako = (() => {
     shown: () => (game ? Array.from(game.HEAPU8.subarray(game._web_shown(), game._web_shown() + 64000)) : null),
     waiting: () => waiting !== null,
     ended: () => ended,
+    timing: () => ({ ...timing }),
   };
 })();
