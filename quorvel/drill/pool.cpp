@@ -110,7 +110,8 @@ bool readproblem(const jline& l, int16_t heks, given& g)
 void poolline(poolgathering& p, const jline& l)
 {
     const size_t i = p.lines++;
-    const gamemode* game = menugame(l.mode);
+    // The challenge asks the easy level's problems.
+    const gamemode* game = l.mode == "challenge" ? &gamemodes[0] : menugame(l.mode);
     if (!game && l.mode != "drill")
         return;
     const std::string name = std::to_string(l.kind) + "\n" + l.question + "\n" + l.answer;

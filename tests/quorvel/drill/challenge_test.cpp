@@ -71,3 +71,22 @@ TEST(challenge, twoPlayersOnOneDayAnswerTheSameProblemsAndTheScoresStayAlone)
         EXPECT_EQ(ann.problem, int32_t(k + 1));
     }
 }
+
+TEST(challenge, aProblemMissedInTheChallengeIsDrilled)
+{
+    const std::string dir = gamedir();
+    const std::vector<given> problems = of(2001, 3, 5, "");
+    std::string script = typed(ltos(problems[0].p3 + 1)) + "wait:3 Enter ";  // the first one wrong
+    for (size_t k = 1; k < problems.size(); k++)
+        script += typed(ltos(problems[k].p3)) + "wait:3 Enter ";
+    runresult r = replay(dir, script + "Enter", {"--challenge", "--date", "2001-03-05"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = replay(dir, typed(ltos(problems[0].p3)) + "Enter Esc Enter", {"--drill", "--date", "2001-03-05"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    jbook b;
+    ASSERT_EQ(jload((dir + "/QUORVEL.CSV").c_str(), b), 0);
+    ASSERT_EQ(b.lines.size(), problems.size() + 1);
+    EXPECT_EQ(b.lines.back().mode, "drill");
+    EXPECT_EQ(b.lines.back().question, b.lines.front().question);
+    EXPECT_EQ(b.lines.back().right, 1);
+}
