@@ -37,6 +37,17 @@ describe('screens', () => {
         assert.ok((await h.shown(page)).equals(h.goldenindexes(name)), name);
         if (name !== 'game_addition') await h.keys(page, 'Esc');
       }
+      // F12: the screen as the PNG the window's F12 writes.
+      const files = fs.readdirSync(b.downloads);
+      await page.keyboard.press('F12');
+      let shot = null;
+      for (let i = 0; i < 200 && !shot; i++) {
+        shot = fs.readdirSync(b.downloads).find((f) => !files.includes(f) && /^zindrako-[-0-9]+\.png$/.test(f));
+        if (!shot) await new Promise((r) => setTimeout(r, 25));
+      }
+      assert.ok(shot, 'F12 downloads a PNG');
+      await new Promise((r) => setTimeout(r, 100));
+      assert.ok(h.pngindexes(path.join(b.downloads, shot)).equals(h.goldenindexes('game_addition')), 'F12');
       for (const scaling of ['smooth', 'sharp', 'nearest']) {
         const p = await h.open(b, server.url, '?scaling=' + scaling);
         const size = await p.evaluate(() => [document.getElementById('screen').width,

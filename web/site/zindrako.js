@@ -36,8 +36,8 @@ const zindrako = (() => {
   function refused() {
     if (!refusedsaid) {
       refusedsaid = true;
-      note('This browser does not let the game store anything here: scores and the journal will not be kept ' +
-           'after the page closes (use "Download scores" to keep them).');
+      note('This browser does not let the game store its files here (a private window, or its storage is full): ' +
+           'scores and the journal will not be kept after the page closes; "Download scores" keeps them.');
     }
   }
 
