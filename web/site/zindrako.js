@@ -9,7 +9,7 @@
 const zindrako = (() => {
   const files = ['QUORVEL.HSC', 'QUORVEL.CSV'];
   const scalings = { smooth: 0, sharp: 1, nearest: 2 };
-  const entrysize = 43, tablesize = 200 * entrysize, hisize = 7 * tablesize;
+  const hisize = 60200;  // the score file: 7 tables of 200 entries of 43 bytes
   const stashprefix = 'zindrako-stash-';
   const params = new URLSearchParams(location.search);
   const scaling = scalings[params.get('scaling')] ?? 0;
@@ -58,47 +58,36 @@ const zindrako = (() => {
   }
 
   // ---- score files merged entry by entry ----------------------------------
-  // An entry of `from` goes into `into` as a save of another copy of the
-  // game places its new entries: below every entry of at least its score,
-  // the lower ones a place down, not at all when it is not above the 200th.
-  // Entries that `into` already holds (as many times as `from` does) are
-  // not placed again. Returns the merged file and how many were placed.
+  // By the game's own rule, in the program quorvel-merge.js (hsmerge): each
+  // entry of the files `from` placed into `into` as a save of another copy
+  // of the game places its new one, those `into` holds already not again.
+  // The merged file (`into` itself when nothing was placed) and how many
+  // entries were placed.
 
-  function score(f, t, k) {
-    const o = t * tablesize + k * entrysize + 32;
-    return (f[o] << 24) | (f[o + 1] << 16) | (f[o + 2] << 8) | f[o + 3];
+  function loadscript(src) {
+    return new Promise((resolve, reject) => {
+      const s = document.createElement('script');
+      s.src = src;
+      s.onload = resolve;
+      s.onerror = () => reject(new Error('cannot load ' + src));
+      document.head.appendChild(s);
+    });
   }
-  function entrykey(f, t, k) {
-    const o = t * tablesize + k * entrysize;
-    return Array.from(f.subarray(o, o + entrysize)).join(',');
-  }
-  function mergescores(into, from) {
-    const out = into ? Uint8Array.from(into.subarray(0, hisize)) : new Uint8Array(hisize);
-    let placed = 0;
-    for (let t = 0; t < 7; t++) {
-      const have = new Map();
-      for (let k = 0; k < 200; k++) {
-        const key = entrykey(out, t, k);
-        have.set(key, (have.get(key) || 0) + 1);
-      }
-      for (let k = 0; k < 200; k++) {
-        const key = entrykey(from, t, k);
-        if (have.get(key)) {
-          have.set(key, have.get(key) - 1);
-          continue;
-        }
-        const s = score(from, t, k);
-        if (s <= score(out, t, 199)) continue;
-        let at = 198;
-        for (; at >= 0 && score(out, t, at) < s; at--)
-          out.copyWithin(t * tablesize + (at + 1) * entrysize, t * tablesize + at * entrysize,
-                         t * tablesize + (at + 1) * entrysize);
-        const o = t * tablesize + k * entrysize;
-        out.set(from.subarray(o, o + entrysize), t * tablesize + (at + 1) * entrysize);
-        placed++;
-      }
-    }
-    return { merged: out, placed };
+  async function mergescores(into, from) {
+    if (typeof zindrakomerge === 'undefined') await loadscript('quorvel-merge.js');
+    const out = [];
+    const names = from.map((f, i) => `/from${i}.hsc`);
+    const m = await zindrakomerge({
+      print: (line) => out.push(line),
+      printErr: (line) => console.warn(line),
+      preRun: [(mod) => {
+        if (into) mod.FS.writeFile('QUORVEL.HSC', into);
+        from.forEach((f, i) => mod.FS.writeFile(names[i], f));
+      }],
+    });
+    m.callMain(names);
+    const placed = Number(out[0]) || 0;
+    return { merged: placed ? m.FS.readFile('QUORVEL.HSC') : into, placed };
   }
 
   function tobase64(bytes) {
@@ -134,14 +123,9 @@ const zindrako = (() => {
     await withlock(async () => {
       let hsc = await getfile('QUORVEL.HSC');
       const left = stashes();
+      const files = left.map((key) => frombase64(localStorage.getItem(key))).filter((b) => b.length >= hisize);
       let placed = 0;
-      for (const key of left) {
-        const bytes = frombase64(localStorage.getItem(key));
-        if (bytes.length < hisize) continue;
-        const m = mergescores(hsc, bytes);
-        hsc = m.merged;
-        placed += m.placed;
-      }
+      if (files.length) ({ merged: hsc, placed } = await mergescores(hsc, files));
       if (left.length && (!placed || (await putfile('QUORVEL.HSC', hsc))))
         for (const key of left) localStorage.removeItem(key);
       if (hsc) found['QUORVEL.HSC'] = hsc;
@@ -401,7 +385,7 @@ const zindrako = (() => {
     }
     let placed = 0;
     const merge = async () => {
-      const m = mergescores(await storedorhere('QUORVEL.HSC'), from);
+      const m = await mergescores(await storedorhere('QUORVEL.HSC'), [from]);
       placed = m.placed;
       if (!db || (await putfile('QUORVEL.HSC', m.merged))) game.FS.writeFile('QUORVEL.HSC', m.merged);
     };
