@@ -44,7 +44,9 @@ childresult playb(const pupil& b, const std::string& dir, const std::string& scr
         const gid_t groups[] = {pupils};
         setenv("XDG_DATA_HOME", (b.home + "/.local/share").c_str(), 1);
         setenv("HOME", b.home.c_str(), 1);
-        if (setgroups(1, groups) != 0 || setgid(pupilb) != 0 || setuid(pupilb) != 0)
+        // Not tried where that user may not run the program at all.
+        if (setgroups(1, groups) != 0 || setgid(pupilb) != 0 || setuid(pupilb) != 0 ||
+            access(QUORVEL_BIN_DIR "/quorvel-replay", X_OK) != 0)
             _exit(125);
     });
 }
