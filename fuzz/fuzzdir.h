@@ -64,6 +64,9 @@ inline void fuzz_enterdir(bool font)
         fuzz_die("scratch directory");
     fuzz_dir = buf.data();
     std::atexit(fuzz_removedir);
+    // The private data folder (the outbox) is the scratch directory's too,
+    // never the home of whoever fuzzes.
+    setenv("XDG_DATA_HOME", (fuzz_dir + "/.private").c_str(), 1);
     if (!font)
         return;
     for (const char* name : {"QUORFONT.BMP", "QUORFONT.BMX"}) {
