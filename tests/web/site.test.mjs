@@ -144,12 +144,14 @@ describe('scores and journal', () => {
       const g = h.plan(7, date, 1);
       const page = await h.open(b, server.url, `?seed=7&date=${date}`);
       await h.keys(page, g.toprompt + '"Web" Enter Esc');
+      const other = await h.open(b, server.url, `?seed=7&date=${date}`);
       const input = await page.$('#scorefile');
       const file = path.join(h.scratch(), 'QUORVEL.HSC');
       fs.writeFileSync(file, native);
       for (let round = 0; round < 2; round++) {
+        await page.evaluate(() => { document.getElementById('note').textContent = ''; });
         await input.uploadFile(file);
-        await page.waitForFunction(() => /merged/.test(document.getElementById('note').textContent));
+        await page.waitForFunction(() => /merged/.test(document.getElementById('note').textContent), { polling: 20 });
       }
       const hsc = await h.stored(page, 'QUORVEL.HSC');
       const names = h.entries(hsc, 0).map((e) => e.name).sort();
@@ -157,6 +159,10 @@ describe('scores and journal', () => {
       const scores = h.entries(hsc, 0).map((e) => e.score);
       assert.deepEqual(scores, [...scores].sort((x, y) => y - x));
       assert.match(await page.$eval('#note', (e) => e.textContent), /0 entries merged/);
+      // A page open meanwhile shows the merged tables in its viewer, as a
+      // desktop's shows what another copy saved.
+      await h.keys(other, '"8"');
+      assert.ok((await h.shown(other)).equals(nativescreen('"8"', [], { 'QUORVEL.HSC': hsc })));
     }));
 });
 
@@ -166,9 +172,10 @@ describe('offline and refused', () => {
       const own = await h.serve();
       const page = await h.open(b, own.url);
       await page.evaluate(() => navigator.serviceWorker.ready);
-      await page.waitForFunction(() => navigator.serviceWorker.controller !== null || location.reload());
+      await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { polling: 50 });
       own.stop();
       await new Promise((r) => setTimeout(r, 200));
+      await assert.rejects(fetch(own.url), 'the server is gone');
       await page.reload();
       await h.idle(page);
       assert.ok((await h.shown(page)).equals(h.goldenindexes('menu')));

@@ -359,6 +359,9 @@ const zindrako = (() => {
         if (lessonbytes) m.FS.writeFile('/lessons/' + lesson, lessonbytes);
         for (const name of files)
           if (stored[name]) m.FS.writeFile(name, stored[name]);
+        // A stored score file was saved under the lock, whose file the
+        // folder then holds: the viewer reads the scores afresh under it.
+        if (stored['QUORVEL.HSC']) m.FS.writeFile('QUORVEL.HSC.lock', new Uint8Array(0));
       }],
     });
   }
@@ -390,8 +393,7 @@ const zindrako = (() => {
       if (!db || (await putfile('QUORVEL.HSC', m.merged))) game.FS.writeFile('QUORVEL.HSC', m.merged);
     };
     await (db ? withlock(merge) : merge());
-    note(`${file.name}: ${placed} ${placed === 1 ? 'entry' : 'entries'} merged into the scores` +
-         (placed ? '; the viewer shows them from the next start of the game.' : '.'));
+    note(`${file.name}: ${placed} ${placed === 1 ? 'entry' : 'entries'} merged into the scores.`);
   }
 
   document.getElementById('dlscores').onclick = () => downloadfile('QUORVEL.HSC', 'application/octet-stream');
