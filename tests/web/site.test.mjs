@@ -59,6 +59,21 @@ describe('screens', () => {
       assert.deepEqual(page.errors, []);
     }));
 
+  test('F11 and Alt+Enter toggle fullscreen; the game gets neither key', () =>
+    inbrowser(async (b) => {
+      const page = await h.open(b, server.url, '?seed=31');
+      await h.keys(page, '"1"');
+      const problem = await h.shown(page);
+      const full = () => page.evaluate(() => new Promise((r) => setTimeout(() => r(!!document.fullscreenElement), 200)));
+      await page.keyboard.press('F11');
+      assert.equal(await full(), true);
+      await page.keyboard.down('Alt');
+      await page.keyboard.press('Enter');
+      await page.keyboard.up('Alt');
+      assert.equal(await full(), false);
+      assert.ok((await h.shown(page)).equals(problem), 'the answer was not entered');
+    }));
+
   test('"9. Exit game" ends the game with a plain line and a way to play again', () =>
     inbrowser(async (b) => {
       const page = await h.open(b, server.url);
