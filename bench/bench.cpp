@@ -44,6 +44,8 @@ const std::string& scratchdir()
             std::abort();
         scratch = path;
         std::atexit(removescratch);
+        // The outbox of the saves measured is the scratch directory's.
+        setenv("XDG_DATA_HOME", (scratch + "/.private").c_str(), 1);
     }
     return scratch;
 }
