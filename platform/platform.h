@@ -219,6 +219,10 @@ int pf_outboxput(const char* name, const void* rec, int32_t n);
 int32_t pf_outboxget(const char* name, void* recs, int32_t size, int32_t max);
 // Removes one record equal to this one that waits for `name`.
 void pf_outboxdrop(const char* name, const void* rec, int32_t n);
+// How many records the caller still holds that the outbox could not take
+// (no private folder, the outbox full): told of as lost if the program ends
+// with them.
+void pf_outboxunkept(int32_t n);
 
 // The full path of the file `name` of the current directory, for messages.
 // The text lasts until the next call.

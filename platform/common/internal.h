@@ -63,5 +63,6 @@ void pf_removein(const char* folder, const char* name);
 // ---- the outbox (outbox.cpp) ------------------------------------------------
 
 // One line telling how many records wait in the outbox and where, once this
-// run has used it and some wait; otherwise empty.
+// run has used it and some wait, after one telling of those it could not
+// take (pf_outboxunkept); otherwise empty.
 std::string pf_outboxline();

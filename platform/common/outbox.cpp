@@ -44,6 +44,7 @@ struct slot {
 // What is known of the outbox since this run first used it.
 bool used = false;
 int32_t waiting = 0;
+int32_t unkept = 0;                // records the caller holds that the outbox could not take
 std::vector<std::string> targets;  // the files its records are for
 
 uint32_t fnv(const uint8_t* p, int n)
@@ -229,12 +230,21 @@ void pf_outboxdrop(const char* name, const void* rec, int32_t n)
     close(fd);
 }
 
+void pf_outboxunkept(int32_t n) { unkept = n; }
+
 std::string pf_outboxline()
 {
+    std::string lost;
+    if (unkept > 0)
+        lost = "zindrako: " + std::to_string(unkept) + (unkept == 1 ? " entry" : " entries") +
+               " could not be saved, nor kept in " + (boxname().empty() ? "an outbox (no HOME)" : boxname()) + ": " +
+               (unkept == 1 ? "it is" : "they are") + " lost";
     if (!used || waiting == 0)
-        return "";
-    std::string line = "zindrako: " + std::to_string(waiting) + (waiting == 1 ? " entry waits" : " entries wait") +
-                       " in " + boxname() + " to be saved in ";
+        return lost;
+    if (!lost.empty())
+        lost += "\n";
+    std::string line = lost + "zindrako: " + std::to_string(waiting) +
+                       (waiting == 1 ? " entry waits" : " entries wait") + " in " + boxname() + " to be saved in ";
     for (size_t k = 0; k < targets.size(); k++)
         line += (k ? ", " : "") + targets[k];
     return line + ", which could not be written: the next game saves " + (waiting == 1 ? "it" : "them");

@@ -77,6 +77,7 @@ void freehi()
     pf_freemem(hiscore);
     hiscore = nullptr;
     unsaved.clear();
+    pf_outboxunkept(0);
 }
 
 uint8_t hiread(uint16_t pos) { return hiscore[pos]; }
@@ -242,6 +243,7 @@ uint16_t storehi(const newentry* fresh, uint16_t at)
         if (pf_outboxput(hifile, rec, recsize) != 0)
             unsaved.push_back(*fresh);
     }
+    pf_outboxunkept(int32_t(unsaved.size()));
     return n;
 }
 

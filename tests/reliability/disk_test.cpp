@@ -332,3 +332,18 @@ TEST(disk, fifosInPlaceOfTheGameFilesDoNotHoldItUp)
         }
     }
 }
+
+TEST(disk, anEntryThatCanWaitNowhereIsToldLost)
+{
+    // No private folder to keep an outbox in, and a folder in the score
+    // file's place: the entry cannot be saved or kept, and the game says so.
+    const std::string dir = gamedir(), hsc = dir + "/QUORVEL.HSC";
+    ASSERT_EQ(mkdir(hsc.c_str(), 0755), 0);
+    const played p = play(dir, [] {
+        unsetenv("XDG_DATA_HOME");
+        unsetenv("HOME");
+    });
+    EXPECT_EQ(p.status, 0);
+    EXPECT_EQ(p.out, "zindrako: " + hsc + " is a folder, not a file: it is left alone\n" +
+                         "zindrako: 1 entry could not be saved, nor kept in an outbox (no HOME): it is lost\n");
+}
