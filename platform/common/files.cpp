@@ -707,13 +707,14 @@ int pf_lock(const char* name)
         return -1;
     // Asked again and again rather than waited for, so that the wait can
     // end; at most a millisecond apart, so that a copy has the lock within
-    // a millisecond of its release.
+    // a millisecond of its release. A request to end the program (a
+    // signal, the window closed) ends the wait: the entry waits instead.
     const int64_t start = nowus(), limit = lockwaitms >= 0 ? int64_t(lockwaitms) * 1000 : lockwaitus;
     int32_t pause = 100;
     for (;;) {
         if (flock(fd, LOCK_EX | LOCK_NB) == 0)
             return fd;
-        if ((errno != EWOULDBLOCK && errno != EINTR) || nowus() - start >= limit)
+        if ((errno != EWOULDBLOCK && errno != EINTR) || nowus() - start >= limit || pf_quitasked())
             break;
         sleepus(pause);
         if (pause < 1000)

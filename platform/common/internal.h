@@ -28,6 +28,10 @@ void pf_setexithook(void (*hook)(int status, const char* written, const char* no
 // closed, or the replay's Close.
 void pf_askquit();
 
+// Whether a request to end has come (held off or not): a wait that could
+// last (another copy's lock) gives up on it.
+bool pf_quitasked();
+
 // Asked by the key waits before they wait: 0 when no request came; 1 when
 // one came and is being held off (the wait then gives Enter). Otherwise a
 // request ends the program here, through the quit procedure with status 0.

@@ -30,6 +30,8 @@ void caught(int)
 
 void pf_askquit() { asked = 1; }
 
+bool pf_quitasked() { return asked != 0; }
+
 int pf_quitkey()
 {
     if (!asked)

@@ -395,6 +395,23 @@ TEST_F(replacing, theLockIsExclusiveAcrossProcesses)
     EXPECT_FALSE(exists("D.DAT.lock"));
 }
 
+TEST_F(replacing, aRequestToEndCutsTheWaitForAnotherCopysLock)
+{
+    // A signal or the window closed while another copy holds the lock:
+    // the wait ends then, not 10 seconds later, without the lock.
+    const pid_t holder = holdlock("F.DAT.lock");
+    ASSERT_GT(holder, 0);
+    const int st = inchild(false, [] {
+        pf_askquit();
+        const auto t0 = std::chrono::steady_clock::now();
+        const int lock = pf_lock("F.DAT");
+        return lock < 0 && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(2) ? 0 : 1;
+    });
+    release(holder);
+    EXPECT_EQ(st, 0);
+    EXPECT_GE(pf_lock("F.DAT"), 0) << "free again";
+}
+
 TEST(reading, openSizeAndRead)
 {
     ASSERT_EQ(chdir(scratchdir().c_str()), 0);
