@@ -535,3 +535,31 @@ TEST(sharedfolder, aLockFileTheGroupCannotUseIsRefused)
         pf_unlock(lock);
     }
 }
+
+TEST(sharedfolder, screenshotsAreMadeInTheFolderItselfNeverThroughALink)
+{
+    // screenshots/ a link to another folder of the player's: followed in a
+    // folder of their own, refused in a shared one; a name taken is EEXIST.
+    for (mode_t mode : {mode_t(0700), mode_t(02770), mode_t(01777)}) {
+        SCOPED_TRACE(std::to_string(mode));
+        const std::string here = scratchdir(), elsewhere = scratchdir();
+        ASSERT_EQ(chmod(here.c_str(), mode), 0);
+        ASSERT_EQ(chdir(here.c_str()), 0);
+        ASSERT_EQ(symlink(elsewhere.c_str(), "screenshots"), 0);
+        const int fd = pf_createin("screenshots", "a.png");
+        EXPECT_EQ(fd >= 0, mode == 0700);
+        if (fd >= 0)
+            close(fd);
+        EXPECT_EQ(listing(elsewhere).size(), mode == 0700 ? 1u : 0u);
+        // A real folder, made where missing.
+        ASSERT_EQ(unlink("screenshots"), 0);
+        const int made = pf_createin("screenshots", "b.png");
+        EXPECT_GE(made, 0);
+        if (made >= 0)
+            close(made);
+        EXPECT_LT(pf_createin("screenshots", "b.png"), 0);
+        EXPECT_EQ(errno, EEXIST);
+        pf_removein("screenshots", "b.png");
+        EXPECT_EQ(listing(here + "/screenshots").size(), 0u);
+    }
+}
