@@ -209,6 +209,27 @@ describe('offline and refused', () => {
     }));
 });
 
+describe('a full storage', () => {
+  test('a save the storage refuses stays in the page, is said once and is in "Download scores"', () =>
+    inbrowser(async (b) => {
+      const page = await h.open(b, server.url, `?seed=7&date=${date}`);
+      await h.keys(page, h.plan(7, date, 1).toprompt + '"Ok" Enter Esc');
+      await page.evaluate(() => {
+        IDBObjectStore.prototype.put = () => {
+          throw new DOMException('full', 'QuotaExceededError');
+        };
+      });
+      // The second game's save fails; the viewer, which reads the stored
+      // file afresh, and a third look keep what the page holds.
+      await h.keys(page, h.plan(9, date, 2).toprompt + '"Full" Enter Esc "8" Esc "8" Esc');
+      assert.match(await page.$eval('#note', (e) => e.textContent), /will not be kept/);
+      const hsc = await h.downloaded(b, page, 'dlscores', 'QUORVEL.HSC');
+      assert.deepEqual([h.entries(hsc, 0)[0].name, h.entries(hsc, 1)[0].name], ['Ok', 'Full']);
+      const kept = await h.stored(page, 'QUORVEL.HSC');
+      assert.deepEqual([h.entries(kept, 0).length, h.entries(kept, 1).length], [1, 0], 'the storage has the first');
+    }));
+});
+
 describe('progress, drill and lessons', () => {
   test('the Progress page shows what quorvel-stats shows of the browser\'s journal, the chart too', () =>
     inbrowser(async (b) => {

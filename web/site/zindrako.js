@@ -45,8 +45,14 @@ const zindrako = (() => {
 
   const { opendb, withlock } = zindrakostore;
   const getfile = (name) => zindrakostore.getfile(db, name);
+  // Once the storage has refused a write, the files here are the only
+  // whole ones: they are no longer replaced by the stored ones.
+  let unstored = false;
   const putfile = (name, bytes) => zindrakostore.putfile(db, name, bytes).then((ok) => {
-    if (!ok) refused();
+    if (!ok) {
+      unstored = true;
+      refused();
+    }
     return ok;
   });
   function readhere(name) {
@@ -151,7 +157,7 @@ const zindrako = (() => {
       withlock(() => new Promise((done) => {
         release = done;
         getfile(name).then((stored) => {
-          if (stored) game.FS.writeFile(name, stored);
+          if (stored && !unstored) game.FS.writeFile(name, stored);
           wakeUp();
         });
       }));
@@ -369,7 +375,7 @@ const zindrako = (() => {
   // ---- the buttons --------------------------------------------------------
 
   async function storedorhere(name) {
-    if (db) {
+    if (db && !unstored) {
       const s = await getfile(name);
       if (s) return s;
     }
