@@ -3,8 +3,8 @@
 #   packaging_test.sh CASE
 # from ctest, which sets CMAKE and CXX (the build's cmake and compiler),
 # SOURCE (the source tree), WORK (a scratch directory of this folder),
-# VERSION (the project's), GAME (the built quorvel, or empty) and MANPAGE
-# (the manual page as the build fills it in). Each failed check is one line
+# VERSION (the project's), PROGRAMS (the built programs, by their paths)
+# and MANPAGE (the manual page as the build fills it in). Each failed check is one line
 # on stderr; the exit status is 1 after any of them.
 set -u
 
@@ -49,10 +49,11 @@ oneVersion)
 
     th=$(grep -m1 '^\.TH ' "$MANPAGE")
     echo "$th" | grep -qF "\"zindrako $VERSION\"" || fail "the manual page's heading is '$th', not of $VERSION"
-    if [ -n "$GAME" ]; then
-        said=$("$GAME" --version 2>&1)
-        [ "$said" = "quorvel (ZINDRAKO) $VERSION" ] || fail "quorvel --version says '$said'"
-    fi
+    [ -n "$PROGRAMS" ] || fail "no program to ask for its version"
+    for program in $PROGRAMS; do
+        said=$("$program" --version 2>&1)
+        [ "$said" = "${program##*/} (ZINDRAKO) $VERSION" ] || fail "${program##*/} --version says '$said'"
+    done
     ;;
 
 warningsStopOnlyATestedBuild)
