@@ -2,7 +2,7 @@
 // reader as every program's), finds the data directory, makes it, and runs
 // the program of the command there: the game (quorvel), its drill, the
 // replay (quorvel-replay, in a scratch copy of the data directory unless
-// --data names one) or the figures (quorvel-stats). The programs and the
+// --data names one, with its own private data folder there) or the figures (quorvel-stats). The programs and the
 // installed font pair are found from its own directory; the fonts are read
 // where they are installed (--fonts), never copied.
 #include "launcher/launcher.h"
@@ -167,6 +167,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s: practising from the journal %s\n", door.name.c_str(), journal.c_str());
     else if (command == door_play)
         std::fprintf(stderr, "%s: high scores are kept in %s/QUORVEL.HSC\n", door.name.c_str(), data.c_str());
+    // A replay in a scratch copy keeps its outbox there as well, never
+    // reading or writing the player's.
+    if (replaying && played != data && setenv("XDG_DATA_HOME", (played + "/.private").c_str(), 1) != 0)
+        door_fail("cannot set up the replay's scratch directory " + played + ": " + std::strerror(errno));
     if (chdir(played.c_str()) != 0)
         door_fail("cannot use the data directory " + played + ": " + std::strerror(errno));
     args.insert(args.end(), {"--data", played});

@@ -207,11 +207,16 @@ void pf_unlock(int lock);
 
 // The outbox: records that could not be written into the file `name` yet
 // wait in a small file of the player's own beside the default data folder,
-// ${XDG_DATA_HOME:-~/.local/share}/zindrako.outbox, made at its full size when
-// first used so that a full disk still takes them, and told of in one line
+// ${XDG_DATA_HOME:-~/.local/share}/zindrako.outbox, made at its full size
+// ahead of need so that a full disk still takes them (root makes nothing in
+// another user's folder tree), and told of in one line
 // on standard error (and in the window backend's message box) as the
 // program ends. Records are at most 64 bytes, kept for the file's full
 // path; at most 32 wait at once.
+// Makes the outbox at its full size where it is missing, ahead of any
+// record, as a game that may save starts; the other procedures make
+// nothing but for a record to keep.
+void pf_outboxreserve();
 // Keeps the record; 0 when it is on the disk.
 int pf_outboxput(const char* name, const void* rec, int32_t n);
 // Copies the records of `size` bytes that wait for `name` into recs, at

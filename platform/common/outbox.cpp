@@ -5,9 +5,9 @@
 //
 // The file ${XDG_DATA_HOME:-~/.local/share}/zindrako.outbox, mode 0600 (beside
 // the default data folder, not in it: that may be a link to a class's), is
-// made at its full size the first time it is needed, every later write
-// going into space it holds already, so that a disk that has filled up
-// since can still take a record. It is 32 slots of 512 bytes:
+// made at its full size when a game starts (or a record first goes in),
+// every later write going into space it holds already, so that a disk that
+// has filled up since can still take a record; reading it makes nothing. It is 32 slots of 512 bytes:
 //
 //   byte 0        'W' for a record that waits; anything else is a free slot
 //   byte 1        the record's length, at most 64
@@ -19,6 +19,7 @@
 // A slot whose sum does not agree (one a crash cut short) is free. Each
 // slot is written with one write and flushed; the file is locked (flock)
 // while it is read or written.
+#include "platform/common/door.h"
 #include "platform/common/internal.h"
 #include "platform/platform.h"
 
@@ -68,24 +69,23 @@ std::string pathof(const slot& s)
     return std::string(reinterpret_cast<const char*>(s.b + opath), size_t(s.b[opathlen] << 8 | s.b[opathlen + 1]));
 }
 
-// The outbox's name in the private data folder, which is made where
-// missing; empty when the environment names none (no absolute
-// XDG_DATA_HOME or HOME).
-std::string boxname()
+// The private data folder: $XDG_DATA_HOME when it is absolute, else
+// ~/.local/share; empty when the environment names none.
+std::string boxfolder()
 {
     const char* x = std::getenv("XDG_DATA_HOME");
     const char* h = std::getenv("HOME");
-    std::string base;
     if (x && x[0] == '/')
-        base = x;
-    else if (h && h[0] == '/')
-        base = std::string(h) + "/.local/share";
-    else
-        return "";
-    for (size_t at = base.find('/', 1); at != std::string::npos; at = base.find('/', at + 1))
-        mkdir(base.substr(0, at).c_str(), 0700);
-    mkdir(base.c_str(), 0700);
-    return base + "/zindrako.outbox";
+        return x;
+    if (h && h[0] == '/')
+        return std::string(h) + "/.local/share";
+    return "";
+}
+
+std::string boxname()
+{
+    const std::string base = boxfolder();
+    return base.empty() ? "" : base + "/zindrako.outbox";
 }
 
 void sleepms(int ms)
@@ -95,15 +95,22 @@ void sleepms(int ms)
     }
 }
 
-// The outbox, open and locked, made at its full size where it is new or
-// shorter; -1 when there is none to be had. `usable` is how many slots it
-// holds.
-int openbox(int32_t& usable)
+// The outbox, open and locked; -1 when there is none to be had. With
+// `make` it is made where missing, with the folders above it (0700), and
+// brought to its full size where it is shorter; without, a missing one is
+// left missing and nothing is made. Root makes and writes nothing in a
+// folder tree of another user's. `usable` is how many slots it holds.
+int openbox(int32_t& usable, bool make)
 {
-    const std::string name = boxname();
-    if (name.empty())
+    const std::string base = boxfolder();
+    if (base.empty() || !door_rootrefusal(base).empty())
         return -1;
-    const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (make) {
+        for (size_t at = base.find('/', 1); at != std::string::npos; at = base.find('/', at + 1))
+            mkdir(base.substr(0, at).c_str(), 0700);
+        mkdir(base.c_str(), 0700);
+    }
+    const int fd = open(boxname().c_str(), O_RDWR | (make ? O_CREAT : 0) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     if (fd < 0)
         return -1;
     struct stat st;
@@ -119,7 +126,7 @@ int openbox(int32_t& usable)
         close(fd);
         return -1;
     }
-    if (st.st_size < slots * slotsize) {
+    if (make && st.st_size < slots * slotsize) {
         static const slot empty = {};
         for (int32_t k = int32_t(st.st_size / slotsize); k < slots; k++)
             if (pwrite(fd, empty.b, slotsize, off_t(k) * slotsize) != slotsize)
@@ -168,7 +175,7 @@ int pf_outboxput(const char* name, const void* rec, int32_t n)
     if (n < 0 || n > recmax || path.size() > size_t(pathmax))
         return -1;
     int32_t usable;
-    const int fd = openbox(usable);
+    const int fd = openbox(usable, true);
     if (fd < 0)
         return -1;
     int r = -1;
@@ -198,7 +205,7 @@ int32_t pf_outboxget(const char* name, void* recs, int32_t size, int32_t max)
 {
     const std::string path = fullname(name);
     int32_t usable;
-    const int fd = openbox(usable);
+    const int fd = openbox(usable, false);
     if (fd < 0)
         return 0;
     int32_t got = 0;
@@ -215,7 +222,7 @@ void pf_outboxdrop(const char* name, const void* rec, int32_t n)
 {
     const std::string path = fullname(name);
     int32_t usable;
-    const int fd = openbox(usable);
+    const int fd = openbox(usable, false);
     if (fd < 0)
         return;
     slot s;
@@ -228,6 +235,14 @@ void pf_outboxdrop(const char* name, const void* rec, int32_t n)
         }
     tally(fd, usable);
     close(fd);
+}
+
+void pf_outboxreserve()
+{
+    int32_t usable;
+    const int fd = openbox(usable, true);
+    if (fd >= 0)
+        close(fd);
 }
 
 void pf_outboxunkept(int32_t n) { unkept = n; }

@@ -68,7 +68,9 @@ void loadhi()
         }
     }
     // No file, or one we may not write: the tables start empty. Entries
-    // that wait from earlier games are saved now.
+    // that wait from earlier games are saved now, and room is made for
+    // those of this game that may come to wait.
+    pf_outboxreserve();
     storehi(nullptr, 200);
 }
 

@@ -264,6 +264,29 @@ TEST_F(door, theReplayLeavesTheDataDirectoryAsItWas)
               (std::vector<std::string>{"QUORVEL.CSV", "QUORVEL.HSC", "QUORVEL.HSC.lock", "scores.png"}));
     EXPECT_NE(readfile(copy + "/QUORVEL.HSC"), scores);
     EXPECT_GT(readfile(copy + "/QUORVEL.CSV").size(), journal.size());
+
+    // Nor does a replay read or make the player's outbox: an entry that
+    // waits there stays, untold; a missing one stays missing.
+    const std::string box = home + "/data/zindrako.outbox";
+    ASSERT_TRUE(exists(box)) << "the game's start makes it";
+    for (const bool waits : {true, false}) {
+        SCOPED_TRACE(waits);
+        std::filesystem::remove(box);
+        std::vector<uint8_t> entry(44, 0);
+        entry[1] = 'B';
+        entry[36] = 1;  // a score of 1 in the first table
+        if (waits) {
+            ASSERT_EQ(pf_outboxput((data() + "/QUORVEL.HSC").c_str(), entry.data(), 44), 0);
+        }
+        const std::vector<uint8_t> before = waits ? readfile(box) : std::vector<uint8_t>{};
+        r = runbin(dir, "zindrako", game, {"replay", "--seed", "1"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(exists(box), waits);
+        if (waits) {
+            EXPECT_EQ(readfile(box), before);
+        }
+    }
 }
 
 // What is made in a folder a group shares (setgid, writable by its group)
@@ -336,6 +359,13 @@ TEST_F(door, rootPlaysOnlyInItsOwnFolders)
         if (f.refused) {
             EXPECT_EQ(r.err, "zindrako: will not run as root in " + theirs +
                                  "/.local/share/zindrako, which belongs to user 4242; run it as that user\n");
+            EXPECT_EQ(names(theirs), std::vector<std::string>{}) << "nothing made there";
+            // Nor by a replay, through zindrako or run in a folder of
+            // root's with its private data folder in theirs.
+            r = runbin(dir, "zindrako", "Esc", {"replay"});
+            EXPECT_EQ(r.status, 0) << r.err;
+            r = runbin(dir, "quorvel-replay", "Esc");
+            EXPECT_EQ(r.status, 0) << r.err;
             EXPECT_EQ(names(theirs), std::vector<std::string>{}) << "nothing made there";
         }
         for (const char* f2 : {"QUORFONT.BMP", "QUORFONT.BMX"})
