@@ -3,6 +3,7 @@
 // the style and the small script that sorts the class table by any column
 // are inline, and every chart is inline SVG with a text alternative. Real
 // tables with headers, for screen readers; A4 when printed.
+#include "platform/platform.h"
 #include "quorvel/game/game.h"
 #include "stats/stats.h"
 
@@ -26,14 +27,20 @@ std::string esc(const std::string& s)
     return out;
 }
 
+// A byte as two lower-case hexadecimal digits.
+std::string hexbyte(uint8_t c)
+{
+    static const char hex[] = "0123456789abcdef";
+    return std::string(1, hex[c >> 4]) + hex[c & 15];
+}
+
 // The id of a player's section: "p" and the name's bytes in hexadecimal, so
 // that any name makes a valid and distinct id.
 std::string anchor(const std::string& name)
 {
-    static const char hex[] = "0123456789abcdef";
     std::string id = "p";
     for (unsigned char c : name)
-        id += std::string(1, hex[c >> 4]) + hex[c & 15];
+        id += hexbyte(c);
     return id;
 }
 
@@ -56,13 +63,17 @@ std::string thead(const std::vector<std::string>& heads, bool sortable)
     return out + "</tr></thead>";
 }
 
-// Colours of the modes on white: the VGA palette's darker six.
-const char* tint(const std::string& mode)
+// Colours of the modes on white: the darker half of each chart colour in
+// the VGA palette (light blue 9 to blue 1, and so on).
+std::string tint(const std::string& mode)
 {
-    static const char* const colours[6] = {"#0000aa", "#00aa00", "#aa0000", "#aa5500", "#aa00aa", "#00aaaa"};
-    if (const gamemode* m = menugame(mode))
-        return colours[m - gamemodes];
-    return mode == "challenge" ? "#000000" : "#777777";
+    const gamemode* m = menugame(mode);
+    if (!m)
+        return mode == "challenge" ? "#000000" : "#777777";
+    std::string out = "#";
+    for (uint8_t six : pf_vgapal[m->colour - 8])
+        out += hexbyte(pf_dac8(six));
+    return out;
 }
 
 // The chart of a player's finished games: score over time, a line for each
@@ -116,8 +127,8 @@ std::string chart(const pupil& p, int n)
             lastscore = g->score;
             count++;
         }
-        lines += "<g fill=\"" + std::string(tint(m)) + "\" stroke=\"" + tint(m) +
-                 "\"><polyline fill=\"none\" points=\"" + points + "\"/>" + dots + "</g>";
+        lines += "<g fill=\"" + tint(m) + "\" stroke=\"" + tint(m) + "\"><polyline fill=\"none\" points=\"" + points +
+                 "\"/>" + dots + "</g>";
         const int kx = left + (key % 3) * 190, ky = bottom + 30 + (key / 3) * 18;
         lines += "<g><rect x=\"" + std::to_string(kx) + "\" y=\"" + std::to_string(ky) +
                  "\" width=\"10\" height=\"10\" fill=\"" + tint(m) + "\"/><text x=\"" + std::to_string(kx + 14) +

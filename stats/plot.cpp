@@ -11,19 +11,11 @@ namespace {
 const int16_t left = 46, right = 314, top = 16, bottom = 158;
 const uint8_t axis = 7, grid = 8;
 
-// Light blue, light green, light red, yellow, light magenta, light cyan;
-// white for other ways of play.
+// A menu game in its own colour, other ways of play in white.
 uint8_t tint(const std::string& mode)
 {
-    static const uint8_t colours[6] = {9, 10, 12, 14, 13, 11};
     const gamemode* m = menugame(mode);
-    return m ? colours[m - gamemodes] : 15;
-}
-
-const char* shortname(const gamemode* m)
-{
-    static const char* const names[6] = {"easy", "a bit hard", "very hard", "unlimited", "equations", "hex"};
-    return names[m - gamemodes];
+    return m ? m->colour : 15;
 }
 
 void line(int x1, int y1, int x2, int y2, uint8_t c)
@@ -142,7 +134,7 @@ void drawchart(const std::vector<game>& games)
         // A menu game by its key and short name, another way of play by
         // its mode, cut to its place in the key.
         const gamemode* m = menugame(modes[k]);
-        std::string name = m ? modes[k] + " " + shortname(m) : modes[k];
+        std::string name = m ? modes[k] + " " + m->brief : modes[k];
         while (name.size() > 1 && lenstr(name) > 92)
             name.pop_back();
         text(x + 10, y, name);

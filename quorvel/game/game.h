@@ -99,8 +99,10 @@ struct gamemode {
     int16_t diff;
     uint8_t diff2;
     int16_t heks;
-    uint8_t table;   // score table given to enterhi
-    bool unlimited;  // ends at the third wrong answer, else after problem 16
+    uint8_t table;      // score table given to enterhi
+    bool unlimited;     // ends at the third wrong answer, else after problem 16
+    const char* brief;  // the short name in the key of the stats chart
+    uint8_t colour;     // the colour of its line in the stats chart
 };
 
 extern const gamemode gamemodes[6];

@@ -8,13 +8,13 @@
 
 // clang-format off
 const gamemode gamemodes[6] = {
-    // key desc                     regneart diff diff2 heks table unlimited
-    {'1', "easy level",               0, 0,  0, 0, 0, false},
-    {'2', "a bit hard level",         0, 5,  0, 0, 1, false},
-    {'3', "very hard level",          0, 10, 0, 0, 2, false},
-    {'4', "normal, unlimited",        0, 0,  1, 0, 3, true},
-    {'5', "equations, unlimited",     4, 0,  0, 0, 4, true},
-    {'6', "hexadecimal, 16 problems", 0, 4,  0, 1, 5, false},
+    // key desc                     regneart diff diff2 heks table unlimited brief     colour
+    {'1', "easy level",               0, 0,  0, 0, 0, false, "easy",       9},   // light blue
+    {'2', "a bit hard level",         0, 5,  0, 0, 1, false, "a bit hard", 10},  // light green
+    {'3', "very hard level",          0, 10, 0, 0, 2, false, "very hard",  12},  // light red
+    {'4', "normal, unlimited",        0, 0,  1, 0, 3, true,  "unlimited",  14},  // yellow
+    {'5', "equations, unlimited",     4, 0,  0, 0, 4, true,  "equations",  13},  // light magenta
+    {'6', "hexadecimal, 16 problems", 0, 4,  0, 1, 5, false, "hex",        11},  // light cyan
 };
 // clang-format on
 

@@ -367,6 +367,39 @@ TEST(stats, practiceIsFinishedOnlyWhenPlayedToItsEnd)
     EXPECT_EQ(rowof(r.out, "lesson"), (std::vector<std::string>{"lesson", "1", "1", "0", "0", "-"})) << r.out;
 }
 
+// One game of each mode: the key of the chart shows each in its colour,
+// and the class page draws it in the darker half of the same.
+TEST(stats, eachMenuGameKeepsItsColourInTheChartAndOnThePage)
+{
+    const std::string dir = gamedir();
+    plannedgames p = plangames(11, "2001-03-05", {1, 2, 3, 4, 5, 6});
+    ASSERT_EQ(replay(dir, p.script, {"--seed", "11", "--date", "2001-03-05"}).status, 0);
+    struct shade {
+        uint8_t chart;
+        const char* page;
+    };
+    const shade want[6] = {{9, "#0000aa"},  {10, "#00aa00"}, {12, "#aa0000"},
+                           {14, "#aa5500"}, {13, "#aa00aa"}, {11, "#00aaaa"}};
+
+    runresult r = stats(dir, {"--plot", dir + "/chart.png"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const picture chart = readpng(dir + "/chart.png");
+    for (int k = 0; k < 6; k++)  // the key's boxes, three to a row
+        EXPECT_EQ(at(chart, 8 + k % 3 * 104 + 3, 176 + k / 3 * 11 + 5), want[k].chart) << "mode " << k + 1;
+
+    r = stats(dir, {"class", "--html", dir + "/class.html"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<uint8_t> bytes = readfile(dir + "/class.html");
+    const std::string html(bytes.begin(), bytes.end());
+    std::map<std::string, std::string> keyed;
+    const std::regex key("fill=\"(#[0-9a-f]{6})\"/><text[^>]*>([1-6]) ");
+    for (std::sregex_iterator i(html.begin(), html.end(), key), end; i != end; ++i)
+        keyed[(*i)[2]] = (*i)[1];
+    ASSERT_EQ(keyed.size(), 6u) << html;
+    for (int k = 0; k < 6; k++)
+        EXPECT_EQ(keyed[std::to_string(k + 1)], want[k].page) << "mode " << k + 1;
+}
+
 TEST(stats, aChartOfOneDayHasTheDateAtEachEnd)
 {
     const std::string dir = gamedir();
