@@ -41,6 +41,7 @@ extern const char* const lev[7];  // the names of the seven tables in the headin
 
 void viewhighscores(int16_t modue, int16_t i);
 void header(uint8_t mode);
+std::string headertext(uint8_t mode);  // the heading of table `mode`
 void skjerm(uint8_t mode, uint8_t linje);
 void hiline(uint8_t mode, uint8_t l, int16_t y);
 

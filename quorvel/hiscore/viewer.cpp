@@ -37,11 +37,13 @@ std::string monthname(uint8_t m)
 
 }  // namespace
 
+std::string headertext(uint8_t mode) { return std::string("High scores for ") + lev[mode]; }
+
 void header(uint8_t mode)
 {
     setkoord(0, 0);
     box(0, 0, 319, 9, 0);
-    gprintf(std::string("High scores for ") + lev[mode]);
+    gprintf(headertext(mode));
     const uint8_t stripe[5] = {19, 23, 27, 23, 19};
     for (int16_t k = 0; k < 5; k++)
         box(0, int16_t(10 + k), 319, int16_t(10 + k), stripe[k]);

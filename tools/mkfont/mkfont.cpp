@@ -15,6 +15,10 @@
 // Any fault in the source is reported as FILE:LINE: message, and the exit
 // status is 1; nothing is written then.
 #include "platform/platform.h"
+#include "quorvel/game/game.h"
+#include "quorvel/game/state.h"
+#include "quorvel/hiscore/hiscore.h"
+#include "quorvel/shell/shell.h"
 #include "units/vga/vga.h"
 
 #include <png.h>
@@ -281,32 +285,32 @@ void writebmx(const std::string& path, const sheet& s)
 // the vga unit's text procedures on its 320x200 screen, 20 text lines at a
 // time, and the screens put together into one picture.
 
+// The game's own texts first: the menu, the instructions, the
+// multiplication table's heading, a problem's heading and status line at
+// long numbers, the lines of the score entry and a score table's heading;
+// then samples of the font.
+std::vector<std::string> gametexts()
+{
+    std::vector<std::string> t;
+    for (const char* m : menutext)
+        t.emplace_back(m);
+    for (const char* i : instructtext)
+        t.emplace_back(i);
+    t.emplace_back(gangtitle);
+    prob = 16;
+    desc = gamemodes[5].desc;
+    score = 16480;
+    miss = 2;
+    diff = 14;
+    t.push_back(headingline());
+    t.push_back(statusline());
+    t.push_back(toolowtext(INT32_MIN));
+    t.push_back(enteredtext(INT32_MAX, 200));
+    t.push_back(headertext(4));
+    return t;
+}
+
 const char* const samples[] = {
-    "ZINDRAKO",
-    "1. Start easy game, 16 problems",
-    "2. Start a bit hard game, 16 problems",
-    "3. Start very hard game, 16 problems",
-    "4. Start normal game, unlimited (3 wrong and you're out)",
-    "5. Start equations game, unlimited",
-    "6. Start hexadecimal game, 16 problems",
-    "8. View high scores",
-    "9. Exit game",
-    "0. Quick instructions",
-    "A. Hexadecimal multiplication table",
-    "Your task is simple: As fast as possible you must solve the mathematical",
-    "problems given to you. The faster the more the score.",
-    "Solve a problem in 0.5 seconds and you will get 858 points.",
-    "USING A CALCULATOR IS STRICTLY PROHIBITED! And you would never be a",
-    "great scorer on the easier levels anyway. This game is meant for",
-    "training your skull.",
-    "Hexadecimal multiplication table",
-    "Problem 16, hexadecimal, 16 problems:",
-    "Score: 16480      Wrong answers: 2   Difficulty: 14",
-    "Your score of -2147483648 was not even enough to enter the",
-    "list. Better game next time!",
-    "Congratulations, you have entered the hall of fame.",
-    "Your score is 2147483647 and your place is 200.",
-    "High scores for Equations, unlimited problems",
     "x\xfd - 3x + 2 = 0     7 * 8 = 56     E1 + 1F = 100     -12 / 4 = -3",
     "1lI| 0OoQ 5S 8B 2Z 6b 9g rn m vy uv il1 ,.;:!? \xdb",
     "The quick brown fox jumps over the lazy dog. 0123456789",
@@ -330,6 +334,17 @@ struct textline {
 std::vector<textline> panel()
 {
     std::vector<textline> p;
+    // The game draws a carriage return as a new line; the preview leaves out
+    // the empty ones.
+    for (const std::string& t : gametexts())
+        for (size_t at = 0; at < t.size();) {
+            size_t cr = t.find('\r', at);
+            if (cr == std::string::npos)
+                cr = t.size();
+            if (cr > at)
+                p.push_back({{{0, t.substr(at, cr - at)}}});
+            at = cr + 1;
+        }
     for (const char* t : samples)
         p.push_back({{{0, t}}});
     // A high score viewer line: rank and name, score ending at 210, date at 220.
