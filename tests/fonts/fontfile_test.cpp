@@ -1,8 +1,8 @@
 // The generated QUORFONT.BMP / QUORFONT.BMX pair: files of the formats the
 // game reads, the font as the game's own loader takes it, and the game's
 // texts fitting the screen as the game measures them.
+#include "quorvel/shell/texts.h"
 #include "tests/support/support.h"
-#include "tests/support/texts.h"
 
 #include "quorvel/shell/shell.h"
 #include "units/vga/vga.h"

@@ -15,10 +15,7 @@
 // Any fault in the source is reported as FILE:LINE: message, and the exit
 // status is 1; nothing is written then.
 #include "platform/platform.h"
-#include "quorvel/game/game.h"
-#include "quorvel/game/state.h"
-#include "quorvel/hiscore/hiscore.h"
-#include "quorvel/shell/shell.h"
+#include "quorvel/shell/texts.h"
 #include "units/vga/vga.h"
 
 #include <png.h>
@@ -285,31 +282,6 @@ void writebmx(const std::string& path, const sheet& s)
 // the vga unit's text procedures on its 320x200 screen, 20 text lines at a
 // time, and the screens put together into one picture.
 
-// The game's own texts first: the menu, the instructions, the
-// multiplication table's heading, a problem's heading and status line at
-// long numbers, the lines of the score entry and a score table's heading;
-// then samples of the font.
-std::vector<std::string> gametexts()
-{
-    std::vector<std::string> t;
-    for (const char* m : menutext)
-        t.emplace_back(m);
-    for (const char* i : instructtext)
-        t.emplace_back(i);
-    t.emplace_back(gangtitle);
-    prob = 16;
-    desc = gamemodes[5].desc;
-    score = 16480;
-    miss = 2;
-    diff = 14;
-    t.push_back(headingline());
-    t.push_back(statusline());
-    t.push_back(toolowtext(INT32_MIN));
-    t.push_back(enteredtext(INT32_MAX, 200));
-    t.push_back(headertext(4));
-    return t;
-}
-
 const char* const samples[] = {
     "x\xfd - 3x + 2 = 0     7 * 8 = 56     E1 + 1F = 100     -12 / 4 = -3",
     "1lI| 0OoQ 5S 8B 2Z 6b 9g rn m vy uv il1 ,.;:!? \xdb",
@@ -325,8 +297,8 @@ const char* const samples[] = {
     "\xab\xac\xed\xee\xef\xf0\xf4\xf5\xf9\xfa",
 };
 
-// The panel's text lines, 320 pixels wide: the samples, a high score line,
-// an input field and every glyph.
+// The panel's text lines, 320 pixels wide: the game's texts, the samples,
+// a high score line, an input field and every glyph.
 struct textline {
     std::vector<std::pair<int, std::string>> parts;  // x and text
 };
@@ -334,17 +306,12 @@ struct textline {
 std::vector<textline> panel()
 {
     std::vector<textline> p;
-    // The game draws a carriage return as a new line; the preview leaves out
-    // the empty ones.
-    for (const std::string& t : gametexts())
-        for (size_t at = 0; at < t.size();) {
-            size_t cr = t.find('\r', at);
-            if (cr == std::string::npos)
-                cr = t.size();
-            if (cr > at)
-                p.push_back({{{0, t.substr(at, cr - at)}}});
-            at = cr + 1;
-        }
+    // Every text of the game at its widest, line by line, leaving out the
+    // empty lines.
+    for (const screentext& t : gametexts())
+        for (const std::string& l : textlines(t.text))
+            if (!l.empty())
+                p.push_back({{{0, l}}});
     for (const char* t : samples)
         p.push_back({{{0, t}}});
     // A high score viewer line: rank and name, score ending at 210, date at 220.

@@ -1,8 +1,8 @@
 // Every text the program draws fits on one 320-pixel line of the real font:
 // the texts of every screen, taken from the game's own tables and drawn at
 // their widest, each part between line breaks measured on its own.
+#include "quorvel/shell/texts.h"
 #include "tests/support/support.h"
-#include "tests/support/texts.h"
 #include "units/vga/vga.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // Every text the game draws, taken from its own tables and procedures, at
-// its widest.
+// its widest: what the tests of the texts' widths measure and the font
+// preview shows.
 #pragma once
 
 #include <string>

@@ -1,4 +1,6 @@
-#include "tests/support/texts.h"
+// The list of every text the game draws, for the tests of their widths and
+// the font preview.
+#include "quorvel/shell/texts.h"
 
 #include "quorvel/game/game.h"
 #include "quorvel/game/state.h"
@@ -15,8 +17,8 @@ std::vector<screentext> gametexts()
     for (const char* t : instructtext)
         out.push_back({"instructions", t});
     out.push_back({"table", gangtitle});
-    for (const char* t : lev)
-        out.push_back({"high scores", std::string("High scores for ") + t});
+    for (uint8_t m = 0; m < 7; m++)
+        out.push_back({"high scores", headertext(m)});
     for (int32_t s : {INT32_MIN, INT32_MAX}) {
         out.push_back({"score entry", toolowtext(s)});
         out.push_back({"score entry", enteredtext(s, 200)});
