@@ -68,3 +68,14 @@ std::string scratchcopy(const std::string& data)
     }
     return dir;
 }
+
+void dropscratch(const std::string& dir)
+{
+    if (DIR* d = opendir(dir.c_str())) {
+        while (const dirent* e = readdir(d))
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+                unlinkat(dirfd(d), e->d_name, 0);
+        closedir(d);
+    }
+    rmdir(dir.c_str());
+}

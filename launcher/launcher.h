@@ -13,3 +13,7 @@ void makedata(const std::string& dir);
 // plays, so that it never touches a player's scores or journal. Ends the
 // process with status 1 when it cannot be made.
 std::string scratchcopy(const std::string& data);
+
+// Removes a scratch copy again: its files, then the directory (what a
+// replay left in a folder of its own stays, and so the directory with it).
+void dropscratch(const std::string& dir);

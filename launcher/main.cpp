@@ -11,11 +11,13 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -80,6 +82,22 @@ void needprogram(const std::string& program)
         door_fail("the game program " + program + " is missing");
 }
 
+// Why the file `path` cannot be written where it is, or "" when it can:
+// its folder a writable directory, the path itself no directory. Nothing
+// is made to find out.
+std::string unwritable(const std::string& path)
+{
+    const std::string folder = path.substr(0, std::max<size_t>(path.rfind('/'), 1));
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0)
+        return S_ISDIR(st.st_mode) ? "it is a directory" : access(path.c_str(), W_OK) != 0 ? std::strerror(errno) : "";
+    if (stat(folder.c_str(), &st) != 0)
+        return std::strerror(errno);
+    if (!S_ISDIR(st.st_mode))
+        return folder + " is not a directory";
+    return access(folder.c_str(), W_OK | X_OK) != 0 ? std::strerror(errno) : "";
+}
+
 [[noreturn]] void run(const std::string& program, const std::string& name, const std::vector<std::string>& args)
 {
     std::vector<char*> argv;
@@ -92,6 +110,44 @@ void needprogram(const std::string& program)
     std::fflush(stderr);
     execv(program.c_str(), argv.data());
     door_fail("cannot run " + program + ": " + std::strerror(errno));
+}
+
+pid_t child = 0;
+void pass(int sig)
+{
+    if (child > 0)
+        kill(child, sig);
+}
+
+// Runs the replay in its scratch copy and waits for it: a replay refused
+// before it starts (status 2) leaves no copy behind; one that ran keeps
+// its copy, for the player to look at. Ends with the replay's status.
+[[noreturn]] void runinscratch(const std::string& program, const std::string& name,
+                               const std::vector<std::string>& args, const std::string& scratch)
+{
+    std::fflush(stderr);
+    const int passed[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+    for (int sig : passed)
+        std::signal(sig, pass);
+    child = fork();
+    if (child < 0)
+        door_fail(std::string("cannot run the replay: ") + std::strerror(errno));
+    if (child == 0) {
+        for (int sig : passed)
+            std::signal(sig, SIG_DFL);
+        run(program, name, args);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0)
+        if (errno != EINTR)
+            door_fail(std::string("lost the replay: ") + std::strerror(errno));
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 2)
+        dropscratch(scratch);
+    if (WIFSIGNALED(status)) {
+        std::signal(WTERMSIG(status), SIG_DFL);
+        raise(WTERMSIG(status));
+    }
+    std::exit(WIFEXITED(status) ? WEXITSTATUS(status) : 1);
 }
 
 }  // namespace
@@ -112,13 +168,16 @@ int main(int argc, char** argv)
     sdl_readsettings(sdl_settingspath(), settings, !game);
     // A lesson named without a folder and missing here is looked for among
     // the installed lessons, as their own first lines tell to start them.
+    std::string lesson = door.lesson;
     if (!door.lessonas.empty() && door.lessonas.find('/') == std::string::npos &&
         access(door.lesson.c_str(), F_OK) != 0) {
         const std::string installed = fonts + "/lessons/" + door.lessonas;
-        if (access(installed.c_str(), R_OK) == 0)
+        if (access(installed.c_str(), R_OK) == 0) {
+            lesson = installed;
             for (size_t k = 0; k + 1 < door.passed.size(); k++)
                 if (door.passed[k] == "--lesson" && door.passed[k + 1] == door.lesson)
                     door.passed[k + 1] = installed;
+        }
     }
 
     // The window program reads the player and the class word of the
@@ -143,6 +202,13 @@ int main(int argc, char** argv)
     const bool replaying = command == door_replaying;
     if (replaying && !door.script.empty() && access(door.script.c_str(), R_OK) != 0)
         door_refuse("cannot read " + door.script + ": " + std::strerror(errno));
+    if (!lesson.empty() && access(lesson.c_str(), R_OK) != 0)
+        door_refuse("cannot read " + lesson + ": " + std::strerror(errno));
+    if (!door.record.empty()) {
+        const std::string why = unwritable(door.record);
+        if (!why.empty())
+            door_refuse("--record " + door.record + ": cannot write it: " + why);
+    }
     const std::string program =
         replaying ? programs + "/quorvel-replay"
                   : door_absolute(env("ZINDRAKO_PROGRAM").empty() ? programs + "/quorvel" : env("ZINDRAKO_PROGRAM"));
@@ -179,5 +245,7 @@ int main(int argc, char** argv)
     if (command == door_challenge && !door.challenge)
         args.push_back("--challenge");
     args.insert(args.end(), door.passed.begin(), door.passed.end());
+    if (played != data)
+        runinscratch(program, door.name + " replay", args, played);
     run(program, door.name + (replaying ? " replay" : ""), args);
 }

@@ -29,6 +29,9 @@ bool pf_challenge();
 // The value the command line gives a text option ("--player", "--class"),
 // "" when it gives none.
 const char* pf_given(const char* option);
+// The name the program was started by ("zindrako", "quorvel-replay"), which
+// begins each of its messages about the command line.
+const char* pf_program();
 
 // Where the font file `name` (QUORFONT.BMP...) is read: in the directory
 // --fonts names (where zindrako finds the installed pair), else in the

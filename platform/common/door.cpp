@@ -440,6 +440,8 @@ const char* pf_given(const char* option)
     return o == "--player" ? door.player.c_str() : o == "--class" ? door.classword.c_str() : "";
 }
 
+const char* pf_program() { return door.name.c_str(); }
+
 const char* pf_lessonfile() { return door.lesson.empty() ? nullptr : door.lesson.c_str(); }
 
 const char* pf_fontfile(const char* name)

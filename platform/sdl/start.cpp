@@ -53,7 +53,7 @@ void pf_init(int argc, char** argv)
     door_enter();
     if (!door.record.empty())
         if (const char* why = sdl_recordopen(door.record.c_str())) {
-            pf_writeln(why);
+            pf_writeln((door.name + ": " + why).c_str());
             pf_exit(1);
         }
 }

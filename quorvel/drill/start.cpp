@@ -16,7 +16,7 @@ const int32_t lessonbytes = 1 << 20;  // far beyond any lesson a teacher writes
 
 [[noreturn]] void fault(const std::string& text)
 {
-    pf_errorln(text.c_str());
+    pf_errorln((std::string(pf_program()) + ": " + text).c_str());
     pf_exit(2);
 }
 

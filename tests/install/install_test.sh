@@ -449,7 +449,7 @@ launcherDrill)
         ! grep -q 'high scores are kept' "$scratch/err" || fail "the drill told of the score file: $(cat "$scratch/err")"
     printf 'count 0\n' >"$scratch/bad.txt"
     launch "$prefix/$GAMESDIR/zindrako" "$scratch/xdg" '' drill --lesson=bad.txt
-    [ "$rc" = 2 ] && grep -q "^$scratch/bad.txt:1: count" "$scratch/err" ||
+    [ "$rc" = 2 ] && grep -q "^zindrako: $scratch/bad.txt:1: count" "$scratch/err" ||
         fail "a bad lesson file: $rc, $(cat "$scratch/err")"
     ;;
 

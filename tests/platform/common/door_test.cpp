@@ -156,6 +156,23 @@ TEST_F(door, everyProgramAnswersItsCommandLineAlike)
          "zindrako: --last is no option of zindrako class: it is one of zindrako stats"},
         {"zindrako", {"replay", "missing"}, 2, "zindrako: cannot read " + cwd + "/missing: No such file or directory"},
         {"zindrako",
+         {"drill", "--lesson", "nosuch.txt"},
+         2,
+         "zindrako: cannot read " + cwd + "/nosuch.txt: No such file or directory"},
+        {"zindrako",
+         {"replay", "--lesson", "nosuch.txt"},
+         2,
+         "zindrako: cannot read " + cwd + "/nosuch.txt: No such file or directory"},
+        {"zindrako",
+         {"--record", "/no/such/folder/x"},
+         2,
+         "zindrako: --record /no/such/folder/x: cannot write it: No such file or directory"},
+        {"zindrako",
+         {"challenge", "--record", "QUORFONT.BMP/x"},
+         2,
+         "zindrako: --record " + cwd + "/QUORFONT.BMP/x: cannot write it: " + cwd + "/QUORFONT.BMP is not a directory"},
+        {"zindrako", {"--record", "."}, 2, "zindrako: --record " + cwd + ": cannot write it: it is a directory"},
+        {"zindrako",
          {"--help"},
          0,
          "usage: zindrako [OPTION...] [drill | challenge | replay | stats | class] [OPTION...]   (zindrako --help)"},
@@ -175,6 +192,7 @@ TEST_F(door, everyProgramAnswersItsCommandLineAlike)
          {"--shots", "QUORFONT.BMP"},
          1,
          "quorvel-replay: cannot write screenshots to " + cwd + "/QUORFONT.BMP: not a directory"},
+        {"quorvel", {"--record", "/no/such/folder/x"}, 1, ""},
     };
     for (const run& r : runs) {
         std::string line = r.program;
@@ -187,7 +205,8 @@ TEST_F(door, everyProgramAnswersItsCommandLineAlike)
         EXPECT_EQ(got.status, r.status);
         EXPECT_EQ(firstline(r.status == 0 ? got.out : got.err), r.first) << got.err;
         if (r.first.empty()) {  // said on standard output, as the game's start-up failures are
-            EXPECT_EQ(firstline(got.out), "Cannot write the recording /no/such/folder/x: No such file or directory");
+            EXPECT_EQ(firstline(got.out),
+                      "quorvel: Cannot write the recording /no/such/folder/x: No such file or directory");
         }
         if (r.status == 2) {
             EXPECT_EQ(got.err.find("\nusage: "), firstline(got.err).size()) << "the usage follows:\n" << got.err;
@@ -287,6 +306,40 @@ TEST_F(door, theReplayLeavesTheDataDirectoryAsItWas)
             EXPECT_EQ(readfile(box), before);
         }
     }
+}
+
+// A replay refused before it starts (a bad lesson, a bad script, a lesson
+// that cannot be read) leaves no scratch copy behind, and says which file
+// is at fault in a line naming the program.
+TEST_F(door, aRefusedReplayLeavesNoScratchCopy)
+{
+    writefile(dir + "/bad.txt", std::string("# tables\nx 6-9 ten\n"));
+    writefile(dir + "/bad.script", std::string("\"4\" Frobnicate\n"));
+    ASSERT_EQ(runbin(dir, "zindrako", "Esc").status, 0);
+    struct run {
+        std::vector<std::string> args;
+        std::string said;  // the first line of the refusal
+    };
+    const run runs[] = {
+        {{"replay", "--lesson", "bad.txt"},
+         "zindrako replay: " + dir + "/bad.txt:2: 'ten' is not a number or a range such as 2-9"},
+        {{"replay", "bad.script"}, ""},
+        {{"replay", "--lesson", "nosuch.txt"},
+         "zindrako: cannot read " + dir + "/nosuch.txt: No such file or directory"},
+    };
+    for (const run& r : runs) {
+        SCOPED_TRACE(r.args.back());
+        const runresult got = runbin(dir, "zindrako", "Esc", r.args);
+        EXPECT_EQ(got.status, 2) << got.err;
+        if (!r.said.empty()) {
+            EXPECT_NE(got.err.find(r.said + "\n"), std::string::npos) << got.err;
+        }
+        EXPECT_EQ(names(dir + "/tmp"), std::vector<std::string>{}) << got.err;
+    }
+    // A replay that ran keeps its copy, named for the player to look at.
+    const runresult ran = runbin(dir, "zindrako", "Esc", {"replay"});
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_EQ(names(dir + "/tmp").size(), 1u) << ran.err;
 }
 
 // What is made in a folder a group shares (setgid, writable by its group)

@@ -222,13 +222,13 @@ TEST(drill, aBadLessonStopsBeforeTheWindowWithItsLine)
     writefile(dir + "/bad.txt", std::string("# tables\nx 6-9 1-10\nx 6-9 ten\n"));
     runresult r = replay(dir, "shot:none Enter", {"--drill", "--lesson", dir + "/bad.txt", "--shots", dir});
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, dir + "/bad.txt:3: 'ten' is not a number or a range such as 2-9\n");
+    EXPECT_EQ(r.err, "quorvel-replay: " + dir + "/bad.txt:3: 'ten' is not a number or a range such as 2-9\n");
     EXPECT_EQ(r.out, "");
     EXPECT_FALSE(exists(dir + "/none.png")) << "nothing was drawn";
 
     r = replay(dir, "Enter", {"--lesson", dir + "/missing.txt"});
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, dir + "/missing.txt: cannot be read\n");
+    EXPECT_EQ(r.err, "quorvel-replay: " + dir + "/missing.txt: cannot be read\n");
 
     // One byte over the limit, however sound its lines.
     std::string big = "# tables\n";
@@ -237,7 +237,7 @@ TEST(drill, aBadLessonStopsBeforeTheWindowWithItsLine)
     writefile(dir + "/big.txt", big);
     r = replay(dir, "Enter", {"--lesson", dir + "/big.txt"});
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, dir + "/big.txt: too large for a lesson file\n");
+    EXPECT_EQ(r.err, "quorvel-replay: " + dir + "/big.txt: too large for a lesson file\n");
 }
 
 TEST(drillpool, onlyLinesThatGiveBackTheirProblemAreAsked)
