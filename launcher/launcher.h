@@ -14,6 +14,5 @@ void makedata(const std::string& dir);
 // process with status 1 when it cannot be made.
 std::string scratchcopy(const std::string& data);
 
-// Removes a scratch copy again: its files, then the directory (what a
-// replay left in a folder of its own stays, and so the directory with it).
+// Removes a scratch copy again, all it holds and the directory.
 void dropscratch(const std::string& dir);
