@@ -3,10 +3,14 @@
 # missing and apt-get can be used (as root, or through sudo).
 #   deps.sh          what building and playing need
 #   deps.sh --test   also what the tests need
+#   deps.sh --only PACKAGE...   just those (scripts/web-deps.sh)
 set -eu
 
 need="cmake g++ make pkg-config libsdl2-dev libpng-dev"
-if [ "${1:-}" = "--test" ]; then
+if [ "${1:-}" = "--only" ]; then
+    shift
+    need="$*"
+elif [ "${1:-}" = "--test" ]; then
     need="$need libgtest-dev libbenchmark-dev chromium xvfb xfonts-base xdotool x11-utils imagemagick desktop-file-utils groff-base clang libclang-rt-14-dev clang-format"
     # The Debian package: building it the Debian way, lintian, the AppStream
     # validator.

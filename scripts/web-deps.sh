@@ -19,23 +19,8 @@ fi
 need="emscripten python3 dpkg-dev"
 [ "${1:-}" = "--test" ] && need="$need chromium"
 command -v node >/dev/null 2>&1 || need="$need nodejs"
-missing=""
-for p in $need; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
-done
-if [ "${1:-}" = "--test" ] && ! command -v npm >/dev/null 2>&1; then
-    missing="$missing npm"
-fi
-if [ -n "$missing" ]; then
-    if [ "$(id -u)" != 0 ] && [ -z "$run" ]; then
-        echo "zindrako: please install these Debian packages:$missing" >&2
-        exit 1
-    fi
-    echo "zindrako: installing$missing" >&2
-    export DEBIAN_FRONTEND=noninteractive
-    $run apt-get update -qq
-    $run apt-get install -y -qq --no-install-recommends $missing >/dev/null
-fi
+[ "${1:-}" = "--test" ] && ! command -v npm >/dev/null 2>&1 && need="$need npm"
+sh "$root/scripts/deps.sh" --only $need
 
 # emscripten's link step runs node programs that need Debian's node modules.
 export NODE_PATH=/usr/share/nodejs

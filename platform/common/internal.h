@@ -15,6 +15,9 @@ struct pf_clock;
 void pf_localnow(pf_clock* t, uint8_t* hundredths = nullptr);
 // The machine's own local date, for pf_today.
 void pf_localtoday(int16_t* year, uint8_t* month, uint8_t* day);
+// The clock of a replay or a page given a date: midnight (UTC) of that day,
+// `ticks` later, held at the day's last second.
+void pf_dayclock(int16_t year, uint8_t month, uint8_t day, int64_t ticks, pf_clock* t);
 
 // Runs hook(status, text, notice) as the process ends through pf_exit: text
 // is what pf_writeln wrote since the hook was set (the last 4 KB of it),

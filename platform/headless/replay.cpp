@@ -218,8 +218,5 @@ void pf_now(pf_clock* t)
         pf_localnow(t);
         return;
     }
-    int64_t secs = waited * 65536 / 1193182;
-    if (secs > 86399)
-        secs = 86399;  // the day given is the day of every time
-    *t = pf_clock{dyear, dmonth, dday, uint8_t(secs / 3600), uint8_t(secs / 60 % 60), uint8_t(secs % 60), 0};
+    pf_dayclock(dyear, dmonth, dday, waited, t);
 }

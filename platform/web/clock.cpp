@@ -38,8 +38,5 @@ void pf_now(pf_clock* t)
         pf_localnow(t);
         return;
     }
-    int64_t secs = sdl_ticksrun() * 65536 / 1193182;
-    if (secs > 86399)
-        secs = 86399;
-    *t = pf_clock{web_year, web_month, web_day, uint8_t(secs / 3600), uint8_t(secs / 60 % 60), uint8_t(secs % 60), 0};
+    pf_dayclock(web_year, web_month, web_day, sdl_ticksrun(), t);
 }
