@@ -47,38 +47,49 @@ struct option {
     kind how;
     unsigned commands;  // those that take it
     const char* help;
+    std::string door_line::*to;  // where its value goes
+    bool door_line::*on;         // what it turns on
 };
 const unsigned games = door_play | door_drill | door_challenge;
 const unsigned every = games | door_replaying | door_figures | door_classreport;
 const option options[] = {
-    {"--fullscreen", "", flag, games, "start in fullscreen"},
-    {"--window", "", flag, games, "start in a window"},
+    {"--fullscreen", "", flag, games, "start in fullscreen", nullptr, nullptr},
+    {"--window", "", flag, games, "start in a window", nullptr, nullptr},
     {"--scaling", "smooth|sharp|nearest", choice, games,
      "smooth (even pixels, the default), sharp (whole multiples\n"
-     "                    only) or nearest (plain stretch)"},
-    {"--record", "FILE", path, games, "write the session to FILE as a replay script"},
-    {"--drill", "", flag, door_drill | door_replaying, "a drill instead of the menu"},
-    {"--lesson", "FILE", path, door_drill | door_replaying, "drill the problems of the lesson file FILE"},
-    {"--challenge", "", flag, door_challenge | door_replaying, "the day's challenge instead of the menu"},
+     "                    only) or nearest (plain stretch)",
+     &door_line::scaling, nullptr},
+    {"--record", "FILE", path, games, "write the session to FILE as a replay script", &door_line::record, nullptr},
+    {"--drill", "", flag, door_drill | door_replaying, "a drill instead of the menu", nullptr, &door_line::drill},
+    {"--lesson", "FILE", path, door_drill | door_replaying, "drill the problems of the lesson file FILE",
+     &door_line::lesson, &door_line::drill},
+    {"--challenge", "", flag, door_challenge | door_replaying, "the day's challenge instead of the menu", nullptr,
+     &door_line::challenge},
     {"--class", "WORD", text, door_challenge | door_replaying,
-     "the class word of the challenge (else the setting class =)"},
+     "the class word of the challenge (else the setting class =)", &door_line::classword, nullptr},
     {"--player", "NAME", text, games | door_replaying | door_figures,
      "the name the journal gives the answers (else the setting\n"
-     "                    player = NAME, else the login name); stats: that player's games"},
-    {"--seed", "N", whole, door_replaying, "the seed of the problems, 0 to 4294967295 (else 1)"},
+     "                    player = NAME, else the login name); stats: that player's games",
+     &door_line::player, nullptr},
+    {"--seed", "N", whole, door_replaying, "the seed of the problems, 0 to 4294967295 (else 1)", nullptr, nullptr},
     {"--date", "YYYY-MM-DD", date, door_replaying | door_classreport,
-     "the day the replay is played on; the day whose challenge the class report ranks"},
-    {"--shots", "DIR", path, door_replaying, "where shot:NAME writes NAME.png (else the data directory)"},
-    {"--last", "", flag, door_figures, "the last game, problem by problem, mistakes marked"},
-    {"--plot", "FILE.png", path, door_figures, "a chart of the scores over time, for each game"},
-    {"--csv", "tables|journal", choice, door_figures, "the score tables or the finished games as CSV"},
-    {"--all", "", flag, door_figures, "the games of every player in the journal"},
-    {"--csv", "", flag, door_classreport, "the class report as CSV, for a spreadsheet"},
-    {"--html", "FILE", path, door_classreport, "the class report as one page for a browser"},
-    {"--data", "DIR", path, every, "the data directory: the scores, the journal, the screenshots"},
-    {"--fonts", "DIR", path, every, "the directory of the font pair QUORFONT.BMP and QUORFONT.BMX"},
-    {"--help", "", flag, every, "this text"},
-    {"--version", "", flag, every, "the version"},
+     "the day the replay is played on; the day whose challenge the class report ranks", nullptr, nullptr},
+    {"--shots", "DIR", path, door_replaying, "where shot:NAME writes NAME.png (else the data directory)",
+     &door_line::shots, nullptr},
+    {"--last", "", flag, door_figures, "the last game, problem by problem, mistakes marked", nullptr, &door_line::last},
+    {"--plot", "FILE.png", path, door_figures, "a chart of the scores over time, for each game", &door_line::plot,
+     nullptr},
+    {"--csv", "tables|journal", choice, door_figures, "the score tables or the finished games as CSV", &door_line::csv,
+     nullptr},
+    {"--all", "", flag, door_figures, "the games of every player in the journal", nullptr, &door_line::all},
+    {"--csv", "", flag, door_classreport, "the class report as CSV, for a spreadsheet", nullptr, &door_line::ascsv},
+    {"--html", "FILE", path, door_classreport, "the class report as one page for a browser", &door_line::html, nullptr},
+    {"--data", "DIR", path, every, "the data directory: the scores, the journal, the screenshots", &door_line::data,
+     nullptr},
+    {"--fonts", "DIR", path, every, "the directory of the font pair QUORFONT.BMP and QUORFONT.BMX", &door_line::fonts,
+     nullptr},
+    {"--help", "", flag, every, "this text", nullptr, nullptr},
+    {"--version", "", flag, every, "the version", nullptr, nullptr},
 };
 
 const command* commandof(unsigned bit)
@@ -226,41 +237,15 @@ bool take(const option& o, const std::string& v)
     if (o.how == date && !readdate(v))
         return false;
     const std::string value = o.how == path ? door_absolute(v) : v;
+    if (o.to)
+        door.*o.to = value;
+    if (o.on)
+        door.*o.on = true;
     if (name == "--fullscreen" || name == "--window")
         door.fullscreen = name == "--fullscreen";
-    else if (name == "--scaling")
-        door.scaling = value;
-    else if (name == "--record")
-        door.record = value;
-    else if (name == "--drill")
-        door.drill = true;
     else if (name == "--lesson")
-        door.lesson = value, door.lessonas = v, door.drill = true;
-    else if (name == "--challenge")
-        door.challenge = true;
-    else if (name == "--player")
-        door.player = value;
-    else if (name == "--class")
-        door.classword = value;
-    else if (name == "--all")
-        door.all = true;
-    else if (name == "--shots")
-        door.shots = value;
-    else if (name == "--last")
-        door.last = true;
-    else if (name == "--plot")
-        door.plot = value;
-    else if (name == "--csv" && o.how == flag)
-        door.ascsv = true;
-    else if (name == "--csv")
-        door.csv = value;
-    else if (name == "--html")
-        door.html = value;
-    if (name == "--data")
-        door.data = value;
-    else if (name == "--fonts")
-        door.fonts = value;
-    else {
+        door.lessonas = v;
+    if (name != "--data" && name != "--fonts") {
         door.passed.push_back(name);
         if (o.how != flag)
             door.passed.push_back(value);
