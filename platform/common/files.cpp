@@ -53,17 +53,10 @@ int64_t nowus()
     return int64_t(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
 }
 
-void sleepus(int32_t us)
-{
-    timespec t{us / 1000000, long(us % 1000000) * 1000L};
-    while (nanosleep(&t, &t) != 0 && errno == EINTR) {
-    }
-}
-
 void holdup()
 {
     if (savedelay > 0)
-        sleepus(savedelay * 1000);
+        pf_sleepus(savedelay * 1000);
 }
 
 // Writes all n bytes; false on any error (or an injected fault).
@@ -473,6 +466,13 @@ int replaceat(spot& s, const uint8_t* bytes, int32_t n)
 }
 }  // namespace
 
+void pf_sleepus(int32_t us)
+{
+    timespec t{us / 1000000, long(us % 1000000) * 1000L};
+    while (nanosleep(&t, &t) != 0 && errno == EINTR) {
+    }
+}
+
 void pf_test_savedelay(int32_t ms) { savedelay = ms; }
 
 void pf_test_writefault(int32_t after) { writefault = after; }
@@ -627,7 +627,7 @@ int pf_appendfile(const char* name, const void* buf, int32_t n, const char* head
     for (int k = 0; k < 50 && !locked; k++) {
         locked = flock(fd, LOCK_EX | LOCK_NB) == 0;
         if (!locked)
-            sleepus(100);
+            pf_sleepus(100);
     }
     std::string bytes = locked ? ending(fd, mend) : "";
     bytes.append(static_cast<const char*>(buf), size_t(n));
@@ -716,7 +716,7 @@ int pf_lock(const char* name)
             return fd;
         if ((errno != EWOULDBLOCK && errno != EINTR) || nowus() - start >= limit || pf_quitasked())
             break;
-        sleepus(pause);
+        pf_sleepus(pause);
         if (pause < 1000)
             pause *= 2;
     }

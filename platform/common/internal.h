@@ -59,6 +59,9 @@ int pf_signalfd();
 
 // ---- files in folders of the data directory (files.cpp) ---------------------
 
+// Sleeps `us` microseconds, a signal or not.
+void pf_sleepus(int32_t us);
+
 // Makes the new file `name` in the folder `folder` of the current directory,
 // exclusively and never through a link, making the folder first where it is
 // missing (in a shared folder `folder` itself must not be a link). A

@@ -30,7 +30,6 @@
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -88,13 +87,6 @@ std::string boxname()
     return base.empty() ? "" : base + "/zindrako.outbox";
 }
 
-void sleepms(int ms)
-{
-    timespec t{0, long(ms) * 1000000L};
-    while (nanosleep(&t, &t) != 0 && errno == EINTR) {
-    }
-}
-
 // The outbox, open and locked; -1 when there is none to be had. With
 // `make` it is made where missing, with the folders above it (0700), and
 // brought to its full size where it is shorter; without, a missing one is
@@ -120,7 +112,7 @@ int openbox(int32_t& usable, bool make)
     for (int k = 0; ok && k < 200 && !locked; k++) {
         locked = flock(fd, LOCK_EX | LOCK_NB) == 0;
         if (!locked)
-            sleepms(10);
+            pf_sleepus(10000);
     }
     if (!ok || !locked) {
         close(fd);
