@@ -8,15 +8,6 @@
 namespace {
 const char* const date = "2001-03-05";
 
-std::string name(const jline& l) { return std::to_string(l.kind) + " " + l.question + " = " + l.answer; }
-
-jbook journal(const std::string& dir)
-{
-    jbook b;
-    jload((dir + "/QUORVEL.CSV").c_str(), b);
-    return b;
-}
-
 // An easy game of ann's, a hexadecimal one of bob's and, before both, an
 // unlimited game written by a copy of the game from before the player
 // column (its lines have 13 fields under the old header).
@@ -52,7 +43,7 @@ class players : public testing::Test {
 
 TEST_F(players, eachLineNamesItsPlayerAndEachPlayerSeesOwnLines)
 {
-    const jbook b = journal(dir);
+    const jbook b = journalin(dir);
     EXPECT_EQ(b.damaged, 0);
     ASSERT_EQ(b.lines.size(), old.lines.size() + ann.lines.size() + bob.lines.size());
     for (size_t k = 0; k < b.lines.size(); k++) {
@@ -92,16 +83,16 @@ TEST_F(players, aPlayersDrillAsksOnlyThatPlayersMissesAndTheOldOnes)
     std::string script;
     for (const jline& l : want)
         script += typed(l.answer.substr(0, l.answer.find(';'))) + "Enter ";
-    const size_t before = journal(dir).lines.size();
+    const size_t before = journalin(dir).lines.size();
     runresult r = replay(dir, script + "Enter", {"--drill", "--date", date, "--player", "ann"});
     ASSERT_EQ(r.status, 0) << r.err;
-    const jbook b = journal(dir);
+    const jbook b = journalin(dir);
     ASSERT_EQ(b.lines.size(), before + want.size());
     for (size_t k = 0; k < want.size(); k++) {
         const jline& l = b.lines[before + k];
         EXPECT_EQ(l.mode, "drill");
         EXPECT_EQ(l.player, "ann");
-        EXPECT_EQ(name(l), name(want[k])) << k;
+        EXPECT_EQ(problemname(l), problemname(want[k])) << k;
         EXPECT_EQ(l.right, 1) << k;
     }
 }

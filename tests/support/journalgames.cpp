@@ -115,3 +115,12 @@ plannedgames plangames(uint32_t seed, const std::string& date, const std::vector
     g.script += "Esc";
     return g;
 }
+
+jbook journalin(const std::string& dir)
+{
+    jbook b;
+    jload((dir + "/QUORVEL.CSV").c_str(), b);
+    return b;
+}
+
+std::string problemname(const jline& l) { return std::to_string(l.kind) + " " + l.question + " = " + l.answer; }

@@ -41,3 +41,9 @@ struct plannedgames {
 // the answer of each problem.
 plannedgames plangames(uint32_t seed, const std::string& date, const std::vector<int>& modes, int32_t startwait = 0,
                        const std::function<answerplan(int)>& plan = standardplan);
+
+// The journal QUORVEL.CSV of the folder `dir` as it reads now.
+jbook journalin(const std::string& dir);
+
+// A problem as the tests tell problems apart: its kind, question and answer.
+std::string problemname(const jline& l);

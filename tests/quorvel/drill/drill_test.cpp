@@ -12,22 +12,13 @@ namespace {
 const uint32_t seed = 33;
 const char* const date = "2001-03-05";
 
-std::string name(const jline& l) { return std::to_string(l.kind) + " " + l.question + " = " + l.answer; }
-
 // The right answer as typed: the first root of a quadratic, else as written.
 std::string rightly(const jline& l) { return l.answer.substr(0, l.answer.find(';')); }
-
-jbook journal(const std::string& dir)
-{
-    jbook b;
-    jload((dir + "/QUORVEL.CSV").c_str(), b);
-    return b;
-}
 
 // The journal's lines from `from` on.
 std::vector<jline> since(const std::string& dir, size_t from)
 {
-    const jbook b = journal(dir);
+    const jbook b = journalin(dir);
     return from < b.lines.size() ? std::vector<jline>(b.lines.begin() + long(from), b.lines.end())
                                  : std::vector<jline>();
 }
@@ -57,7 +48,7 @@ void expectasked(const std::vector<jline>& rows, const std::vector<jline>& want)
         SCOPED_TRACE(testing::Message() << "drill problem " << k + 1);
         EXPECT_EQ(rows[k].mode, "drill");
         EXPECT_EQ(rows[k].problem, int32_t(k + 1));
-        EXPECT_EQ(name(rows[k]), name(want[k]));
+        EXPECT_EQ(problemname(rows[k]), problemname(want[k]));
         EXPECT_EQ(rows[k].difficulty, want[k].difficulty);
         EXPECT_EQ(rows[k].game, rows[0].game);
     }
@@ -85,12 +76,12 @@ class drillgames : public testing::Test {
         const std::set<int32_t> missed = {2, 3, 5, 8, 9, 11, 14, 15};
         std::set<std::string> names;
         for (const jline& l : games.lines) {
-            ASSERT_TRUE(names.insert(name(l)).second) << "the games ask " << name(l) << " twice";
+            ASSERT_TRUE(names.insert(problemname(l)).second) << "the games ask " << problemname(l) << " twice";
             if (missed.count(l.problem))
                 pool.push_back(l);
         }
         ASSERT_EQ(games.lines.size(), 16u + 16u + 8u);
-        ASSERT_EQ(journal(dir).lines.size(), games.lines.size());
+        ASSERT_EQ(journalin(dir).lines.size(), games.lines.size());
         ASSERT_EQ(pool.size(), 8u + 8u + 4u);
         hsc = readfile(dir + "/QUORVEL.HSC");
         ASSERT_EQ(hsc.size(), 60200u);
@@ -109,7 +100,7 @@ TEST_F(drillgames, asksThePoolOldestFirstAndEmptiesItAcrossSessions)
     s += typed(rightly(p[3])) + "wait:55 Enter ";
     s += "wait:2 Enter ";
     s += "Esc shot:drillsummary Enter";
-    size_t before = journal(dir).lines.size();
+    size_t before = journalin(dir).lines.size();
     runresult r = drillrun(dir, s);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(golden("drill_problem", readpng(dir + "/drillproblem.png")), "");
@@ -131,24 +122,24 @@ TEST_F(drillgames, asksThePoolOldestFirstAndEmptiesItAcrossSessions)
     // oldest attempt first; 16 at most.
     std::vector<jline> want(p.begin() + 5, p.end());
     want.push_back(p[1]);
-    before = journal(dir).lines.size();
+    before = journalin(dir).lines.size();
     r = drillrun(dir, allright(want));
     ASSERT_EQ(r.status, 0) << r.err;
     expectasked(since(dir, before), want);
 
     // Session 3: the last two.
     want = {p[3], p[4]};
-    before = journal(dir).lines.size();
+    before = journalin(dir).lines.size();
     r = drillrun(dir, allright(want));
     ASSERT_EQ(r.status, 0) << r.err;
     expectasked(since(dir, before), want);
 
     // Session 4: nothing left; the key ends it.
-    before = journal(dir).lines.size();
+    before = journalin(dir).lines.size();
     r = drillrun(dir, "shot:drillnothing Enter");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(golden("drill_nothing", readpng(dir + "/drillnothing.png")), "");
-    EXPECT_EQ(journal(dir).lines.size(), before);
+    EXPECT_EQ(journalin(dir).lines.size(), before);
 
     EXPECT_EQ(readfile(dir + "/QUORVEL.HSC"), hsc) << "a drill leaves the score file as it was";
 }
@@ -163,7 +154,7 @@ TEST_F(drillgames, escEndsOnlyAtAnEmptyField)
     picture left = readpng(dir + "/left.png");
     EXPECT_NE(left.pixels, readpng(dir + "/typed.png").pixels);
     EXPECT_EQ(at(left, 315, 45), 0) << "the problem screen's band is gone";
-    EXPECT_EQ(journal(dir).lines.size(), games.lines.size()) << "nothing answered, nothing written";
+    EXPECT_EQ(journalin(dir).lines.size(), games.lines.size()) << "nothing answered, nothing written";
     // The next session starts at the same problem.
     r = drillrun(dir, typed(rightly(pool[0])) + "Enter Esc Enter");
     ASSERT_EQ(r.status, 0) << r.err;
