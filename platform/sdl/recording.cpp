@@ -11,6 +11,7 @@
 #include "platform/common/door.h"
 #include "platform/common/internal.h"
 #include "platform/common/keynames.h"
+#include "platform/platform.h"
 #include "platform/sdl/sdl.h"
 
 #include <cerrno>
@@ -68,11 +69,11 @@ void sdl_recordseed(uint32_t seed)
     char date[16];
     std::snprintf(date, sizeof date, "%04d-%02d-%02d", year, month, day);
     std::string head = "# zindrako replay --seed " + std::to_string(seed) + " --date " + date;
-    if (door.drill || door.command == door_drill)
+    if (pf_drill())
         head += " --drill";
     if (!door.lesson.empty())
         head += " --lesson " + shellword(door.lesson);
-    if (door.challenge || door.command == door_challenge) {
+    if (pf_challenge()) {
         const std::string word = !door.classword.empty() ? door.classword : sdl_current.classword;
         head += " --challenge" + (word.empty() ? "" : " --class " + shellword(word));
     }
