@@ -11,7 +11,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -142,19 +141,6 @@ std::string rightgames(uint32_t seed, int games, const std::function<int(int, in
         s += "Esc\n";
     }
     return s + "Esc\n";
-}
-
-std::vector<std::string> names(const std::string& dir)
-{
-    std::vector<std::string> v;
-    if (DIR* d = opendir(dir.c_str())) {
-        while (dirent* e = readdir(d))
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
-                v.push_back(e->d_name);
-        closedir(d);
-    }
-    std::sort(v.begin(), v.end());
-    return v;
 }
 
 std::string waitline(const std::string& out, int n, const std::string& file, const std::string& before)

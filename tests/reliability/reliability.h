@@ -50,6 +50,3 @@ std::string rightgames(uint32_t seed, int games, const std::function<int(int, in
 // outbox for the score file `file`, with `before` said first; else what
 // was said.
 std::string waitline(const std::string& out, int n, const std::string& file, const std::string& before = "");
-
-// The names in a directory, sorted, without "." and "..".
-std::vector<std::string> names(const std::string& dir);

@@ -18,6 +18,8 @@ void writefile(const std::string& path, const std::vector<uint8_t>& bytes);
 void writefile(const std::string& path, const std::string& text);
 std::vector<uint8_t> readfile(const std::string& path);
 bool exists(const std::string& path);
+// The names in a directory, sorted, without "." and "..".
+std::vector<std::string> names(const std::string& dir);
 
 // The private data folder (XDG_DATA_HOME) that the programs the tests run
 // are given: a new empty one for each run, so that no run sees what

@@ -6,7 +6,6 @@
 #include "tests/support/support.h"
 
 #include <cstdlib>
-#include <dirent.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
@@ -21,20 +20,6 @@ const char* const unlimited = "\"4\" \"19\" Enter \"9999\" Enter \"9999\" Enter 
                               "shot:scores Esc Esc";
 
 std::string firstline(const std::string& s) { return s.substr(0, s.find('\n')); }
-
-// The names in a directory, sorted.
-std::vector<std::string> names(const std::string& dir)
-{
-    std::vector<std::string> out;
-    if (DIR* d = opendir(dir.c_str())) {
-        while (const dirent* e = readdir(d))
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
-                out.push_back(e->d_name);
-        closedir(d);
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
 
 // Every program runs with a home of its own in a scratch directory, and
 // zindrako runs the replay program in place of the window game.
