@@ -26,6 +26,10 @@ uint16_t makeroomhi(uint8_t mode, int32_t s);
 // becomes the merged one. Returns the entry's index there: 200 when it no
 // longer qualifies.
 uint16_t mergehi(uint8_t mode, uint16_t n);
+// Places an entry of another score file (its 43 bytes) in table `mode` of
+// the image as a save places the entries that waited: not again when the
+// table holds it already. Returns its index: 200 when it is not placed.
+uint16_t takehi(uint8_t mode, const uint8_t* bytes);
 // Reads the file afresh under the lock into the image, for the viewer: the
 // entries other copies saved appear, this copy's unsaved ones stay; a file
 // that cannot be read leaves the image as it is.

@@ -251,6 +251,15 @@ uint16_t storehi(const newentry* fresh, uint16_t at)
 
 }  // namespace
 
+uint16_t takehi(uint8_t mode, const uint8_t* bytes)
+{
+    newentry e;
+    e.mode = mode;
+    for (uint16_t pos = 0; pos < entrysize; pos++)
+        e.bytes[pos] = bytes[pos];
+    return inhi(e) ? 200 : placehi(e);
+}
+
 uint16_t mergehi(uint8_t mode, uint16_t n)
 {
     newentry e;

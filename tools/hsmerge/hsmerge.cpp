@@ -1,6 +1,6 @@
 // hsmerge FILE...: the entries of other score files merged into QUORVEL.HSC
 // of the current directory, each as a save of another copy of the game
-// places its new entry (makeroomhi: below every entry of at least its
+// places one that waited (takehi: below every entry of at least its
 // score, not at all when it is not above the 200th), an entry the table
 // holds already (the same 43 bytes) not again. The site's "Load scores" and
 // the score files that closed pages left run it. Prints how many entries it
@@ -12,22 +12,6 @@
 #include <fstream>
 #include <iterator>
 #include <vector>
-
-namespace {
-const int entrysize = 43;
-
-bool holds(uint8_t mode, const uint8_t* e)
-{
-    for (uint16_t place = 0; place < 200; place++) {
-        int pos = 0;
-        while (pos < entrysize && getcharhi(mode, place, uint16_t(pos)) == e[pos])
-            pos++;
-        if (pos == entrysize)
-            return true;
-    }
-    return false;
-}
-}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -41,16 +25,8 @@ int main(int argc, char** argv)
             return 1;
         }
         for (uint8_t mode = 0; mode < 7; mode++)
-            for (int k = 0; k < 200; k++) {
-                const uint8_t* e = f.data() + mode * 8600 + k * entrysize;
-                const int32_t s = int32_t(uint32_t(e[32]) << 24 | uint32_t(e[33]) << 16 | uint32_t(e[34]) << 8 | e[35]);
-                if (s <= getscorehi(mode, 199) || holds(mode, e))
-                    continue;
-                const uint16_t n = makeroomhi(mode, s);
-                for (int pos = 0; pos < entrysize; pos++)
-                    putcharhi(mode, n, uint16_t(pos), e[pos]);
-                placed++;
-            }
+            for (int k = 0; k < 200; k++)
+                placed += takehi(mode, f.data() + mode * 8600 + k * 43) < 200;
     }
     if (placed)
         savehi();
