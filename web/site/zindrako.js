@@ -13,6 +13,8 @@ const zindrako = (() => {
   const stashprefix = 'zindrako-stash-';
   const params = new URLSearchParams(location.search);
   const scaling = scalings[params.get('scaling')] ?? 0;
+  // The lesson of ?lesson=, one of the site's lessons/ by its file name.
+  const lesson = /^[a-z0-9-]+\.txt$/.test(params.get('lesson') ?? '') ? params.get('lesson') : null;
   const canvas = document.getElementById('screen');
   const frame = document.getElementById('frame');
   const ctx = canvas.getContext('2d');
@@ -324,8 +326,7 @@ const zindrako = (() => {
     if (params.has('record')) args.push('--record', '/session.txt');
     if (params.has('drill')) args.push('--drill');
     if (params.has('challenge')) args.push('--challenge');
-    const lesson = params.get('lesson');
-    if (lesson && /^[a-z0-9-]+\.txt$/.test(lesson)) args.push('--lesson', '/lessons/' + lesson);
+    if (lesson) args.push('--lesson', '/lessons/' + lesson);
     for (const k of ['player', 'class'])
       if (params.get(k)) args.push('--' + k, params.get(k));
     return args;
@@ -342,10 +343,9 @@ const zindrako = (() => {
     addEventListener('pagehide', onhide);
     addEventListener('resize', draw);
     document.getElementById('again').onclick = () => location.reload();
-    const lesson = params.get('lesson');
     const [bmp, bmx, lessonbytes, stored] = await Promise.all([
       fetchbytes('QUORFONT.BMP'), fetchbytes('QUORFONT.BMX'),
-      lesson && /^[a-z0-9-]+\.txt$/.test(lesson) ? fetchbytes('lessons/' + lesson).catch(() => null) : null,
+      lesson ? fetchbytes('lessons/' + lesson).catch(() => null) : null,
       loadstored(),
     ]);
     await zindrakogame({
