@@ -27,7 +27,8 @@ int pendingscan = -1;      // the scan code that follows a 0 just read
 std::string picture;       // the scaled picture, RGBA
 int32_t picturew = 0, pictureh = 0;
 
-// The keys that give no character, by the page's name of the physical key.
+// The keys that give no character, by the page's name of the physical key
+// (F11 and F12 the page keeps for itself).
 struct codekey {
     const char* code;
     uint8_t scan;
@@ -35,7 +36,9 @@ struct codekey {
 const codekey navkeys[] = {
     {"ArrowUp", pf_scan_up}, {"ArrowDown", pf_scan_down}, {"ArrowLeft", pf_scan_left}, {"ArrowRight", pf_scan_right},
     {"Home", pf_scan_home},  {"End", pf_scan_end},        {"PageUp", pf_scan_pgup},    {"PageDown", pf_scan_pgdn},
-    {"Insert", pf_scan_ins}, {"Delete", pf_scan_del},
+    {"Insert", pf_scan_ins}, {"Delete", pf_scan_del},     {"F1", pf_scan_f1},          {"F2", pf_scan_f1 + 1},
+    {"F3", pf_scan_f1 + 2},  {"F4", pf_scan_f1 + 3},      {"F5", pf_scan_f1 + 4},      {"F6", pf_scan_f1 + 5},
+    {"F7", pf_scan_f1 + 6},  {"F8", pf_scan_f1 + 7},      {"F9", pf_scan_f1 + 8},      {"F10", pf_scan_f1 + 9},
 };
 // The keypad with Num Lock off is a second set of cursor keys.
 const codekey padkeys[] = {
@@ -168,10 +171,7 @@ void web_key(const char* code, int32_t ch, int32_t numlock)
         keys.push_back(pf_esc);
     else if (c == "Tab")
         keys.push_back(pf_tab);
-    else if (c.size() >= 2 && c.size() <= 3 && c[0] == 'F' && c != "F11" && c != "F12" && c[1] >= '1' && c[1] <= '9' &&
-             (c.size() == 2 || (c[1] == '1' && c[2] == '0'))) {
-        keys.push_back(256 + pf_scan_f1 + (c.size() == 3 ? 9 : c[1] - '1'));
-    } else if (scancode(navkeys, std::size(navkeys), c)) {
+    else if (scancode(navkeys, std::size(navkeys), c)) {
     } else if (!numlock && scancode(padkeys, std::size(padkeys), c)) {
     } else if (ch > 0) {
         const int b = pf_tocp437(uint32_t(ch));
