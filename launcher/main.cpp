@@ -67,13 +67,10 @@ std::string datadir(const sdl_settings& s)
             return s.data;
         return home + "/" + (s.data.rfind("~/", 0) == 0 ? s.data.substr(2) : s.data);
     }
-    // XDG: a relative XDG_DATA_HOME is to be ignored.
-    const std::string xdg = env("XDG_DATA_HOME");
-    if (!xdg.empty() && xdg[0] == '/')
-        return xdg + "/zindrako";
-    if (home.empty())
+    const std::string base = door_privatefolder();
+    if (base.empty())
         door_fail("no data directory: neither XDG_DATA_HOME nor HOME is set");
-    return home + "/.local/share/zindrako";
+    return base + "/zindrako";
 }
 
 void needprogram(const std::string& program)

@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
@@ -301,6 +302,17 @@ void door_fail(const std::string& why)
 {
     pf_failln((door.name + ": " + why).c_str());
     pf_exit(1);
+}
+
+std::string door_privatefolder()
+{
+    const char* x = std::getenv("XDG_DATA_HOME");
+    const char* h = std::getenv("HOME");
+    if (x && x[0] == '/')
+        return x;
+    if (h && h[0] == '/')
+        return std::string(h) + "/.local/share";
+    return "";
 }
 
 std::string door_absolute(const std::string& p)

@@ -77,6 +77,11 @@ void door_read(uint8_t program, int argc, char** argv);
 // The path taken from the current directory when it is relative.
 std::string door_absolute(const std::string& path);
 
+// The player's private data folder: $XDG_DATA_HOME when it is absolute
+// (a relative one is ignored), else ~/.local/share; empty when the
+// environment names neither.
+std::string door_privatefolder();
+
 // A folder a group shares: setgid and writable by its group. What a program
 // makes there is made readable and writable by the group as well.
 bool door_shared(unsigned mode);

@@ -68,22 +68,9 @@ std::string pathof(const slot& s)
     return std::string(reinterpret_cast<const char*>(s.b + opath), size_t(s.b[opathlen] << 8 | s.b[opathlen + 1]));
 }
 
-// The private data folder: $XDG_DATA_HOME when it is absolute, else
-// ~/.local/share; empty when the environment names none.
-std::string boxfolder()
-{
-    const char* x = std::getenv("XDG_DATA_HOME");
-    const char* h = std::getenv("HOME");
-    if (x && x[0] == '/')
-        return x;
-    if (h && h[0] == '/')
-        return std::string(h) + "/.local/share";
-    return "";
-}
-
 std::string boxname()
 {
-    const std::string base = boxfolder();
+    const std::string base = door_privatefolder();
     return base.empty() ? "" : base + "/zindrako.outbox";
 }
 
@@ -94,7 +81,7 @@ std::string boxname()
 // folder tree of another user's. `usable` is how many slots it holds.
 int openbox(int32_t& usable, bool make)
 {
-    const std::string base = boxfolder();
+    const std::string base = door_privatefolder();
     if (base.empty() || !door_rootrefusal(base).empty())
         return -1;
     if (make) {
