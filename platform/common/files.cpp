@@ -436,9 +436,12 @@ int replaceat(spot& s, const uint8_t* bytes, int32_t n)
     else
         adopt(fd, s.dst);
 
+    // The old file's reading and writing rights, and no other: it may be
+    // anyone's, and a set-id, sticky or executable bit copied from it would
+    // make the player's new file whatever its maker wanted.
     bool ok = writeall(fd, bytes, n);
     if (ok && exists)
-        ok = fchmod(fd, st.st_mode & 07777) == 0;
+        ok = fchmod(fd, st.st_mode & 0666) == 0;
     holdup();
     if (ok)
         ok = flush(fd);

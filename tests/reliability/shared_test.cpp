@@ -165,3 +165,27 @@ TEST(shared, aLockHeldForEverLeavesEveryEntryWaitingUntilItIsLetGo)
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(firstname(readfile(dir + "/QUORVEL.HSC")), "player 0");
 }
+
+TEST(shared, aSaveOverAPlantedSetIdFileMakesNoProgramOfBs)
+{
+    // Pupil A plants a score file (sound, so that it is read and saved
+    // over) with every mode bit: B's save is B's file, readable and
+    // writable as it was, never set-user-ID, set-group-ID or executable.
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, to be two pupils";
+    const pupil b = makeb();
+    const std::string dir = classfolder(), hsc = dir + "/QUORVEL.HSC";
+    writefile(hsc, std::vector<uint8_t>(size_t(hsize), 0));
+    ASSERT_EQ(chown(hsc.c_str(), pupila, pupils), 0);
+    ASSERT_EQ(chmod(hsc.c_str(), 06777), 0);
+    const childresult r = playb(b, dir, rightgames(3, 1, nowait));
+    if (r.status == 125)
+        GTEST_SKIP() << "cannot become another user here";
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    struct stat st;
+    ASSERT_EQ(stat(hsc.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, pupilb) << "B's save made a new file";
+    EXPECT_EQ(st.st_mode & 07777, 0666u);
+    EXPECT_EQ(firstname(readfile(hsc)), "player 0");
+}

@@ -244,6 +244,26 @@ TEST_F(replacing, rootKeepsTheOwnerAndModeOfTheFileItReplaces)
     EXPECT_EQ(readfile("F.DAT"), newbytes);
 }
 
+TEST_F(replacing, onlyTheReadAndWriteBitsOfTheOldFileAreKept)
+{
+    // The old file may be anybody's: a set-id, sticky or executable bit of
+    // it never becomes one of the player's new file.
+    const struct {
+        mode_t old, kept;
+    } cases[] = {{06777, 0666}, {07755, 0644}, {01640, 0640}, {0711, 0600}, {0664, 0664}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::oct << c.old);
+        writefile("F.DAT", oldbytes);
+        ASSERT_EQ(chmod("F.DAT", c.old), 0);
+        ASSERT_EQ(pf_replacefile("F.DAT", newbytes.data(), int32_t(newbytes.size())), 0);
+        struct stat st;
+        ASSERT_EQ(stat("F.DAT", &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.kept);
+        EXPECT_EQ(readfile("F.DAT"), newbytes);
+        unlink("F.DAT");
+    }
+}
+
 TEST_F(replacing, aReadOnlyFolderHoldingAWritableFileIsWrittenInPlace)
 {
     // Longer than the new content, to show the excess is cut.
