@@ -20,7 +20,7 @@ void pf_test_syncfault(bool on);
 void pf_test_savedelay(int32_t ms);
 
 // How long pf_lock waits for a lock another copy holds, in milliseconds;
-// -1 gives back the usual 10 seconds.
+// -1 gives back the usual 3 seconds.
 void pf_test_lockwait(int32_t ms);
 
 // Replay backend: replaces the rest of the key script with this one (same

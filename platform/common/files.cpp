@@ -36,10 +36,13 @@ int32_t savedelay = 0;  // milliseconds a save is held up at each step (tests)
 int32_t lockwaitms = -1;
 
 // How long a save waits for another copy's lock before it gives up and
-// leaves its entry waiting: far longer than any save takes, short enough
-// that a copy stopped in the middle of its save (suspended, or hung on a
-// dead network folder) does not freeze this one.
-const int32_t lockwaitus = 10000000;
+// leaves its entry waiting in the outbox: long enough for the saves of a
+// whole class saving at once (each takes milliseconds), short enough that
+// a copy stopped in the middle of its save (suspended, or hung on a dead
+// network folder) freezes this one only briefly, and that a save made as
+// the program is asked to end (a logout) is done within a session
+// manager's grace before it kills.
+const int32_t lockwaitus = 3000000;
 
 // A temporary file this much older than now, whose lock nobody holds, was
 // left by a save that was killed. The age covers the moment between making
@@ -711,13 +714,14 @@ int pf_lock(const char* name)
     // Asked again and again rather than waited for, so that the wait can
     // end; at most a millisecond apart, so that a copy has the lock within
     // a millisecond of its release. A request to end the program (a
-    // signal, the window closed) ends the wait: the entry waits instead.
+    // signal, the window closed) waits as long: the other copies ended
+    // with it save in their turn.
     const int64_t start = nowus(), limit = lockwaitms >= 0 ? int64_t(lockwaitms) * 1000 : lockwaitus;
     int32_t pause = 100;
     for (;;) {
         if (flock(fd, LOCK_EX | LOCK_NB) == 0)
             return fd;
-        if ((errno != EWOULDBLOCK && errno != EINTR) || nowus() - start >= limit || pf_quitasked())
+        if ((errno != EWOULDBLOCK && errno != EINTR) || nowus() - start >= limit)
             break;
         pf_sleepus(pause);
         if (pause < 1000)

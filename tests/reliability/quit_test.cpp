@@ -8,6 +8,7 @@
 #include <chrono>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <thread>
 
 namespace {
@@ -134,4 +135,77 @@ TEST(quit, aCopyThatLoadedEarlyAndSavesLateKeepsTheOthersEntry)
     EXPECT_EQ(nameat(saved, 0), "Late");
     EXPECT_EQ(nameat(saved, 1), "Early") << "an equal score saved later comes below";
     EXPECT_EQ(nameat(saved, 2), "n");
+}
+
+TEST(quit, aSignalThePlayerStartedTheGameToIgnoreIsIgnored)
+{
+    // Started with SIGHUP ignored (nohup): a hang-up leaves the game at
+    // its prompt; SIGTERM then ends it as ever.
+    const std::string dir = gamedir(), where = scratchdir(), file = where + "/script";
+    writefile(dir + "/QUORVEL.HSC", negatives());
+    writefile(file, toprompt() + "\"Di\" shot:held hold");
+    std::vector<std::string> a = args;
+    a.insert(a.end(), {"--shots", where});
+    const pid_t pid = startreplay(dir, file, a, "", [] { std::signal(SIGHUP, SIG_IGN); });
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!exists(where + "/held.png") && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    kill(pid, SIGHUP);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    int st;
+    EXPECT_EQ(waitpid(pid, &st, WNOHANG), 0) << "ended by the hang-up";
+    kill(pid, SIGTERM);
+    EXPECT_EQ(waitreplay(pid, 20000), 0);
+    EXPECT_EQ(nameat(readfile(dir + "/QUORVEL.HSC"), 0), "Di");
+}
+
+TEST(quit, aClassLoggingOutAtOnceKeepsEveryEntry)
+{
+    // 32 copies at the name prompt, with no private folder to keep an
+    // outbox in, all ended by SIGTERM while the lock is busy for a moment:
+    // each waits its turn and saves.
+    const int copies = 32;
+    const std::string dir = gamedir();
+    writefile(dir + "/QUORVEL.HSC", negatives());
+    struct copy {
+        std::string where, out;
+        pid_t pid;
+    };
+    std::vector<copy> run;
+    for (int k = 0; k < copies; k++) {
+        copy c{scratchdir(), "", 0};
+        c.out = c.where + "/out";
+        writefile(c.where + "/script", toprompt() + "\"c" + std::to_string(k) + "\" shot:held hold");
+        std::vector<std::string> a = args;
+        a.insert(a.end(), {"--shots", c.where});
+        c.pid = startreplay(dir, c.where + "/script", a, c.out, [] {
+            unsetenv("XDG_DATA_HOME");
+            unsetenv("HOME");
+        });
+        run.push_back(c);
+    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (const copy& c : run)
+        while (!exists(c.where + "/held.png") && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    const pid_t holder = holdlock(dir + "/QUORVEL.HSC.lock");
+    ASSERT_GT(holder, 0);
+    for (const copy& c : run)
+        kill(c.pid, SIGTERM);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    release(holder);
+    int told = 0;
+    for (const copy& c : run) {
+        EXPECT_EQ(waitreplay(c.pid, 30000), 0);
+        const std::vector<uint8_t> said = readfile(c.out);
+        told += !said.empty();
+    }
+    EXPECT_EQ(told, 0) << "copies told of a lost entry";
+    const std::vector<uint8_t> saved = readfile(dir + "/QUORVEL.HSC");
+    EXPECT_EQ(checkscores(saved), "");
+    int kept = 0;
+    for (int p = 0; p < copies; p++)
+        kept += nameat(saved, p).rfind("c", 0) == 0;
+    EXPECT_EQ(kept, copies);
+    EXPECT_EQ(nameat(saved, copies), "n");
 }

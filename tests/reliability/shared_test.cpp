@@ -140,7 +140,7 @@ TEST(shared, aJournalLinkedToBsFileIsNeverAppendedTo)
 
 TEST(shared, aLockHeldForEverLeavesEveryEntryWaitingUntilItIsLetGo)
 {
-    // Pupil A holds the lock; B's game waits its 10 seconds, keeps the
+    // Pupil A holds the lock; B's game waits its 3 seconds, keeps the
     // entry waiting and writes nothing; once A lets go, B's next start
     // saves it.
     if (geteuid() != 0)

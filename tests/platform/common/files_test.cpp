@@ -415,21 +415,23 @@ TEST_F(replacing, theLockIsExclusiveAcrossProcesses)
     EXPECT_FALSE(exists("D.DAT.lock"));
 }
 
-TEST_F(replacing, aRequestToEndCutsTheWaitForAnotherCopysLock)
+TEST_F(replacing, aRequestToEndStillWaitsForAnotherCopysSave)
 {
-    // A signal or the window closed while another copy holds the lock:
-    // the wait ends then, not 10 seconds later, without the lock.
+    // A signal or the window closed while another copy holds the lock (a
+    // class logging out at once): the save still waits its bounded time,
+    // and has the lock once the other copy lets go.
     const pid_t holder = holdlock("F.DAT.lock");
     ASSERT_GT(holder, 0);
+    std::thread letgo([holder] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        release(holder);
+    });
     const int st = inchild(false, [] {
         pf_askquit();
-        const auto t0 = std::chrono::steady_clock::now();
-        const int lock = pf_lock("F.DAT");
-        return lock < 0 && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(2) ? 0 : 1;
+        return pf_lock("F.DAT") >= 0 ? 0 : 1;
     });
-    release(holder);
-    EXPECT_EQ(st, 0);
-    EXPECT_GE(pf_lock("F.DAT"), 0) << "free again";
+    letgo.join();
+    EXPECT_EQ(st, 0) << "gave up at the first busy try";
 }
 
 TEST(reading, openSizeAndRead)

@@ -37,6 +37,12 @@ TEST_F(outbox, readingMakesNothingAndAStartMakesItWhole)
     EXPECT_EQ(pf_outboxget(target.c_str(), recs, 44, 32), 0);
     pf_outboxdrop(target.c_str(), recs, 44);
     EXPECT_FALSE(exists(dir + "/not")) << "a read made folders";
+    // Nor a file, in a folder that is there.
+    ASSERT_EQ(mkdir((dir + "/not").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(base.c_str(), 0700), 0);
+    EXPECT_EQ(pf_outboxget(target.c_str(), recs, 44, 32), 0);
+    pf_outboxdrop(target.c_str(), recs, 44);
+    EXPECT_EQ(names(base), std::vector<std::string>{}) << "a read made the outbox";
 
     pf_outboxreserve();
     struct stat st;
