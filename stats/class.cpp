@@ -164,6 +164,6 @@ std::string classcsv(const classbook& c)
 {
     std::string out;
     for (const titled& t : tablesof(c))
-        out += (out.empty() ? "" : "\r\n") + csvfield(t.title) + "\r\n" + csvtable(t.rows);
+        out += (out.empty() ? "" : "\r\n") + csvcell(t.title) + "\r\n" + csvtable(t.rows);
     return out;
 }

@@ -1,4 +1,5 @@
-// CSV for spreadsheets: the score tables, and the finished games.
+// CSV for spreadsheets: the one rule of every cell written, the score
+// tables, the finished games, and the rows of the class report.
 #include "quorvel/hiscore/hiscore.h"
 #include "stats/stats.h"
 
@@ -17,7 +18,33 @@ std::string entrydate(const uint8_t* e)
     return std::string(reinterpret_cast<const char*>(e + 39), 4) + "-" + two(e[38]) + "-" +
            std::string(reinterpret_cast<const char*>(e + 36), 2);
 }
+
+// A cell a spreadsheet will not take for a formula: one that begins with
+// = or @, or with a sign that starts no number, is kept as text.
+std::string inert(const std::string& cell)
+{
+    const char c = cell.empty() ? 0 : cell[0];
+    const bool sign = c == '-' || c == '+';
+    const bool number = sign && cell.size() > 1 && cell.find_first_not_of("0123456789.%", 1) == std::string::npos;
+    return c == '=' || c == '@' || (sign && cell != "-" && !number) ? "'" + cell : cell;
+}
 }  // namespace
+
+std::string csvcell(const std::string& text) { return csvfield(inert(printable(text))); }
+
+std::string csvtable(const std::vector<row>& rows)
+{
+    std::string out;
+    for (const row& r : rows) {
+        for (size_t c = 0; c < r.cells.size(); c++) {
+            if (c)
+                out += ',';
+            out += csvcell(r.cells[c]);
+        }
+        out += "\r\n";
+    }
+    return out;
+}
 
 std::vector<scoreentry> entriesof(const std::vector<uint8_t>& image)
 {
@@ -44,21 +71,18 @@ std::string tablename(int t) { return t >= 1 && t <= 7 && *lev[t - 1] ? lev[t - 
 
 std::string tablescsv(const std::vector<uint8_t>& image)
 {
-    std::string out = "table,place,name,score,date\r\n";
+    std::vector<row> rows = {{{"table", "place", "name", "score", "date"}}};
     for (const scoreentry& x : entriesof(image))
-        out += std::to_string(x.table) + "," + std::to_string(x.place) + "," + csvfield(x.name) + "," +
-               std::to_string(x.score) + "," + x.date + "\r\n";
-    return out;
+        rows.push_back({{std::to_string(x.table), std::to_string(x.place), x.name, std::to_string(x.score), x.date}});
+    return csvtable(rows);
 }
 
 std::string gamescsv(const std::vector<game>& games)
 {
-    std::string out = "game,mode,problems,right,ticks,score\r\n";
-    for (const game& g : games) {
-        if (!g.finished)
-            continue;
-        out += csvfield(g.start) + "," + csvfield(g.mode) + "," + std::to_string(g.problems) + "," +
-               std::to_string(g.right) + "," + std::to_string(g.ticks) + "," + std::to_string(g.score) + "\r\n";
-    }
-    return out;
+    std::vector<row> rows = {{{"game", "mode", "problems", "right", "ticks", "score"}}};
+    for (const game& g : games)
+        if (g.finished)
+            rows.push_back({{g.start, g.mode, std::to_string(g.problems), std::to_string(g.right),
+                             std::to_string(g.ticks), std::to_string(g.score)}});
+    return csvtable(rows);
 }

@@ -85,7 +85,7 @@ std::string chart(const pupil& p, int n)
     const std::string id = "c" + std::to_string(n);
     if (done.empty())
         return "<p>No finished games yet, so no chart.</p>";
-    const int32_t high = c.high;
+    const int64_t high = c.high;
     const int64_t first = c.first, last = c.last;
     const std::vector<std::string>& modes = c.modes;
     // The key under the chart, three to a row.
@@ -94,7 +94,7 @@ std::string chart(const pupil& p, int n)
     auto x = [&](int64_t t) {
         return last == first ? (left + right) / 2 : left + int((t - first) * (right - left) / (last - first));
     };
-    auto y = [&](int32_t s) { return bottom - int(int64_t(std::max(s, 0)) * (bottom - top) / high); };
+    auto y = [&](int64_t s) { return bottom - int(std::max(s, int64_t(0)) * (bottom - top) / high); };
 
     std::string words = "Scores of " + std::to_string(done.size()) + " finished game" + (done.size() == 1 ? "" : "s") +
                         " from " + done.front()->start.substr(0, 10) + " to " + done.back()->start.substr(0, 10) + ": ";
@@ -102,7 +102,7 @@ std::string chart(const pupil& p, int n)
                       "\" role=\"img\" aria-labelledby=\"" + id + "t " + id + "d\"><title id=\"" + id +
                       "t\">Scores over time of " + esc(whoshown(p.name)) + "</title>";
     std::string lines;
-    for (int32_t s : {0, high / 2, high}) {
+    for (int64_t s : {int64_t(0), high / 2, high}) {
         const std::string ys = std::to_string(y(s));
         lines += "<line class=\"grid\" x1=\"" + std::to_string(left) + "\" x2=\"" + std::to_string(right) + "\" y1=\"" +
                  ys + "\" y2=\"" + ys + "\"/><text x=\"" + std::to_string(left - 6) + "\" y=\"" +

@@ -64,10 +64,11 @@ span spanof(const std::vector<game>& games)
             c.modes.push_back(g->mode);
     }
     std::sort(c.modes.begin(), c.modes.end());
+    // In 64 bits: the best 32-bit score rounds up to 2.5e9, past int32_t.
     for (int64_t p = 1; c.high < best; p *= 10)
         for (int64_t m : {10, 20, 25, 50})
             if (c.high < best)
-                c.high = int32_t(m * p);
+                c.high = m * p;
     return c;
 }
 
@@ -83,10 +84,10 @@ void drawchart(const std::vector<game>& games)
         text(160 - lenstr(s) / 2, 90, s);
         return;
     }
-    const int32_t high = sp.high;
+    const int64_t high = sp.high;
     const int64_t first = sp.first, last = sp.last;
     const std::vector<std::string>& modes = sp.modes;
-    auto ypos = [&](int32_t s) { return bottom - int(int64_t(std::max(s, 0)) * (bottom - top) / high); };
+    auto ypos = [&](int64_t s) { return bottom - int(std::max(s, int64_t(0)) * (bottom - top) / high); };
     auto xpos = [&](int64_t t) {
         if (last == first)
             return (left + right) / 2;
@@ -94,7 +95,7 @@ void drawchart(const std::vector<game>& games)
     };
 
     // The scale: lines at 0, half and the top, labelled on the left.
-    for (int32_t s : {0, high / 2, high}) {
+    for (int64_t s : {int64_t(0), high / 2, high}) {
         const int y = ypos(s);
         for (int x = left; x <= right; x += 2)
             plot(int16_t(x), int16_t(y), grid);

@@ -16,27 +16,6 @@ const char* red = "\x1b[31m";
 const char* green = "\x1b[32m";
 const char* plain = "\x1b[0m";
 
-// A text of the journal as the terminal may show it: a folder the class
-// shares is anyone's to write, so control characters (C0 and C1) become
-// '?' and cannot move the cursor or retitle the window.
-std::string printable(const std::string& s)
-{
-    std::string out;
-    for (size_t k = 0; k < s.size(); k++) {
-        const unsigned char c = static_cast<unsigned char>(s[k]);
-        const unsigned char next = k + 1 < s.size() ? static_cast<unsigned char>(s[k + 1]) : 0;
-        if (c < 32 || c == 127) {
-            out += '?';
-        } else if (c == 0xC2 && next >= 0x80 && next <= 0x9F) {
-            out += '?';
-            k++;
-        } else {
-            out += char(c);
-        }
-    }
-    return out;
-}
-
 // Characters, not bytes, of a UTF-8 text.
 size_t width(const std::string& s)
 {
@@ -58,6 +37,24 @@ int decimals(const std::string& cell)
     return point == std::string::npos ? 0 : int(cell.size() - point);
 }
 }  // namespace
+
+std::string printable(const std::string& s)
+{
+    std::string out;
+    for (size_t k = 0; k < s.size(); k++) {
+        const unsigned char c = static_cast<unsigned char>(s[k]);
+        const unsigned char next = k + 1 < s.size() ? static_cast<unsigned char>(s[k + 1]) : 0;
+        if (c < 32 || c == 127) {
+            out += '?';
+        } else if (c == 0xC2 && next >= 0x80 && next <= 0x9F) {
+            out += '?';
+            k++;
+        } else {
+            out += char(c);
+        }
+    }
+    return out;
+}
 
 std::string table(const std::vector<row>& rows, const std::string& align)
 {
@@ -88,32 +85,6 @@ std::string table(const std::vector<row>& rows, const std::string& align)
             line.pop_back();
         const char* tint = i == 0 ? bold : r.tint;
         out += colour && tint ? tint + line + plain + "\n" : line + "\n";
-    }
-    return out;
-}
-
-namespace {
-// A cell a spreadsheet will not take for a formula: one that begins with
-// = or @, or with a sign that starts no number, is kept as text.
-std::string inert(const std::string& cell)
-{
-    const char c = cell.empty() ? 0 : cell[0];
-    const bool sign = c == '-' || c == '+';
-    const bool number = sign && cell.size() > 1 && cell.find_first_not_of("0123456789.%", 1) == std::string::npos;
-    return c == '=' || c == '@' || (sign && cell != "-" && !number) ? "'" + cell : cell;
-}
-}  // namespace
-
-std::string csvtable(const std::vector<row>& rows)
-{
-    std::string out;
-    for (const row& r : rows) {
-        for (size_t c = 0; c < r.cells.size(); c++) {
-            if (c)
-                out += ',';
-            out += csvfield(inert(printable(r.cells[c])));
-        }
-        out += "\r\n";
     }
     return out;
 }

@@ -20,7 +20,8 @@ struct game {
     std::vector<jline> lines;
     bool finished = false;  // played to its end
     int32_t score = 0;      // score after its last line
-    int32_t problems = 0, right = 0, ticks = 0;
+    int32_t problems = 0, right = 0;
+    int64_t ticks = 0;  // 64 bits: a hostile journal's one game may run on for ever
     int32_t lastproblem = 0;
 };
 
@@ -96,7 +97,15 @@ struct row {
     const char* tint = nullptr;  // colour of the whole row
 };
 std::string table(const std::vector<row>& rows, const std::string& align);
-// The same rows as CSV lines.
+// A text of the journal or the score file as the terminal may show it: a
+// folder the class shares is anyone's to write, so control characters (C0,
+// DEL and C1) become '?' and cannot move the cursor or retitle the window.
+std::string printable(const std::string& s);
+// One cell of every CSV written, the one rule for them all: printable, and
+// taken by a spreadsheet as text, never as a formula (a cell that begins
+// with = or @, or with a sign that starts no number, gets a ' before it).
+std::string csvcell(const std::string& text);
+// The rows as CSV lines, each cell by csvcell.
 std::string csvtable(const std::vector<row>& rows);
 
 std::string summary(const std::vector<game>& games, const std::vector<kindfigures>& kinds);
@@ -111,7 +120,7 @@ std::string signeddecimal(double v);
 // ten), the first and last start, and the modes in order.
 struct span {
     std::vector<const game*> done;
-    int32_t high = 10;
+    int64_t high = 10;
     int64_t first = 0, last = 0;
     std::vector<std::string> modes;
 };
@@ -173,7 +182,8 @@ double medianticks(const pupil& p);
 // second try knows the problems). Ranked by score, then by the fewer ticks.
 struct ranked {
     std::string player;
-    int32_t score = 0, right = 0, ticks = 0;
+    int32_t score = 0, right = 0;
+    int64_t ticks = 0;
     std::string start;
 };
 std::vector<ranked> ranking(const std::vector<game>& games, const std::string& date);

@@ -347,13 +347,18 @@ TEST(classreport, numbersLineUpOnTheirPoints)
 
 TEST(classreport, namesFromASharedJournalCannotActOnTheTerminalTheSheetOrThePage)
 {
-    // Anyone in the group may write the journal: its names are shown, never
-    // obeyed.
+    // Anyone in the group may write the journal and the score file: their
+    // names and problems are shown, never obeyed, by the report and by the
+    // score tables' CSV alike.
     const std::string dir = gamedir();
     std::string text = journalhead;
     const char* const names[] = {"\x1b]0;owned\x07"
                                  "eve",
-                                 "=HYPERLINK(\"http://x\")", "<script>alert(1)</script>", "-2+3",
+                                 "=HYPERLINK(\"http://x\")",
+                                 "<script>alert(1)</script>",
+                                 "-2+3",
+                                 "@SUM(1+1)*cmd",
+                                 "rub\x7fout",
                                  "\xC2\x9B"
                                  "31m"};
     for (const char* who : names) {
@@ -361,32 +366,51 @@ TEST(classreport, namesFromASharedJournalCannotActOnTheTerminalTheSheetOrThePage
         l.time = l.game = "2001-03-05T10:00:00+01:00";
         l.mode = "1";
         l.problem = 1;
-        l.question = "2 + 2";
-        l.answer = "4";
+        l.question = "<i>2 + 2</i>";
+        l.answer = "<u>4</u>";
         l.player = who;
         text += jrow(l);
     }
     writefile(dir + "/QUORVEL.CSV", text);
+    std::vector<uint8_t> image(60200, 0);
+    for (size_t k = 0; k < std::size(names); k++) {
+        uint8_t* e = image.data() + k * 43;
+        for (size_t c = 0; names[k][c] && c < 32; c++)
+            e[c] = uint8_t(names[k][c]);
+        e[35] = uint8_t(100 - k);
+    }
+    writefile(dir + "/QUORVEL.HSC", image);
     const std::string page = dir + "/report.html";
-    for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"--csv"}, {"--html", page}}) {
-        std::vector<std::string> a = {"class", "--data", dir};
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"class"}, {"class", "--csv"}, {"class", "--html", page}, {"--csv", "tables"}}) {
+        std::vector<std::string> a = {"--data", dir};
         a.insert(a.end(), args.begin(), args.end());
         runresult r = runbin(dir, "quorvel-stats", "", a);
         ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
-        EXPECT_EQ(r.out.find("\xC2\x9B"), std::string::npos);
-        if (args.empty()) {
+        for (const char* control : {"\x1b", "\x7f", "\xC2\x9B"})
+            EXPECT_EQ(r.out.find(control), std::string::npos) << args[0] << " " << r.out;
+        if (args.size() == 1) {
             EXPECT_NE(r.out.find("?]0;owned?eve"), std::string::npos) << r.out;
+            EXPECT_NE(r.out.find("rub?out"), std::string::npos) << r.out;
         }
-        if (!args.empty() && args[0] == "--csv") {
-            EXPECT_NE(r.out.find("\r\n\"'=HYPERLINK(\"\"http://x\"\")\","), std::string::npos) << r.out;
-            EXPECT_NE(r.out.find("\r\n'-2+3,"), std::string::npos) << r.out;
+        if (args.size() == 2) {
+            // A name in the report's first column, or in the tables' third.
+            const std::string before = args[1] == "tables" ? "," : "\r\n";
+            EXPECT_NE(r.out.find(before + "\"'=HYPERLINK(\"\"http://x\"\")\","), std::string::npos) << r.out;
+            EXPECT_NE(r.out.find(before + "'-2+3,"), std::string::npos) << r.out;
+            EXPECT_NE(r.out.find(before + "'@SUM(1+1)*cmd,"), std::string::npos) << r.out;
+            EXPECT_NE(r.out.find(before + "?]0;owned?eve,"), std::string::npos) << r.out;
         }
     }
     std::vector<uint8_t> bytes = readfile(page);
     const std::string html(bytes.begin(), bytes.end());
-    EXPECT_EQ(html.find("<script>alert"), std::string::npos);
+    for (const char* raw : {"<script>alert", "<i>", "<u>"})
+        EXPECT_EQ(html.find(raw), std::string::npos) << raw;
     EXPECT_NE(html.find("&lt;script&gt;alert(1)&lt;/script&gt;"), std::string::npos);
+    // The missed problem's question and answer, in the table of what each
+    // player misses most.
+    EXPECT_NE(html.find("<th scope=\"row\">&lt;i&gt;2 + 2&lt;/i&gt;</th><td>&lt;u&gt;4&lt;/u&gt;</td>"),
+              std::string::npos);
 }
 
 TEST(classreport, theBestOfEachScoreTableAndADamagedScoreFile)

@@ -418,3 +418,36 @@ TEST(stats, aChartOfOneDayHasTheDateAtEachEnd)
     EXPECT_GT(inkleft, 20);
     EXPECT_EQ(inkright, inkleft) << "the same date at the other end";
 }
+
+TEST(stats, scoresAtTheEndsOf32BitsAreChartedAndTheChartEnds)
+{
+    // Anyone may write a shared journal: games of the highest and lowest
+    // scores 32 bits hold. The scale's top rounds up past them, to 2.5e9.
+    const std::string dir = gamedir();
+    std::string text = journalhead;
+    const int32_t scores[] = {2100000000, INT32_MAX, INT32_MIN, 7};
+    for (size_t g = 0; g < std::size(scores); g++) {
+        jline l;
+        l.time = l.game = "2001-03-0" + std::to_string(g + 1) + "T10:00:00+01:00";
+        l.mode = "drill";
+        l.problem = 1;
+        l.question = "2 + 2";
+        l.answer = l.typed = "4";
+        l.right = 1;
+        l.score = scores[g];
+        l.player = "ann";
+        text += jrow(l);
+    }
+    writefile(dir + "/QUORVEL.CSV", text);
+    const std::string png = dir + "/chart.png", page = dir + "/report.html";
+    runresult r = runbin(dir, "quorvel-stats", "", {"--data", dir, "--all", "--plot", png}, 60);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Chart of 4 finished games written to " + png + "\n");
+    EXPECT_EQ(readpng(png).width, 320);
+    r = runbin(dir, "quorvel-stats", "", {"class", "--data", dir, "--html", page}, 60);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<uint8_t> bytes = readfile(page);
+    const std::string html(bytes.begin(), bytes.end());
+    EXPECT_NE(html.find("text-anchor=\"end\">2500000000</text>"), std::string::npos);
+    EXPECT_NE(html.find("scores from -2147483648 to 2147483647"), std::string::npos);
+}

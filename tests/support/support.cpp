@@ -12,9 +12,11 @@
 #include <ftw.h>
 #include <iterator>
 #include <png.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -177,7 +179,7 @@ runresult replay(const std::string& dir, const std::string& script, const std::v
 }
 
 runresult runbin(const std::string& dir, const std::string& program, const std::string& input,
-                 const std::vector<std::string>& args)
+                 const std::vector<std::string>& args, int seconds)
 {
     std::string scriptpath = dir + "/.script";
     writefile(scriptpath, input);
@@ -209,6 +211,13 @@ runresult runbin(const std::string& dir, const std::string& program, const std::
     runresult r{-1, {}, {}};
     if (posix_spawn(&pid, exe.c_str(), &fa, nullptr, cargv.data(), cenv.data()) == 0) {
         int st = 0;
+        // The child's descriptor becomes readable when it ends.
+        const int ended = int(syscall(SYS_pidfd_open, pid, 0));
+        pollfd p{ended, POLLIN, 0};
+        if (ended >= 0 && poll(&p, 1, seconds * 1000) == 0)
+            kill(pid, SIGKILL);
+        if (ended >= 0)
+            close(ended);
         waitpid(pid, &st, 0);
         r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
     }

@@ -43,9 +43,10 @@ struct runresult {
 // Runs bin/quorvel-replay in dir with the script on standard input.
 runresult replay(const std::string& dir, const std::string& script, const std::vector<std::string>& args = {});
 
-// Runs the program bin/PROGRAM in dir with `input` on standard input.
+// Runs the program bin/PROGRAM in dir with `input` on standard input; one
+// that has not ended after `seconds` is killed (status 128 + SIGKILL).
 runresult runbin(const std::string& dir, const std::string& program, const std::string& input,
-                 const std::vector<std::string>& args = {});
+                 const std::vector<std::string>& args = {}, int seconds = 300);
 
 struct picture {
     int width = 0, height = 0;
