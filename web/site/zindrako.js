@@ -147,6 +147,10 @@ const zindrako = (() => {
 
   const web = {
     present: draw,
+    // The texts drawn since the last key wait (screentext.js).
+    screentext(items) {
+      zindrakoscreen.screentext(items, () => game.HEAPU8.subarray(game._web_shown(), game._web_shown() + 64000));
+    },
     waitkey(wakeUp) {
       if (!timing.firstwait) timing.firstwait = performance.now();
       waiting = wakeUp;
@@ -273,14 +277,22 @@ const zindrako = (() => {
       screenshot();
       return;
     }
-    if (!game || ended || e.ctrlKey || e.metaKey || e.target.closest('nav')) return;
+    if (!game || ended || e.ctrlKey || e.metaKey || e.target.closest('input, textarea, select')) return;
+    // A button or link of the page that has the focus keeps the keys that
+    // work it; every other key is the game's.
+    if (e.target.closest('button, a') && ['Enter', 'NumpadEnter', 'Space', 'Tab'].includes(e.code)) return;
     timing.key = e.timeStamp;
-    const ch = [...e.key].length === 1 ? e.key.codePointAt(0) : 0;
     e.preventDefault();
+    sendkey(e.code, [...e.key].length === 1 ? e.key.codePointAt(0) : 0, e.getModifierState('NumLock'));
+  }
+  // Hands the game a key: the page's name of the physical key, and its
+  // character's code point or 0 (also for the on-screen keypad).
+  function sendkey(name, ch, numlock = true) {
+    if (!game || ended) return;
     // Not through ccall, which waits for the sleeping program to finish.
-    const code = new TextEncoder().encode(e.code + '\0'), at = game._malloc(code.length);
+    const code = new TextEncoder().encode(name + '\0'), at = game._malloc(code.length);
     game.HEAPU8.set(code, at);
-    game._web_key(at, ch, e.getModifierState('NumLock') ? 1 : 0);
+    game._web_key(at, ch, numlock ? 1 : 0);
     game._free(at);
     wake();
   }
@@ -402,6 +414,12 @@ const zindrako = (() => {
     note(`${file.name}: ${placed} ${placed === 1 ? 'entry' : 'entries'} merged into the scores.`);
   }
 
+  // A button clicked or tapped gives the focus back, so that the keys
+  // typed next go on to the game (a button worked from the keyboard keeps it).
+  document.addEventListener('click', (e) => {
+    const b = e.target.closest && e.target.closest('button');
+    if (b && e.detail > 0) b.blur();
+  });
   document.getElementById('dlscores').onclick = () => downloadfile('QUORVEL.HSC', 'application/octet-stream');
   const session = document.getElementById('dlsession');
   session.hidden = !params.has('record');
@@ -428,5 +446,6 @@ const zindrako = (() => {
     waiting: () => waiting !== null,
     ended: () => ended,
     timing: () => ({ ...timing }),
+    key: sendkey,
   };
 })();

@@ -1,0 +1,156 @@
+// The page on any device: the on-screen keypad of a touch screen, the keys
+// kept with the game, the picture at large zoom, and the screen as text.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import * as h from './harness.mjs';
+
+const date = '2024-03-05';
+const shots = path.join(h.site, '..', 'shots');  // screenshots to look at
+let server;
+before(async () => {
+  server = await h.serve();
+  fs.mkdirSync(shots, { recursive: true });
+});
+after(() => server.stop());
+
+async function inbrowser(body) {
+  const b = await h.browser();
+  try {
+    await body(b);
+  } finally {
+    await b.close();
+  }
+}
+
+// A page of the site on a touch screen of w x h.
+async function touchpage(b, query, w, ht) {
+  const page = await b.newPage();
+  page.errors = [];
+  page.on('pageerror', (e) => page.errors.push(e.message));
+  await page.setViewport({ width: w, height: ht, isMobile: true, hasTouch: true });
+  await page.goto(server.url + query);
+  await h.idle(page);
+  return page;
+}
+
+// The keypad's button of that accessible name.
+async function button(page, name) {
+  const found = await page.$$(`::-p-aria([name="${name}"][role="button"])`);
+  const inpad = [];
+  for (const b of found) if (await b.evaluate((e) => !!e.closest('#keypad'))) inpad.push(b);
+  assert.equal(inpad.length, 1, `one button named "${name}"`);
+  return inpad[0];
+}
+
+// Plays a key script of the replay's language by taps on the keypad.
+async function taps(page, script) {
+  for (const token of script.match(/"[^"]*"|\S+/g) || []) {
+    if (token.startsWith('wait:')) continue;
+    for (const name of token.startsWith('"') ? [...token.slice(1, -1)] : [token]) {
+      await (await button(page, name)).tap();
+      await h.idle(page);
+    }
+  }
+}
+
+const rect = (page, sel) => page.$eval(sel, (e) => {
+  const r = e.getBoundingClientRect();
+  return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height };
+});
+const viewport = (page) => page.evaluate(() => ({ w: innerWidth, h: innerHeight,
+                                                   scrollh: document.scrollingElement.scrollHeight,
+                                                   scrollw: document.scrollingElement.scrollWidth }));
+
+// The screen a native replay of `script` shows at its end, the game
+// started as ?seed=7&date=... starts it.
+function nativescreen(script, files = {}) {
+  const r = h.nativereplay(script + ' shot:end Esc Esc', ['--seed', '7', '--date', date], files);
+  return h.pngindexes(path.join(r.dir, 'end.png'));
+}
+
+describe('touch', () => {
+  test('on a phone the keypad is under the full-width picture, and an easy game is played by its buttons', () =>
+    inbrowser(async (b) => {
+      const page = await touchpage(b, `?seed=7&date=${date}`, 390, 844);
+      await page.screenshot({ path: path.join(shots, 'phone-menu.png') });
+      const vp = await viewport(page), pic = await rect(page, '#screen'), pad = await rect(page, '#keypad');
+      assert.ok(pic.width >= 0.95 * vp.w, `the picture is ${pic.width} of ${vp.w} wide`);
+      assert.ok(pad.top >= pic.bottom && pad.bottom <= vp.h && pad.left >= 0 && pad.right <= vp.w,
+                `the keypad ${JSON.stringify(pad)} under the picture and on the screen`);
+      assert.ok(vp.scrollh <= vp.h && vp.scrollw <= vp.w, 'nothing to scroll');
+
+      // The points are the browser's clock's: the entry is compared in the
+      // viewer, as the native viewer shows the score file the page keeps.
+      await taps(page, h.plan(7, date, 1).toprompt);
+      await page.screenshot({ path: path.join(shots, 'phone-prompt.png') });
+      await taps(page, 'Enter');
+      const hsc = await h.stored(page, 'QUORVEL.HSC');
+      assert.deepEqual(h.entries(hsc, 0).map((e) => e.name), ['(anonymous)']);
+      assert.ok((await h.shown(page)).equals(nativescreen('"8"', { 'QUORVEL.HSC': hsc })), 'the entry in the viewer');
+      assert.deepEqual(page.errors, []);
+    }));
+
+  test('on a tablet in landscape the keypad stands beside the picture', () =>
+    inbrowser(async (b) => {
+      for (const [w, ht] of [[1366, 768], [1024, 768]]) {
+        const page = await touchpage(b, `?seed=7&date=${date}`, w, ht);
+        await taps(page, '"1" "5"');
+        await page.screenshot({ path: path.join(shots, `tablet-${w}x${ht}.png`) });
+        const vp = await viewport(page), pic = await rect(page, '#screen'), pad = await rect(page, '#keypad');
+        assert.ok(pad.left >= pic.right && pad.right <= vp.w && pad.bottom <= vp.h, `${w}x${ht}: beside, on screen`);
+        assert.ok(pic.width >= 0.95 * pad.left || pic.height >= 0.9 * vp.h,
+                  `${w}x${ht}: the picture ${pic.width}x${pic.height} takes the room beside the keypad`);
+        assert.ok((await h.shown(page)).equals(nativescreen('"1" "5"')), `${w}x${ht}: the keys reach the game`);
+        await page.close();
+      }
+    }));
+
+  test('a keyboard and a mouse see no keypad; ?keypad shows it there too', () =>
+    inbrowser(async (b) => {
+      const page = await h.open(b, server.url, '?seed=7');
+      assert.equal(await page.$eval('#keypad', (e) => e.hidden), true);
+      const wide = await rect(page, '#frame');
+      const forced = await h.open(b, server.url, `?keypad&seed=7&date=${date}`);
+      assert.equal(await forced.$eval('#keypad', (e) => e.hidden), false);
+      assert.ok((await rect(forced, '#frame')).width < wide.width, 'the picture makes room for it');
+      await (await button(forced, '1')).click();
+      await h.idle(forced);
+      await forced.keyboard.type('4');  // a keyboard does not take away what ?keypad asked for
+      await h.idle(forced);
+      assert.equal(await forced.$eval('#keypad', (e) => e.hidden), false);
+      assert.ok((await h.shown(forced)).equals(nativescreen('"1" "4"')));
+    }));
+});
+
+describe('the keys stay with the game', () => {
+  test('digits typed after a click on "Download scores" mid-problem go to the answer', () =>
+    inbrowser(async (b) => {
+      const page = await h.open(b, server.url, `?seed=7&date=${date}`);
+      await h.keys(page, '"1" "1"');
+      await page.click('#dlscores');
+      await h.keys(page, '"3"');
+      assert.ok((await h.shown(page)).equals(nativescreen('"1" "13"')), 'a digit');
+      await page.click('#dljournal');
+      await h.keys(page, 'Backspace');
+      assert.ok((await h.shown(page)).equals(nativescreen('"1" "1"')), 'Backspace');
+    }));
+});
+
+describe('large print', () => {
+  test('at 200% and 400% zoom the picture is no smaller than at 100%', () =>
+    inbrowser(async (b) => {
+      const page = await h.open(b, server.url, '?seed=7');
+      const sizes = [];
+      for (const zoom of [1, 2, 4]) {
+        // A zoomed page: the window's device pixels, fewer and larger CSS pixels.
+        await page.setViewport({ width: Math.floor(1366 / zoom), height: Math.floor(768 / zoom), deviceScaleFactor: zoom });
+        await new Promise((r) => setTimeout(r, 200));
+        sizes.push((await rect(page, '#screen')).height * zoom);
+        if (zoom === 2) await page.screenshot({ path: path.join(shots, 'zoom200-1366x768.png') });
+      }
+      assert.ok(sizes[1] >= sizes[0] && sizes[2] >= sizes[0], `picture heights ${sizes}`);
+      assert.ok(await page.$eval('#dlscores', (e) => e.getBoundingClientRect().width > 0), 'the buttons are still there');
+    }));
+});
