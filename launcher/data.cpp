@@ -3,6 +3,7 @@
 #include "platform/common/door.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -31,26 +32,71 @@ void makedata(const std::string& dir)
 }
 
 namespace {
-// Copies one file; a link, a FIFO or anything but a regular file is left out.
-void copyfile(const std::string& from, const std::string& to)
+// The files of the data directory a replay reads, each copied only as far
+// as it is read: the score file's 60200 bytes (the game reads no more of a
+// longer one), the journal's last lines within a bound (the drill takes
+// the latest answers). Nothing else of the folder is copied, however big.
+struct replayfile {
+    const char* name;
+    off_t most;  // bytes copied at most
+    bool tail;   // the last lines of a longer file, else its first bytes
+};
+const replayfile replayfiles[] = {
+    {"QUORVEL.HSC", 60200, false},
+    {"QUORVEL.CSV", off_t(64) << 20, true},
+};
+
+// Copies one of them from the folder open as `from` into the one open as
+// `to`; a link, a FIFO or anything but a regular file is left out. What
+// went wrong, or "".
+std::string copyfile(int from, int to, const replayfile& f, const std::string& data)
 {
-    const int in = open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int in = openat(from, f.name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (in < 0)
-        return;
+        return "";
     struct stat st;
-    if (fstat(in, &st) == 0 && S_ISREG(st.st_mode)) {
-        const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        char buf[65536];
-        ssize_t n;
-        bool ok = out >= 0;
-        while (ok && (n = read(in, buf, sizeof buf)) > 0)
-            ok = write(out, buf, size_t(n)) == n;
-        if (out >= 0)
-            close(out);
-        if (!ok)
-            door_fail("cannot copy " + from + " for the replay: " + std::strerror(errno));
+    if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(in);
+        return "";
     }
+    // A journal cut to its tail starts after the first line end in it.
+    const bool cut = f.tail && st.st_size > f.most;
+    bool skipping = cut && lseek(in, st.st_size - f.most, SEEK_SET) >= 0;
+    int out = -1, failed = 0;
+    char buf[65536];
+    off_t left = f.most;
+    ssize_t n = 0;
+    while (!failed && left > 0 &&
+           (n = read(in, buf, size_t(left < off_t(sizeof buf) ? left : off_t(sizeof buf)))) > 0) {
+        left -= n;
+        const char* at = buf;
+        if (skipping) {
+            const char* end = static_cast<const char*>(std::memchr(buf, '\n', size_t(n)));
+            if (!end)
+                continue;
+            skipping = false;
+            at = end + 1;
+        }
+        if (out < 0 && (out = openat(to, f.name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600)) < 0)
+            failed = errno;
+        while (!failed && at < buf + n) {
+            const ssize_t w = write(out, at, size_t(buf + n - at));
+            failed = w < 0 ? errno : w == 0 ? ENOSPC : 0;
+            at += w > 0 ? w : 0;
+        }
+    }
+    if (n < 0 && !failed)
+        failed = errno;
+    if (out >= 0 && close(out) != 0 && !failed)
+        failed = errno;
     close(in);
+    if (failed)
+        return "cannot copy " + data + "/" + f.name + " for the replay: " + std::strerror(failed);
+    if (cut)
+        std::fprintf(stderr, "%s: the scratch copy holds the last %lld MB of %s/%s, of %lld MB\n", door.name.c_str(),
+                     static_cast<long long>(f.most >> 20), data.c_str(), f.name,
+                     static_cast<long long>(st.st_size >> 20));
+    return "";
 }
 }  // namespace
 
@@ -60,11 +106,20 @@ std::string scratchcopy(const std::string& data)
     std::string dir = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/zindrako-replay.XXXXXX";
     if (!mkdtemp(dir.data()))
         door_fail("cannot make a scratch directory for the replay: " + dir + ": " + std::strerror(errno));
-    if (DIR* d = opendir(data.c_str())) {
-        while (const dirent* e = readdir(d))
-            if (e->d_name[0] != '.')
-                copyfile(data + "/" + e->d_name, dir + "/" + e->d_name);
-        closedir(d);
+    const int to = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int from = open(data.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    std::string failed = to < 0 ? "cannot open the scratch directory " + dir + ": " + std::strerror(errno) : "";
+    for (const replayfile& f : replayfiles)
+        if (from >= 0 && failed.empty())
+            failed = copyfile(from, to, f, data);
+    if (from >= 0)
+        close(from);
+    if (to >= 0)
+        close(to);
+    if (!failed.empty()) {
+        // A full disk keeps nothing of the copy.
+        dropscratch(dir);
+        door_fail(failed);
     }
     return dir;
 }

@@ -9,9 +9,10 @@
 void makedata(const std::string& dir);
 
 // A new scratch directory holding a copy of the files of the data
-// directory (regular files only, never followed links): where a replay
-// plays, so that it never touches a player's scores or journal. Ends the
-// process with status 1 when it cannot be made.
+// directory that a replay reads, each within its bound (regular files
+// only, never followed links): where a replay plays, so that it never
+// touches a player's scores or journal. Ends the process with status 1,
+// leaving nothing, when it cannot be made.
 std::string scratchcopy(const std::string& data);
 
 // Removes a scratch copy again, all it holds and the directory.

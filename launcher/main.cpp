@@ -116,9 +116,10 @@ void pass(int sig)
         kill(child, sig);
 }
 
-// Runs the replay in its scratch copy and waits for it: a replay refused
-// before it starts (status 2) leaves no copy behind; one that ran keeps
-// its copy, for the player to look at. Ends with the replay's status.
+// Runs the replay in its scratch copy and waits for it, then removes the
+// copy, also after a signal, unless --keep asks to keep it for the player
+// to look at (a replay refused before it starts, status 2, keeps none).
+// Ends with the replay's status.
 [[noreturn]] void runinscratch(const std::string& program, const std::string& name,
                                const std::vector<std::string>& args, const std::string& scratch)
 {
@@ -138,7 +139,7 @@ void pass(int sig)
     while (waitpid(child, &status, 0) < 0)
         if (errno != EINTR)
             door_fail(std::string("lost the replay: ") + std::strerror(errno));
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 2)
+    if (!door.keep || (WIFEXITED(status) && WEXITSTATUS(status) == 2))
         dropscratch(scratch);
     if (WIFSIGNALED(status)) {
         std::signal(WTERMSIG(status), SIG_DFL);
@@ -219,8 +220,9 @@ int main(int argc, char** argv)
     // nothing from it.
     const std::string journal = data + "/QUORVEL.CSV";
     if (replaying && played != data)
-        std::fprintf(stderr, "%s: replaying in %s, a scratch copy of the data directory %s\n", door.name.c_str(),
-                     played.c_str(), data.c_str());
+        std::fprintf(stderr, "%s: replaying in %s, a scratch copy of the data directory %s, %s\n", door.name.c_str(),
+                     played.c_str(), data.c_str(),
+                     door.keep ? "kept at the end" : "removed at the end (--keep keeps it)");
     else if (replaying)
         std::fprintf(stderr, "%s: replaying in the data directory %s\n", door.name.c_str(), data.c_str());
     else if (command == door_challenge)

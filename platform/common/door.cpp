@@ -77,6 +77,8 @@ const option options[] = {
      "the day the replay is played on; the day whose challenge the class report ranks", nullptr, nullptr},
     {"--shots", "DIR", path, door_replaying, "where shot:NAME writes NAME.png (else the data directory)",
      &door_line::shots, nullptr},
+    {"--keep", "", flag, door_replaying, "keep the scratch copy the replay played in (else removed at its end)",
+     nullptr, &door_line::keep},
     {"--last", "", flag, door_figures, "the last game, problem by problem, mistakes marked", nullptr, &door_line::last},
     {"--plot", "FILE.png", path, door_figures, "a chart of the scores over time, for each game", &door_line::plot,
      nullptr},
@@ -92,6 +94,13 @@ const option options[] = {
     {"--help", "", flag, every, "this text", nullptr, nullptr},
     {"--version", "", flag, every, "the version", nullptr, nullptr},
 };
+
+// Whether the program takes the option for one of the commands `asked`: --keep is
+// zindrako's alone, the others make no scratch copy.
+bool takes(const option& o, unsigned asked)
+{
+    return (o.commands & asked) && (door.program == door_zindrako || std::strcmp(o.name, "--keep") != 0);
+}
 
 const command* commandof(unsigned bit)
 {
@@ -151,8 +160,7 @@ std::string synopsis()
         for (const option& o : options) {
             const bool asks = (std::strcmp(o.name, "--drill") == 0 && c.bit == door_drill) ||
                               (std::strcmp(o.name, "--challenge") == 0 && c.bit == door_challenge);
-            if ((o.commands & c.bit) && std::strcmp(o.name, "--help") != 0 && std::strcmp(o.name, "--version") != 0 &&
-                !asks)
+            if (takes(o, c.bit) && std::strcmp(o.name, "--help") != 0 && std::strcmp(o.name, "--version") != 0 && !asks)
                 put(std::string(" [") + o.name + (*o.value ? " " : "") + o.value + "]");
         }
         if (c.bit == door_replaying)
@@ -172,7 +180,7 @@ void help()
             std::printf("  %-17s %s\n", head.c_str(), c.about);
         }
     for (const option& o : options)
-        if (o.commands & runs[door.program]) {
+        if (takes(o, runs[door.program])) {
             const std::string head = std::string(o.name) +
                                      (o.how == choice ? " MODE"
                                       : *o.value      ? " "
@@ -191,9 +199,9 @@ std::string takers(const option& o)
     std::string list;
     int n = 0, k = 0;
     for (const command& c : commands)
-        n += (runs[door.program] & c.bit & o.commands) != 0;
+        n += takes(o, runs[door.program] & c.bit);
     for (const command& c : commands)
-        if (runs[door.program] & c.bit & o.commands) {
+        if (takes(o, runs[door.program] & c.bit)) {
             list += (k == 0 ? "" : k == n - 1 ? " and " : ", ") + asking(c.bit);
             k++;
         }
@@ -246,7 +254,7 @@ bool take(const option& o, const std::string& v)
         door.fullscreen = name == "--fullscreen";
     else if (name == "--lesson")
         door.lessonas = v;
-    if (name != "--data" && name != "--fonts") {
+    if (name != "--data" && name != "--fonts" && name != "--keep") {
         door.passed.push_back(name);
         if (o.how != flag)
             door.passed.push_back(value);
@@ -420,7 +428,7 @@ void door_read(uint8_t program, int argc, char** argv)
         door_refuse("--csv and --html are two forms of the report: give one");
     // Each option belongs to the commands that take it.
     for (const option* o : seen)
-        if (!(o->commands & door.command)) {
+        if (!takes(*o, door.command)) {
             const std::string takes = takers(*o);
             door_refuse(std::string(o->name) + " is no option of " + asking(door.command) +
                         (takes.empty() ? "" : ": it is one of " + takes));

@@ -55,7 +55,8 @@ struct door_line {
     bool all = false;    // --all
     bool ascsv = false;  // class --csv
     std::string html;    // class --html FILE, absolute
-    // The options read but --data and --fonts, each value after its name
+    bool keep = false;   // zindrako replay --keep: the scratch copy kept at the end
+    // The options read but --data, --fonts and --keep, each value after its name
     // and every path absolute: what zindrako hands the program it runs.
     std::vector<std::string> passed;
 };

@@ -384,12 +384,13 @@ launcherReplay)
     [ "$rc" = 0 ] || fail "zindrako replay ended with $rc: $(cat "$scratch/err")"
     [ -f "$scratch/shots/menu.png" ] && [ -f "$scratch/shots/scores.png" ] ||
         fail "the screenshots did not go to the caller's shots directory"
-    grep -q "^zindrako: replaying in $scratch/tmp/zindrako-replay\.[^,]*, a scratch copy of the data directory $data$" "$scratch/err" ||
+    grep -q "^zindrako: replaying in $scratch/tmp/zindrako-replay\.[^,]*, a scratch copy of the data directory $data, removed at the end (--keep keeps it)$" "$scratch/err" ||
         fail "zindrako replay did not say where it plays: $(cat "$scratch/err")"
+    [ -z "$(names "$scratch/tmp")" ] || fail "zindrako replay left its scratch copy: $(names "$scratch/tmp")"
     # Without a script it reads the keys from stdin, and writes the shots
-    # into the scratch copy, where it runs; its statuses pass through. The
-    # data directory stays as it was.
-    launch "$prefix/$GAMESDIR/zindrako" "$scratch/xdg" '"4" "9999" Enter "9999" Enter "9999" Enter "EVE" Enter shot:here Esc Esc' replay
+    # into the scratch copy, where it runs, kept with --keep; its statuses
+    # pass through. The data directory stays as it was.
+    launch "$prefix/$GAMESDIR/zindrako" "$scratch/xdg" '"4" "9999" Enter "9999" Enter "9999" Enter "EVE" Enter shot:here Esc Esc' replay --keep
     copy=$(sed -n 's/^zindrako: replaying in \([^,]*\),.*/\1/p' "$scratch/err")
     [ "$rc" = 0 ] && [ -f "$copy/here.png" ] || fail "zindrako replay from stdin: $rc, $(cat "$scratch/err")"
     [ "$(names "$data")" = QUORVEL.HSC ] && cmp -s "$scratch/scores" "$data/QUORVEL.HSC" ||

@@ -5,10 +5,13 @@
 #include "platform/platform.h"
 #include "tests/support/support.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -263,13 +266,14 @@ TEST_F(door, theReplayLeavesTheDataDirectoryAsItWas)
 
     // The same game replayed: a second score and more journal lines, in
     // the scratch copy only.
-    r = runbin(dir, "zindrako", game, {"replay", "--seed", "1"});
+    r = runbin(dir, "zindrako", game, {"replay", "--seed", "1", "--keep"});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string said = "zindrako: replaying in " + dir + "/tmp/zindrako-replay.";
     ASSERT_EQ(r.err.rfind(said, 0), 0u) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     const std::string copy = r.err.substr(23, r.err.find(',') - 23);
-    EXPECT_EQ(r.err.substr(r.err.find(',')), ", a scratch copy of the data directory " + data() + "\n");
+    EXPECT_EQ(r.err.substr(r.err.find(',')),
+              ", a scratch copy of the data directory " + data() + ", kept at the end\n");
     EXPECT_EQ(readfile(data() + "/QUORVEL.HSC"), scores);
     EXPECT_EQ(readfile(data() + "/QUORVEL.CSV"), journal);
     EXPECT_EQ(names(data()),
@@ -329,10 +333,78 @@ TEST_F(door, aRefusedReplayLeavesNoScratchCopy)
         }
         EXPECT_EQ(names(dir + "/tmp"), std::vector<std::string>{}) << got.err;
     }
-    // A replay that ran keeps its copy, named for the player to look at.
-    const runresult ran = runbin(dir, "zindrako", "Esc", {"replay"});
+    // A replay that ran removes its copy at the end, as its line says, and
+    // keeps it when asked to; quorvel-replay, which makes none, takes no
+    // --keep.
+    runresult ran = runbin(dir, "zindrako", "Esc", {"replay"});
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_NE(ran.err.find(", removed at the end (--keep keeps it)\n"), std::string::npos) << ran.err;
+    EXPECT_EQ(names(dir + "/tmp"), std::vector<std::string>{}) << ran.err;
+    ran = runbin(dir, "zindrako", "Esc", {"--keep", "replay"});
     EXPECT_EQ(ran.status, 0) << ran.err;
     EXPECT_EQ(names(dir + "/tmp").size(), 1u) << ran.err;
+    ran = runbin(dir, "quorvel-replay", "Esc", {"--keep"});
+    EXPECT_EQ(ran.status, 2);
+    EXPECT_EQ(firstline(ran.err), "quorvel-replay: --keep is no option of quorvel-replay") << ran.err;
+}
+
+// What a pupil can leave in a class folder, a file of 3 GB, a journal grown
+// huge, a longer score file, never fills the temporary folder: the copy
+// holds the score file as the game reads it and the journal's last lines,
+// nothing else; a copy that does not fit leaves nothing behind.
+TEST_F(door, theScratchCopyHoldsOnlyWhatTheReplayReadsWithinBounds)
+{
+    const std::string d = data();
+    std::filesystem::create_directories(d);
+    std::vector<uint8_t> scores(70000);
+    for (size_t k = 0; k < scores.size(); k++)
+        scores[k] = uint8_t(k * 7);
+    writefile(d + "/QUORVEL.HSC", scores);
+    std::string lines = "time,game\r\n";
+    for (int k = 0; lines.size() < 2000000; k++)
+        lines += "line " + std::to_string(k) + "\r\n";
+    // Lines, 100 MB of nothing, the same lines again.
+    writefile(d + "/QUORVEL.CSV", lines);
+    std::filesystem::resize_file(d + "/QUORVEL.CSV", 100 << 20);
+    {
+        std::ofstream(d + "/QUORVEL.CSV", std::ios::app | std::ios::binary) << lines;
+    }
+    writefile(d + "/film.bin", std::string("x"));
+    std::filesystem::resize_file(d + "/film.bin", uintmax_t(3) << 30);
+
+    // Each replay runs with a limit on the size of a file it writes (here
+    // the temporary folder's size): a copy of the big file fails at once.
+    auto limited = [&](rlim_t most, const std::vector<std::string>& args) {
+        rlimit was;
+        getrlimit(RLIMIT_FSIZE, &was);
+        rlimit small = was;
+        small.rlim_cur = most;
+        const auto xfsz = std::signal(SIGXFSZ, SIG_IGN);
+        setrlimit(RLIMIT_FSIZE, &small);
+        const runresult r = runbin(dir, "zindrako", "Esc", args);
+        setrlimit(RLIMIT_FSIZE, &was);
+        std::signal(SIGXFSZ, xfsz);
+        return r;
+    };
+    const runresult r = limited(70 << 20, {"replay", "--keep"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(firstline(r.err), "zindrako: the scratch copy holds the last 64 MB of " + d + "/QUORVEL.CSV, of 101 MB");
+    const std::vector<std::string> made = names(dir + "/tmp");
+    ASSERT_EQ(made.size(), 1u);
+    const std::string copy = dir + "/tmp/" + made[0];
+    EXPECT_FALSE(exists(copy + "/film.bin"));
+    EXPECT_EQ(readfile(copy + "/QUORVEL.HSC"), std::vector<uint8_t>(scores.begin(), scores.begin() + 60200));
+    const std::vector<uint8_t> journal = readfile(copy + "/QUORVEL.CSV");
+    EXPECT_EQ(std::string(journal.begin(), journal.end()), lines.substr(lines.find('\n') + 1))
+        << "from the first whole line of the last 64 MB";
+    std::filesystem::remove_all(copy);
+
+    // A temporary folder too small for the journal's 2 MB: status 1, the
+    // file named, no copy left.
+    const runresult full = limited(1 << 20, {"replay"});
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(firstline(full.err), "zindrako: cannot copy " + d + "/QUORVEL.CSV for the replay: File too large");
+    EXPECT_EQ(names(dir + "/tmp"), std::vector<std::string>{});
 }
 
 // What is made in a folder a group shares (setgid, writable by its group)
