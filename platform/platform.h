@@ -147,6 +147,20 @@ extern const uint16_t pf_cp437[256];
 // lacks it. Only printable codes are given: 32..126 and 128..255.
 int pf_tocp437(uint32_t ch);
 
+// ---- the screen as text ------------------------------------------------------
+
+// The text drawing of the vga unit reports here each text it draws: one
+// line of it in code page 437, x and y the text cursor where it begins (in
+// 320x200). The game reports a text that is said but not drawn (the result
+// of each answer) with x = y = -1. At each key wait the backend hands on,
+// in UTF-8 and in drawing order, the texts reported since the last one, for
+// a player who does not see the screen: to the page's live region, to
+// speech (--speak), to the replay's --said file. Blanks at either end and
+// the block the line input shows as its cursor are left out, and so is a
+// text drawn again just where it stands; nothing is handed on when nothing
+// new was drawn. Nothing on the screen changes by it.
+void pf_screentext(int16_t x, int16_t y, const char* text);
+
 // ---- files in the current directory ----------------------------------------
 
 enum { pf_read = 0, pf_readwrite = 1 };

@@ -6,7 +6,8 @@
 #   deps.sh --only PACKAGE...   just those (scripts/web-deps.sh)
 set -eu
 
-need="cmake g++ make pkg-config libsdl2-dev libpng-dev"
+# speech-dispatcher: the window's --speak (its library is loaded at run time).
+need="cmake g++ make pkg-config libsdl2-dev libpng-dev speech-dispatcher libspeechd2"
 if [ "${1:-}" = "--only" ]; then
     shift
     need="$*"

@@ -40,6 +40,7 @@ struct door_line {
     int fullscreen = -1;     // 1 --fullscreen, 0 --window, -1 neither
     std::string scaling;     // --scaling MODE, empty when not given
     std::string record;      // --record FILE, absolute
+    bool speak = false;      // --speak
     std::string lesson;      // --lesson FILE, absolute
     std::string lessonas;    // --lesson FILE as typed
     bool seeded = false;     // --seed N
@@ -48,6 +49,7 @@ struct door_line {
     int16_t year = 0;        //
     uint8_t month = 1, day = 1;
     std::string shots;   // --shots DIR, absolute
+    std::string said;    // --said FILE, absolute
     std::string script;  // SCRIPT, absolute; empty: standard input
     bool last = false;   // --last
     std::string plot;    // --plot FILE.png, absolute

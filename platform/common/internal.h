@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Ends the program through the quit procedure the program registered (or
 // pf_exit when there is none).
@@ -76,3 +77,16 @@ void pf_removein(const char* folder, const char* name);
 // run has used it and some wait, after one telling of those it could not
 // take (pf_outboxunkept); otherwise empty.
 std::string pf_outboxline();
+
+// ---- the screen as text (screentext.cpp) -------------------------------------
+
+// One text reported by pf_screentext, in UTF-8, where it was drawn (-1, -1
+// for one said only).
+struct pf_said {
+    std::string text;
+    int16_t x, y;
+};
+
+// The texts reported since the last call, as pf_screentext describes; the
+// key waits call it.
+std::vector<pf_said> pf_takesaid();

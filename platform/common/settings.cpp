@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <sys/stat.h>
 #include <vector>
 
@@ -30,9 +31,10 @@ const char* const template_ = "# ZINDRAKO settings: \"key = value\" lines; '#' s
                               "#                                 nearest: plain nearest-pixel stretch\n"
                               "#   data = DIR                    where the zindrako command keeps the scores\n"
                               "#   player = NAME                 who plays, in the journal (else the login name)\n"
-                              "#   class = WORD                  the class word of the daily challenge\n";
+                              "#   class = WORD                  the class word of the daily challenge\n"
+                              "#   speak = yes | no              say the screen's texts (speech-dispatcher)\n";
 
-const char* const keys[] = {"window", "fullscreen", "scaling", "data", "player", "class"};
+const char* const keys[] = {"window", "fullscreen", "scaling", "data", "player", "class", "speak"};
 
 std::string trim(const std::string& s)
 {
@@ -69,7 +71,7 @@ int parseline(const std::string& raw, std::string& value, std::string& comment)
             break;
         }
     value = trim(value);
-    for (int k = 0; k < 6; k++)
+    for (int k = 0; k < int(std::size(keys)); k++)
         if (key == keys[k])
             return k;
     return -2;
@@ -81,7 +83,8 @@ const char* const wanted[] = {"WIDTHxHEIGHT, at least 320x240 and at most 16384x
                               "smooth, sharp or nearest",
                               "a directory",
                               "a name",
-                              "a word"};
+                              "a word",
+                              "yes or no"};
 
 // Applies one value; false when it is not a value of that key.
 bool apply(int key, const std::string& v, sdl_settings& s)
@@ -98,8 +101,9 @@ bool apply(int key, const std::string& v, sdl_settings& s)
         return true;
     }
     case 1:
+    case 6:
         if (v == "yes" || v == "no") {
-            s.fullscreen = v == "yes";
+            (key == 1 ? s.fullscreen : s.speak) = v == "yes";
             return true;
         }
         return false;
@@ -123,6 +127,7 @@ std::string valueof(int key, const sdl_settings& s)
     switch (key) {
     case 0: return std::to_string(s.width) + "x" + std::to_string(s.height);
     case 1: return s.fullscreen ? "yes" : "no";
+    case 6: return s.speak ? "yes" : "no";
     case 2: return sdl_scalingname(s.scaling);
     default: return key == 3 ? s.data : key == 4 ? s.player : s.classword;
     }

@@ -18,6 +18,7 @@ struct sdl_settings {
     int width = 960, height = 720;  // the window's size when not fullscreen
     bool fullscreen = false;
     int scaling = sdl_smooth;
+    bool speak = false;             // the screen's texts said (speak = yes); read, never written
     std::string data;               // the data directory the launcher uses; empty: its default
     std::string player, classword;  // the journal's player and the challenge's class word; read, never written
 };

@@ -38,6 +38,18 @@ int16_t dyear = 0;
 uint8_t dmonth = 1, dday = 1;
 int64_t waited = 0;  // ticks the script has waited so far
 std::string shotdir = ".";
+FILE* saidfile = nullptr;  // --said: the texts handed on at each key wait
+
+// Writes the texts reported since the last key wait, one a line.
+void writesaid()
+{
+    const std::vector<pf_said> said = pf_takesaid();
+    if (!saidfile || said.empty())
+        return;
+    for (const pf_said& s : said)
+        std::fprintf(saidfile, "%s\n", s.text.c_str());
+    std::fflush(saidfile);
+}
 
 // Replaces the rest of the script. Returns 0, or the line of the first
 // unknown token, which it names on standard error when `say` is set.
@@ -90,6 +102,8 @@ void pf_init(int argc, char** argv)
             door_fail("cannot write screenshots to " + door.shots + ": " + why);
         shotdir = door.shots;
     }
+    if (!door.said.empty() && !(saidfile = std::fopen(door.said.c_str(), "wb")))
+        door_fail("cannot write " + door.said + ": " + std::strerror(errno));
     const char* scriptfile = door.script.empty() ? nullptr : door.script.c_str();
     std::string text;
     if (scriptfile) {
@@ -144,6 +158,7 @@ uint8_t pf_readkey()
         pending = -1;
         return code;
     }
+    writesaid();
     for (;;) {
         if (pf_quitkey())
             return 13;  // the name being typed ends, so that it is saved

@@ -123,6 +123,7 @@ uint8_t pf_readkey()
         sdl_xguard(&lost);
         sdl_present();
     }
+    sdl_speak();
     while (sdl_queued() == 0) {
         if (pf_quitkey()) {
             sdl_xguard(nullptr);

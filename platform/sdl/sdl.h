@@ -171,3 +171,12 @@ SDL_Window* sdl_window();
 
 // Shows a start-up failure in a message box.
 void sdl_showfailure(const char* text);
+
+// ---- speech.cpp: the screen's texts said (--speak) ---------------------------
+
+// Connects to speech-dispatcher, loading its library; where either is
+// missing, one line on standard error says so and the game plays silent.
+void sdl_speechopen();
+// Says the texts reported since the last key wait, when speech is on; the
+// key wait calls it either way.
+void sdl_speak();

@@ -49,8 +49,12 @@ void pf_init(int argc, char** argv)
         sdl_current.fullscreen = door.fullscreen == 1;
     if (!door.scaling.empty())
         sdl_current.scaling = sdl_scalingnamed(door.scaling.c_str());
+    if (door.speak)
+        sdl_current.speak = true;
     pf_setexithook(showfailure);
     door_enter();
+    if (sdl_current.speak)
+        sdl_speechopen();
     if (!door.record.empty())
         if (const char* why = sdl_recordopen(door.record.c_str())) {
             pf_writeln((door.name + ": " + why).c_str());

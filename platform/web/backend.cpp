@@ -69,6 +69,22 @@ bool readdate(const std::string& s)
     return true;
 }
 
+// The texts reported since the last key wait, to the page.
+void handtexts()
+{
+    const std::vector<pf_said> said = pf_takesaid();
+    if (said.empty())
+        return;
+    std::vector<const char*> texts;
+    std::vector<int32_t> xs, ys;
+    for (const pf_said& s : said) {
+        texts.push_back(s.text.c_str());
+        xs.push_back(s.x);
+        ys.push_back(s.y);
+    }
+    web_screentext(texts.data(), xs.data(), ys.data(), int32_t(said.size()));
+}
+
 // The page shows what it was last handed; a screen that has not changed is
 // not handed over again.
 void present()
@@ -135,6 +151,7 @@ uint8_t pf_readkey()
         pendingscan = -1;
         return scan;
     }
+    handtexts();
     for (;;) {
         if (pf_quitkey())
             return pf_enter;  // a request held off while a name is typed

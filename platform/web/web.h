@@ -24,6 +24,11 @@ void web_unlockfile(const char* name);
 // file that is new, a stored last line cut short is ended first (a lone CR
 // by LF, else by `mend`, CR LF when null).
 void web_appendstored(const char* name, const void* buf, int32_t n, const char* head, const char* mend);
+// The screen's texts reported since the last key wait (pf_screentext), n of
+// them, in UTF-8, with where each was drawn (-1, -1: said only), handed to
+// the page's Module.web.screentext(items) as an array of {text, x, y};
+// nothing when the page has no such procedure.
+void web_screentext(const char* const* texts, const int32_t* xs, const int32_t* ys, int32_t n);
 
 // ---- what the page calls ----------------------------------------------------
 // A key of the page: its `code` (KeyboardEvent.code), the character it types

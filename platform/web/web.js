@@ -13,6 +13,13 @@ mergeInto(LibraryManager.library, {
   web_unlockfile: function(name) {
     Asyncify.handleSleep(function(wakeUp) { Module.web.unlockfile(UTF8ToString(name), wakeUp); });
   },
+  web_screentext: function(texts, xs, ys, n) {
+    if (!Module.web || typeof Module.web.screentext !== 'function') return;
+    var items = [];
+    for (var i = 0; i < n; i++)
+      items.push({text: UTF8ToString(HEAPU32[(texts >> 2) + i]), x: HEAP32[(xs >> 2) + i], y: HEAP32[(ys >> 2) + i]});
+    Module.web.screentext(items);
+  },
   web_appendstored: function(name, buf, n, head, mend) {
     var bytes = HEAPU8.slice(buf, buf + n);
     var first = head ? UTF8ToString(head) : null, ending = mend ? UTF8ToString(mend) : '\r\n';

@@ -60,6 +60,11 @@ std::string statusline();
 std::string questiontext();
 std::string rightanswer();
 
+// What the answer step says after each answer, for a player who does not
+// see the screen: "right", or "wrong, the answer is 15" with the answer
+// written as the problem is (both roots of a quadratic, "2.5 or 3").
+std::string verdicttext(bool right);
+
 // Appends the answer just scored to the journal: the problem as it stands
 // (before nextproblem), the text typed, whether it was right and its points.
 void journalanswer(const std::string& typedtext, bool right, int32_t earned);

@@ -109,6 +109,18 @@ std::string statusline()
     return "\r\r\rScore: " + ltos(score) + "      Wrong answers: " + ltos(miss) + "   Difficulty: " + ltos(diff);
 }
 
+std::string verdicttext(bool right)
+{
+    if (right)
+        return "right";
+    std::string answer = regneart == 5 ? rtos(t1) : rightanswer();
+    if (regneart == 5 && t2 != t1) {
+        answer += " or ";
+        answer += rtos(t2);
+    }
+    return "wrong, the answer is " + answer;
+}
+
 void showproblem()
 {
     box(0, 40, 319, 69, 1);
@@ -222,6 +234,7 @@ answer judgeanswer(std::string svar)
     score = int32_t(uint32_t(score) + uint32_t(sadd));
 
     journalanswer(typedtext, right, sadd);
+    pf_screentext(-1, -1, verdicttext(right).c_str());
     nextproblem();
     return {right, timer, sadd};
 }

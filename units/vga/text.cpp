@@ -28,13 +28,11 @@ uint8_t fpoint(uint16_t w) { return fontpoint[activefont][w]; }
 
 uint8_t fdata(uint16_t w) { return fontdata[activefont][w]; }
 
-// The loader has checked that every glyph lies inside its sheet and every
-// pixel value is 0 to 10, so drawing needs no further guard than a loaded
-// active slot.
-void gprintf(const std::string& t)
+namespace {
+// Draws the glyphs at the text cursor and moves it on: a CR, or a glyph
+// past the right edge, to the start of the next line.
+void drawtext(const std::string& t)
 {
-    if (activefont >= maxfont || fontsize[activefont] == 0)
-        return;
     const int16_t w = fontxsize[activefont];
     const uint8_t h = fdata(768);
     const int8_t s = int8_t(fdata(769));
@@ -55,6 +53,40 @@ void gprintf(const std::string& t)
         } else {
             posonx = int16_t(posonx + s + gw);
         }
+    }
+}
+}  // namespace
+
+namespace {
+// The line of text that ends at the text cursor, and where it begins: a
+// text drawn where the last one ended (a name drawn letter by letter, what
+// is typed after its prompt) is reported as the whole line.
+std::string line;
+int16_t linex = 0, liney = 0, endx = -1, endy = -1;
+}  // namespace
+
+// The loader has checked that every glyph lies inside its sheet and every
+// pixel value is 0 to 10, so drawing needs no further guard than a loaded
+// active slot. Each line of the text (up to a CR) is reported to the
+// platform as the screen's text, where it begins.
+void gprintf(const std::string& t)
+{
+    if (activefont >= maxfont || fontsize[activefont] == 0)
+        return;
+    for (size_t at = 0; at < t.size();) {
+        size_t end = t.find('\r', at);
+        end = end == std::string::npos ? t.size() : end;
+        if (posonx != endx || posony != endy) {
+            line.clear();
+            linex = posonx;
+            liney = posony;
+        }
+        line += t.substr(at, end - at);
+        pf_screentext(linex, liney, line.c_str());
+        drawtext(t.substr(at, end == t.size() ? end - at : end + 1 - at));
+        endx = end == t.size() ? posonx : -1;
+        endy = posony;
+        at = end + 1;
     }
 }
 

@@ -1,4 +1,5 @@
 // Pixels, boxes, text drawing and measuring on the fixture font.
+#include "platform/common/internal.h"
 #include "platform/platform.h"
 #include "platform/testing.h"
 #include "tests/support/fixture.h"
@@ -162,4 +163,26 @@ TEST(keys, getkeyJoinsExtendedKeys)
     ASSERT_EQ(pf_test_script("Up Esc Enter \"a\" F10 key:300 key:255"), 0);
     for (int want : {328, 27, 13, 97, 324, 300, 255})
         EXPECT_EQ(getkey(), want);
+}
+
+TEST_F(drawing, eachLineDrawnIsReportedWhereItBeginsAndALineDrawnOnIsReportedWhole)
+{
+    pf_takesaid();
+    setkoord(50, 20);
+    gprintf("AB\rBA\r\rA");  // lines at (50,20), (0,30), none, (0,50)
+    setkoord(100, 100);
+    for (const char* letter : {"A", "B", "B"})  // drawn letter by letter
+        gprintf(letter);
+    setkoord(100, 100);
+    gprintf("AA");  // over the same place: the screen now shows this
+    setkoord(0, 50);
+    gprintf("B");  // a new line where one was drawn before
+    std::vector<std::string> got;
+    std::vector<std::pair<int, int>> at;
+    for (const pf_said& s : pf_takesaid()) {
+        got.push_back(s.text);
+        at.push_back({s.x, s.y});
+    }
+    EXPECT_EQ(got, (std::vector<std::string>{"AB", "BA", "A", "AA", "B"}));
+    EXPECT_EQ(at, (std::vector<std::pair<int, int>>{{50, 20}, {0, 30}, {0, 50}, {100, 100}, {0, 50}}));
 }
