@@ -121,10 +121,14 @@ uint8_t pf_readkey()
         closed();
     if (!sdl_xgone()) {
         sdl_xguard(&lost);
-        sdl_present();
+        if (!sdl_xdestroyed())
+            sdl_present();
     }
     sdl_speak();
     while (sdl_queued() == 0) {
+        // The window destroyed by another client is as the window closed.
+        if (sdl_xdestroyed() && !pf_quitasked())
+            closed();
         if (pf_quitkey()) {
             sdl_xguard(nullptr);
             return 13;  // the name being typed ends, so that it is saved
@@ -139,7 +143,8 @@ uint8_t pf_readkey()
         }
         if (!got && !sdl_nextevent(e))
             pf_quit(1);
-        handle(e);
+        if (!sdl_xdestroyed(&e))
+            handle(e);
     }
     sdl_xguard(nullptr);
     sdl_catchup();

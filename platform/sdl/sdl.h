@@ -140,6 +140,9 @@ bool sdl_nextevent(SDL_Event& e);
 // may ask the server for anything more.
 void sdl_xguard(sigjmp_buf* to);
 bool sdl_xgone();
+// Whether the window has been destroyed by another client, which the
+// event `e` (null: none) may tell; the window then counts as closed.
+bool sdl_xdestroyed(const SDL_Event* e = nullptr);
 
 // ---- screenshot.cpp: F12 ----------------------------------------------------
 

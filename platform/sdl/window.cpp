@@ -18,8 +18,11 @@ void closewindow()
 {
     sdl_savechanges();
     sdl_queueclear();
-    if (sdl_xgone()) {
-        window = nullptr;  // the server is gone, and with it the window
+    if (sdl_xgone() || sdl_xdestroyed()) {
+        // The server is gone, and with it the window; or the window is,
+        // and SDL's closing would ask the server to destroy it again, an
+        // error its own handler, restored by then, ends the process on.
+        window = nullptr;
         return;
     }
     sdl_presentclose();

@@ -12,6 +12,12 @@
 // The poll watches the descriptor that a caught SIGTERM, SIGINT or SIGHUP
 // makes readable as well, so that a signal that comes between the last
 // look at SDL's queue and the poll wakes it all the same.
+//
+// Another client may destroy the window (xkill, a broken window manager):
+// the server tells it by a DestroyNotify, and SDL's next request on the
+// window fails with an error that Xlib's default handler ends the process
+// on. Either way the window counts as closed, and an error that names the
+// destroyed window is expected from then on, to the end.
 #include "platform/common/internal.h"
 #include "platform/sdl/sdl.h"
 
@@ -26,6 +32,21 @@ Display* xdisplay = nullptr;  // the X server's connection, null when the window
 sigjmp_buf* back = nullptr;   // where a lost connection goes on, during a key wait
 bool gone = false;
 int (*xlibs)(Display*) = nullptr;
+XID xwindow = 0;         // the window watched, 0 when none
+bool destroyed = false;  // ... destroyed by another client; xwindow names it still
+int (*xlibserror)(Display*, XErrorEvent*) = nullptr;
+
+// Xlib's handler of a failed request: one on the destroyed window (or
+// that tells it destroyed) is the window closed, any other goes on to the
+// handler there was.
+int failed(Display* d, XErrorEvent* e)
+{
+    if (xwindow && e->resourceid == xwindow && (e->error_code == BadWindow || e->error_code == BadDrawable)) {
+        destroyed = true;
+        return 0;
+    }
+    return xlibserror ? xlibserror(d, e) : 0;
+}
 
 // Xlib's fatal handler for a lost connection: from inside a key wait the
 // program goes on there, as if the window had been closed; elsewhere it
@@ -56,10 +77,26 @@ void sdl_xwatch(SDL_Window* window)
     SDL_VERSION(&info.version);
     if (window && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
         xdisplay = info.info.x11.display;
+        xwindow = info.info.x11.window;
+        destroyed = false;
         int (*was)(Display*) = XSetIOErrorHandler(lost);
         if (was != lost)
             xlibs = was;
+        int (*wase)(Display*, XErrorEvent*) = XSetErrorHandler(failed);
+        if (wase != failed)
+            xlibserror = wase;
+        // The X events themselves, for the window's DestroyNotify.
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     }
+}
+
+bool sdl_xdestroyed(const SDL_Event* e)
+{
+    if (e && e->type == SDL_SYSWMEVENT && e->syswm.msg && e->syswm.msg->subsystem == SDL_SYSWM_X11) {
+        const XEvent& x = e->syswm.msg->msg.x11.event;
+        destroyed |= xwindow && x.type == DestroyNotify && x.xdestroywindow.window == xwindow;
+    }
+    return destroyed;
 }
 
 void sdl_xguard(sigjmp_buf* to) { back = to; }

@@ -268,11 +268,12 @@ class Window : public testing::Test {
     }
 
     // Starts a game on a score file that any score enters, types an easy
-    // game of empty answers and "Ann", and waits until the window shows
-    // `want`, the name prompt; "" once it does, else what went wrong.
+    // game of empty answers and "Ann", and waits until the window
+    // shows `want`, the name prompt; "" once it does, else what went wrong.
     std::string toname(const std::vector<uint32_t>& want);
 
     std::string dir, display;
+    ::Window prompted = 0;  // the window toname typed into
     pid_t xvfb = -1, game = -1;
     Display* x = nullptr;
 };
@@ -451,7 +452,7 @@ std::vector<uint32_t> promptpicture()
 std::string Window::toname(const std::vector<uint32_t>& want)
 {
     writefile(dir + "/QUORVEL.HSC", negatives());
-    const ::Window w = startgame();
+    const ::Window w = prompted = startgame();
     if (w == 0)
         return "no window; the game said: " + text(dir + "/.stdout") + text(dir + "/.stderr");
     xdotool("windowfocus " + std::to_string(w));
@@ -487,6 +488,30 @@ TEST_F(Window, TheXServerGoneAtTheNamePromptSavesTheEntry)
     waitfor(xvfb, 5000ms);
     EXPECT_EQ(waitfor(game, 10000ms), 0) << text(dir + "/.stderr");
     EXPECT_EQ(firstname(dir + "/QUORVEL.HSC"), "Ann");
+}
+
+TEST_F(Window, TheWindowDestroyedByAnotherClientAtTheNamePromptSavesTheEntry)
+{
+    // As a closed window: the name typed so far is saved, status 0, and
+    // the game asks nothing more of a window that is gone.
+    const std::vector<uint32_t> want = promptpicture();
+    ASSERT_EQ(want.size(), 64000u);
+    ASSERT_EQ(toname(want), "");
+    XDestroyWindow(x, prompted);
+    XSync(x, False);
+    EXPECT_EQ(waitfor(game, 10000ms), 0) << text(dir + "/.stderr");
+    EXPECT_EQ(firstname(dir + "/QUORVEL.HSC"), "Ann");
+    EXPECT_EQ(text(dir + "/.stdout"), "");
+
+    // At the menu it simply ends.
+    const std::vector<uint8_t> saved = readfile(dir + "/QUORVEL.HSC");
+    const ::Window w = startgame();
+    ASSERT_NE(w, 0u);
+    ASSERT_TRUE(presentedafter(0));
+    XDestroyWindow(x, w);
+    XSync(x, False);
+    EXPECT_EQ(waitfor(game, 10000ms), 0) << text(dir + "/.stderr");
+    EXPECT_EQ(readfile(dir + "/QUORVEL.HSC"), saved);
 }
 
 TEST_F(Window, EntriesLeftWaitingAreToldOfInAMessageBoxAtTheEnd)
