@@ -1,6 +1,6 @@
 # Installation, laid out as Debian's games are, under any prefix:
 #   games/                  the launcher zindrako, the one command players run
-#   lib/games/zindrako/     the programs it runs: quorvel, quorvel-replay, quorvel-stats
+#   lib/games/zindrako/     the programs it runs: quorvel, quorvel-replay, quorvel-stats, quorvel-serve
 #   share/games/zindrako/   the font pair, and example lesson files in lessons/
 #   share/applications/     the desktop entry
 #   share/metainfo/         the AppStream metainfo
@@ -35,6 +35,7 @@ if(TARGET quorvel)
 endif()
 zindrako_install_program(quorvel-replay)
 zindrako_install_program(quorvel-stats)
+zindrako_install_program(quorvel-serve)
 install(FILES ${QUORVEL_BIN_DIR}/QUORFONT.BMP ${QUORVEL_BIN_DIR}/QUORFONT.BMX
         DESTINATION ${ZINDRAKO_INSTALL_FONTDIR})
 # Example lesson files for the drill (zindrako drill --lesson FILE).

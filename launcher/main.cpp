@@ -2,7 +2,8 @@
 // reader as every program's), finds the data directory, makes it, and runs
 // the program of the command there: the game (quorvel), its drill, the
 // replay (quorvel-replay, in a scratch copy of the data directory unless
-// --data names one, with its own private data folder there) or the figures (quorvel-stats). The programs and the
+// --data names one, with its own private data folder there), the figures (quorvel-stats) or
+// the class on the network (quorvel-serve). The programs and the
 // installed font pair are found from its own directory; the fonts are read
 // where they are installed (--fonts), never copied.
 #include "launcher/launcher.h"
@@ -195,6 +196,20 @@ int main(int argc, char** argv)
         args.insert(args.end(), {"--data", datadir(settings)});
         args.insert(args.end(), door.passed.begin(), door.passed.end());
         run(programs + "/quorvel-stats", door.name + (command == door_classreport ? " class" : " stats"), args);
+    }
+
+    if (command == door_serving) {
+        // The browser build: --site, ZINDRAKO_SITE, else the one installed
+        // beside the font pair.
+        needprogram(programs + "/quorvel-serve");
+        const std::string data = datadir(settings);
+        makedata(data);
+        args.insert(args.end(), {"--data", data});
+        if (door.site.empty())
+            args.insert(args.end(), {"--site", env("ZINDRAKO_SITE").empty() ? fonts + "/site"
+                                                                            : door_absolute(env("ZINDRAKO_SITE"))});
+        args.insert(args.end(), door.passed.begin(), door.passed.end());
+        run(programs + "/quorvel-serve", door.name + " serve", args);
     }
 
     const bool replaying = command == door_replaying;

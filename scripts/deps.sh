@@ -8,6 +8,8 @@ set -eu
 
 # speech-dispatcher: the window's --speak (its library is loaded at run time).
 need="cmake g++ make pkg-config libsdl2-dev libpng-dev speech-dispatcher libspeechd2"
+# libmicrohttpd, GnuTLS and nlohmann-json: the class server, quorvel-serve.
+need="$need libmicrohttpd-dev libgnutls28-dev nlohmann-json3-dev"
 if [ "${1:-}" = "--only" ]; then
     shift
     need="$*"

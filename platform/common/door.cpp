@@ -34,13 +34,17 @@ const command commands[] = {
      "                    zindrako replays in a scratch copy of the data directory"},
     {door_figures, "stats", "what the journal and the score file tell of your games"},
     {door_classreport, "class", "the players of a class folder side by side, and the day's challenge ranked"},
+    {door_serving, "serve",
+     "the class on the network: the browser build served, the pupils' answers and scores\n"
+     "                    kept in the data directory, the teacher's page live"},
 };
 
 // The commands each program runs.
-const unsigned runs[] = {door_play | door_drill | door_challenge | door_replaying | door_figures | door_classreport,
-                         door_play | door_drill | door_challenge, door_replaying, door_figures | door_classreport};
+const unsigned runs[] = {
+    door_play | door_drill | door_challenge | door_replaying | door_figures | door_classreport | door_serving,
+    door_play | door_drill | door_challenge, door_replaying, door_figures | door_classreport, door_serving};
 
-enum kind : uint8_t { flag, text, path, whole, date, choice };
+enum kind : uint8_t { flag, text, path, whole, date, choice, portnumber };
 
 struct option {
     const char* name;
@@ -52,7 +56,7 @@ struct option {
     bool door_line::*on;         // what it turns on
 };
 const unsigned games = door_play | door_drill | door_challenge;
-const unsigned every = games | door_replaying | door_figures | door_classreport;
+const unsigned every = games | door_replaying | door_figures | door_classreport | door_serving;
 const option options[] = {
     {"--fullscreen", "", flag, games, "start in fullscreen", nullptr, nullptr},
     {"--window", "", flag, games, "start in a window", nullptr, nullptr},
@@ -90,6 +94,18 @@ const option options[] = {
     {"--all", "", flag, door_figures, "the games of every player in the journal", nullptr, &door_line::all},
     {"--csv", "", flag, door_classreport, "the class report as CSV, for a spreadsheet", nullptr, &door_line::ascsv},
     {"--html", "FILE", path, door_classreport, "the class report as one page for a browser", &door_line::html, nullptr},
+    {"--journal", "FILE", path, door_classreport,
+     "add the journal FILE a browser downloaded (FILE... for several); a line\n"
+     "                    held already counts once",
+     nullptr, nullptr},
+    {"--port", "N", portnumber, door_serving, "the port to listen on, 0 to 65535 (else 8080; 0: any free one)", nullptr,
+     nullptr},
+    {"--bind", "ADDR", text, door_serving, "listen on this address only (else on every address of the machine)",
+     &door_line::bind, nullptr},
+    {"--cert", "FILE", path, door_serving, "HTTPS with this certificate (PEM), with --key", &door_line::cert, nullptr},
+    {"--key", "FILE", path, door_serving, "the private key (PEM) of --cert", &door_line::key, nullptr},
+    {"--site", "DIR", path, door_serving, "the browser build to serve (else the installed one)", &door_line::site,
+     nullptr},
     {"--data", "DIR", path, every, "the data directory: the scores, the journal, the screenshots", &door_line::data,
      nullptr},
     {"--fonts", "DIR", path, every, "the directory of the font pair QUORFONT.BMP and QUORFONT.BMX", &door_line::fonts,
@@ -248,6 +264,12 @@ bool take(const option& o, const std::string& v)
     }
     if (o.how == date && !readdate(v))
         return false;
+    if (o.how == portnumber) {
+        int64_t n;
+        if (!pf_wholenumber(v, 0, 65535, &n))
+            return false;
+        door.port = int32_t(n);
+    }
     const std::string value = o.how == path ? door_absolute(v) : v;
     if (o.to)
         door.*o.to = value;
@@ -257,6 +279,8 @@ bool take(const option& o, const std::string& v)
         door.fullscreen = name == "--fullscreen";
     else if (name == "--lesson")
         door.lessonas = v;
+    else if (name == "--journal")
+        door.journals.push_back(value);
     if (name != "--data" && name != "--fonts" && name != "--keep") {
         door.passed.push_back(name);
         if (o.how != flag)
@@ -278,11 +302,13 @@ std::string wanted(const option& o)
         return v;
     }
     case whole: return "a whole number from 0 to 4294967295";
+    case portnumber: return "a port, 0 to 65535";
     case date: return "a date, YYYY-MM-DD";
     default:
         return std::strcmp(o.value, "DIR") == 0    ? "a directory"
                : std::strcmp(o.value, "NAME") == 0 ? "a name"
                : std::strcmp(o.value, "WORD") == 0 ? "a word"
+               : std::strcmp(o.value, "ADDR") == 0 ? "an address"
                                                    : "a file name";
     }
 }
@@ -343,11 +369,14 @@ void door_read(uint8_t program, int argc, char** argv)
 {
     door = door_line();
     door.program = program;
-    const char* const names[] = {"zindrako", "quorvel", "quorvel-replay", "quorvel-stats"};
+    const char* const names[] = {"zindrako", "quorvel", "quorvel-replay", "quorvel-stats", "quorvel-serve"};
     const char* given = argc > 0 && argv[0] && *argv[0] ? argv[0] : names[program];
     const char* slash = std::strrchr(given, '/');
     door.name = slash && slash[1] ? slash + 1 : given;
-    door.command = program == door_replay ? door_replaying : program == door_stats ? door_figures : door_play;
+    door.command = program == door_replay  ? door_replaying
+                   : program == door_stats ? door_figures
+                   : program == door_serve ? door_serving
+                                           : door_play;
 
     // The command word first: the first argument that is no option nor an
     // option's value.
@@ -370,7 +399,8 @@ void door_read(uint8_t program, int argc, char** argv)
             if (!word)
                 door_refuse(
                     "unknown command " + a +
-                    ": the commands are drill, challenge, replay, stats and class, with options before or after them");
+                    ": the commands are drill, challenge, replay, stats, class and serve, with options before or after "
+                    "them");
         }
 
     std::vector<const option*> seen;
@@ -379,10 +409,16 @@ void door_read(uint8_t program, int argc, char** argv)
             continue;
         std::string a = argv[i];
         if (a.size() < 2 || a[0] != '-') {
+            if (door.command == door_classreport && !door.journals.empty()) {
+                door.journals.push_back(door_absolute(a));
+                door.passed.push_back("--journal");
+                door.passed.push_back(door.journals.back());
+                continue;
+            }
             if (door.command != door_replaying)
                 door_refuse("unexpected argument " + a +
                             (program == door_zindrako
-                                 ? ": a command (drill, challenge, replay, stats, class) comes before it"
+                                 ? ": a command (drill, challenge, replay, stats, class, serve) comes before it"
                                  : ""));
             if (!door.script.empty())
                 door_refuse("one script only, not " + a + " too");
@@ -429,6 +465,8 @@ void door_read(uint8_t program, int argc, char** argv)
         door_refuse("--csv writes CSV alone: leave out --last and --plot");
     if (door.command == door_classreport && door.ascsv && !door.html.empty())
         door_refuse("--csv and --html are two forms of the report: give one");
+    if (door.cert.empty() != door.key.empty())
+        door_refuse("--cert and --key go together: HTTPS needs both");
     // Each option belongs to the commands that take it.
     for (const option* o : seen)
         if (!takes(*o, door.command)) {

@@ -11,20 +11,22 @@
 #include <vector>
 
 // The programs that read a command line.
-enum : uint8_t { door_zindrako, door_quorvel, door_replay, door_stats };
+enum : uint8_t { door_zindrako, door_quorvel, door_replay, door_stats, door_serve };
 
 // What a command line runs: the game's menu, a drill, the day's challenge,
 // the replay, a player's figures, the class report. zindrako runs any of
 // them (its commands drill, challenge, replay, stats, class); quorvel the
 // first three (--drill, --challenge), quorvel-replay a replay (of a drill
-// or a challenge too), quorvel-stats the figures and (class) the report.
+// or a challenge too), quorvel-stats the figures and (class) the report,
+// quorvel-serve the class on the network (zindrako serve).
 enum : unsigned {
     door_play = 1,
     door_drill = 2,
     door_challenge = 4,
     door_replaying = 8,
     door_figures = 16,
-    door_classreport = 32
+    door_classreport = 32,
+    door_serving = 64
 };
 
 struct door_line {
@@ -48,16 +50,21 @@ struct door_line {
     bool dated = false;      // --date YYYY-MM-DD
     int16_t year = 0;        //
     uint8_t month = 1, day = 1;
-    std::string shots;   // --shots DIR, absolute
-    std::string said;    // --said FILE, absolute
-    std::string script;  // SCRIPT, absolute; empty: standard input
-    bool last = false;   // --last
-    std::string plot;    // --plot FILE.png, absolute
-    std::string csv;     // --csv tables|journal
-    bool all = false;    // --all
-    bool ascsv = false;  // class --csv
-    std::string html;    // class --html FILE, absolute
-    bool keep = false;   // zindrako replay --keep: the scratch copy kept at the end
+    std::string shots;                  // --shots DIR, absolute
+    std::string said;                   // --said FILE, absolute
+    std::string script;                 // SCRIPT, absolute; empty: standard input
+    bool last = false;                  // --last
+    std::string plot;                   // --plot FILE.png, absolute
+    std::string csv;                    // --csv tables|journal
+    bool all = false;                   // --all
+    bool ascsv = false;                 // class --csv
+    std::string html;                   // class --html FILE, absolute
+    bool keep = false;                  // zindrako replay --keep: the scratch copy kept at the end
+    std::vector<std::string> journals;  // class --journal FILE..., absolute
+    int32_t port = 8080;                // serve --port N
+    std::string bind;                   // serve --bind ADDR; empty: every address of the machine
+    std::string cert, key;              // serve --cert FILE --key FILE, absolute
+    std::string site;                   // serve --site DIR, absolute: the browser build
     // The options read but --data, --fonts and --keep, each value after its name
     // and every path absolute: what zindrako hands the program it runs.
     std::vector<std::string> passed;

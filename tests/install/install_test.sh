@@ -77,8 +77,8 @@ names() { ls "$1" 2>/dev/null | sort | tr '\n' ' ' | sed 's/ $//'; }
 check_tree() {
     root=$1
     # Every program cmake/install.cmake installs with zindrako_install_program.
-    want_programs="quorvel-replay quorvel-stats"
-    [ "$GAME_BUILT" = 1 ] && want_programs="quorvel quorvel-replay quorvel-stats"
+    want_programs="quorvel-replay quorvel-serve quorvel-stats"
+    [ "$GAME_BUILT" = 1 ] && want_programs="quorvel quorvel-replay quorvel-serve quorvel-stats"
     [ "$(names "$root/$GAMESDIR")" = zindrako ] || fail "$root/$GAMESDIR holds '$(names "$root/$GAMESDIR")', not 'zindrako'"
     [ "$(names "$root/$PROGRAMDIR")" = "$want_programs" ] ||
         fail "$root/$PROGRAMDIR holds '$(names "$root/$PROGRAMDIR")', not '$want_programs'"

@@ -24,6 +24,7 @@ const zindrako = (() => {
   let ended = false;
   let db = null;       // the storage; null when the browser refuses it
   let release = null;  // gives back the lock a save holds
+  let served = null;   // the class's server (class.js), when zindrako serve serves the page
   const written = [];  // the program's output, shown at its end
   // For bench/web.mjs: when the first key wait began and the last picture
   // was drawn (ms since the navigation), and the last key's event time.
@@ -172,6 +173,7 @@ const zindrako = (() => {
       const done = release || (() => {});
       release = null;
       const bytes = readhere(name);
+      if (served && name === 'QUORVEL.HSC') served.saved(bytes, readhere('/session.txt'));
       if (hiding) {
         // No time for the storage: the file waits in localStorage, which
         // writes before the page goes.
@@ -195,6 +197,7 @@ const zindrako = (() => {
       });
     },
     appendstored(name, bytes, head, mend, wakeUp) {
+      if (served && name === 'QUORVEL.CSV') served.line(bytes);
       if (!db) {
         wakeUp();
         return;
@@ -335,12 +338,13 @@ const zindrako = (() => {
     const args = [];
     if (params.has('seed')) args.push('--seed', params.get('seed'));
     if (params.has('date')) args.push('--date', params.get('date'));
-    if (params.has('record')) args.push('--record', '/session.txt');
+    if (params.has('record') || served) args.push('--record', '/session.txt');
     if (params.has('drill')) args.push('--drill');
     if (params.has('challenge')) args.push('--challenge');
     if (lesson) args.push('--lesson', '/lessons/' + lesson);
     for (const k of ['player', 'class'])
-      if (params.get(k)) args.push('--' + k, params.get(k));
+      if (k === 'player' && served) args.push('--player', served.player);
+      else if (params.get(k)) args.push('--' + k, params.get(k));
     return args;
   }
 
@@ -355,11 +359,18 @@ const zindrako = (() => {
     addEventListener('pagehide', onhide);
     addEventListener('resize', draw);
     document.getElementById('again').onclick = () => location.reload();
+    // Served to a class: its pupil signs in first, and plays on its table.
+    if (typeof zindrakoclass !== 'undefined') served = await zindrakoclass.start();
     const [bmp, bmx, lessonbytes, stored] = await Promise.all([
       fetchbytes('QUORFONT.BMP'), fetchbytes('QUORFONT.BMX'),
       lesson ? fetchbytes('lessons/' + lesson).catch(() => null) : null,
       loadstored(),
     ]);
+    if (served && served.scores) {
+      stored['QUORVEL.HSC'] = served.scores;
+      if (db) await withlock(() => putfile('QUORVEL.HSC', served.scores));
+    }
+    if (served) served.began(stored['QUORVEL.HSC']);
     await zindrakogame({
       arguments: programargs(),
       web,

@@ -84,13 +84,19 @@ TEST_F(door, everyProgramAnswersItsCommandLineAlike)
         {"zindrako",
          {"--fullscreen", "draw"},
          2,
-         "zindrako: unknown command draw: the commands are drill, challenge, replay, stats and class, with options "
-         "before or "
-         "after them"},
+         "zindrako: unknown command draw: the commands are drill, challenge, replay, stats, class and serve, with "
+         "options before or after them"},
         {"zindrako",
          {"drill", "extra"},
          2,
-         "zindrako: unexpected argument extra: a command (drill, challenge, replay, stats, class) comes before it"},
+         "zindrako: unexpected argument extra: a command (drill, challenge, replay, stats, class, serve) comes before "
+         "it"},
+        {"zindrako", {"serve", "--port", "65536"}, 2, "zindrako: --port takes a port, 0 to 65535, not 65536"},
+        {"zindrako", {"serve", "--cert", "c.pem"}, 2, "zindrako: --cert and --key go together: HTTPS needs both"},
+        {"zindrako",
+         {"drill", "--bind", "::1"},
+         2,
+         "zindrako: --bind is no option of zindrako drill: it is one of zindrako serve"},
         {"quorvel", {"extra"}, 2, "quorvel: unexpected argument extra"},
         {"zindrako",
          {"--fullscreen", "drill", "--seed", "1"},
@@ -171,7 +177,8 @@ TEST_F(door, everyProgramAnswersItsCommandLineAlike)
         {"zindrako",
          {"--help"},
          0,
-         "usage: zindrako [OPTION...] [drill | challenge | replay | stats | class] [OPTION...]   (zindrako --help)"},
+         "usage: zindrako [OPTION...] [drill | challenge | replay | stats | class | serve] [OPTION...]   (zindrako "
+         "--help)"},
         {"quorvel-stats", {"-h"}, 0, "usage: quorvel-stats [OPTION...] [class] [OPTION...]   (quorvel-stats --help)"},
         {"zindrako", {"stats", "--version"}, 0, "zindrako (ZINDRAKO) " ZINDRAKO_VERSION},
         {"quorvel-replay", {"--version"}, 0, "quorvel-replay (ZINDRAKO) " ZINDRAKO_VERSION},

@@ -1,0 +1,85 @@
+// quorvel-serve, the program of `zindrako serve`: the browser build served
+// to the pupils of a class and their answers and scores kept in the data
+// directory, the class folder, by the game's own file procedures and under
+// its locks; the teacher's page fed as they come. Every request is hostile
+// ground: bounded, checked and answered in one line when refused.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// What a request handler answers: a status, a type and the body.
+struct reply {
+    unsigned status = 200;
+    std::string type = "application/json";
+    std::string body;
+};
+
+// A refusal: the status and one line saying why, as JSON {"error": why}.
+reply refusal(unsigned status, const std::string& why);
+// A JSON object's text as the answer.
+reply answer(const std::string& json);
+
+// Everything below is guarded by this one lock: the handlers of the
+// server's threads take it while they read or change what they share.
+extern std::mutex served;
+
+// ---- the settings of the run (main.cpp) -------------------------------------
+
+extern std::string sitedir;   // the browser build, real path
+extern std::string fontsdir;  // the font pair and the installed lessons/
+extern std::string replayer;  // the replay program, quorvel-replay
+extern std::string teachertoken;
+
+// A random key of 32 hex digits.
+std::string randomkey();
+
+// ---- pupils (pupils.cpp) -----------------------------------------------------
+
+// The roster as roster.txt of the class folder has it: a name a line,
+// optionally followed by a PIN of digits; none when the file is missing
+// (then any name signs in).
+struct pupil {
+    std::string name;
+    std::string pin;
+};
+bool readroster(std::vector<pupil>& out);
+
+// /api/roster: the names, and which ask for a PIN.
+reply rosterreply();
+// /api/signin {"player", "pin"}: a session key for the player.
+reply signin(const std::string& body, const std::string& client);
+// The player whose session the key is; empty when none is.
+std::string sessionplayer(const std::string& key);
+// Whether one more request of this key (a session's, a client's) may be
+// taken now: each key has a bucket of 40 that fills 20 a second.
+bool allowed(const std::string& key);
+
+// ---- the journal (journal.cpp) ----------------------------------------------
+
+// Reads the keys of the lines the class journal holds, at start.
+void readjournalkeys();
+// /api/journal {"lines": [row...]} of the player signed in: each row as the
+// game wrote it, stored once by its key (player, game, problem).
+reply takelines(const std::string& player, const std::string& body);
+
+// ---- scores (scores.cpp) -----------------------------------------------------
+
+// /api/score {"recording", "base", "mode", "score"} of the player signed in:
+// the session replayed from the score file it began with; its new entries
+// are placed in the class's score file when one of them is the score
+// claimed.
+reply takescore(const std::string& player, const std::string& body);
+// The class score file's bytes, read under its lock (empty tables when it
+// is missing).
+std::string classscores();
+
+// ---- the teacher (teacher.cpp) ----------------------------------------------
+
+// Tells the teacher's pages of an event (a JSON object): every long poll
+// that waits is answered.
+void tellteacher(const std::string& json);
+// The teacher's requests under /api/teacher/ but the events.
+reply teacherrequest(const std::string& method, const std::string& url, const std::string& body);

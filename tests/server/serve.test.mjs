@@ -1,0 +1,148 @@
+// quorvel-serve against real requests on 127.0.0.1: signing in by the
+// roster, journal lines and scores kept once in the class folder through a
+// kill -9, scores checked by their replay, the teacher's events, and the
+// table of bad requests.
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import { test } from 'node:test';
+import * as s from './serving.mjs';
+
+const sitedir = s.site();
+
+async function withserver(body, data = s.scratch()) {
+  const server = await s.start(data, sitedir);
+  try {
+    await body(server, data);
+  } finally {
+    await server.stop();
+  }
+}
+
+test('it tells the pupils\' and the teacher\'s addresses and ends on SIGTERM with status 0', async () => {
+  const server = await s.start(s.scratch(), sitedir);
+  assert.match(server.out, /^Pupils open http:\/\/127\.0\.0\.1:\d+\/\nThe teacher opens http:\/\/127\.0\.0\.1:\d+\/teacher\?token=[0-9a-f]{32}\n$/);
+  assert.equal((await fetch(server.url)).status, 200);
+  assert.deepEqual(await server.stop(), { code: 0, signal: null });
+});
+
+test('pupils sign in by the roster, with the PIN it gives', () => withserver(async (server, data) => {
+  assert.ok(await s.signin(server, 'anyone'), 'without a roster any name signs in');
+  fs.writeFileSync(path.join(data, 'roster.txt'), '# class 4b\nAnn Smith 4821\r\nBob\n');
+  const roster = await (await fetch(server.url + 'api/roster')).json();
+  assert.deepEqual(roster, { roster: true, names: [{ name: 'Ann Smith', pin: true }, { name: 'Bob', pin: false }] });
+  const cases = [
+    [{ player: 'ann smith', pin: '1111' }, 403],
+    [{ player: 'Ann Smith' }, 403],
+    [{ player: 'Eve' }, 403],
+    [{ player: 'ann smith', pin: '4821' }, 200, 'Ann Smith'],
+    [{ player: 'Bob' }, 200, 'Bob'],
+  ];
+  for (const [body, status, name] of cases) {
+    const r = await s.post(server, 'api/signin', body);
+    assert.equal(r.status, status, JSON.stringify(body));
+    if (name) assert.equal(r.json.player, name);
+  }
+}));
+
+test('journal lines are stored once by their key, only the pupil\'s own, through a kill -9', async () => {
+  const data = s.scratch();
+  let server = await s.start(data, sitedir);
+  let ann = await s.signin(server, 'ann');
+  const bob = await s.signin(server, 'bob');
+  const first = [s.row('ann', 1), s.row('ann', 2)];
+  assert.deepEqual((await s.post(server, 'api/journal', { lines: first }, ann)).json, { stored: 2, held: 0 });
+  assert.deepEqual((await s.post(server, 'api/journal', { lines: [s.row('bob', 1)] }, bob)).json,
+                   { stored: 1, held: 0 });
+  // Another's line, no session, a session the server never gave.
+  assert.equal((await s.post(server, 'api/journal', { lines: [s.row('bob', 2)] }, ann)).status, 403);
+  assert.equal((await s.post(server, 'api/journal', { lines: [s.row('ann', 3)] })).status, 401);
+  assert.equal((await s.post(server, 'api/journal', { lines: [s.row('ann', 3)] }, 'f'.repeat(32))).status, 401);
+  // Killed and started again: the page signs in again and sends again
+  // what it had not heard was stored, and more.
+  await server.stop('SIGKILL');
+  server = await s.start(data, sitedir);
+  ann = await s.signin(server, 'ann');
+  const again = [...first, s.row('ann', 3), s.row('ann', 3), s.row('ann', 1, '30')];
+  assert.deepEqual((await s.post(server, 'api/journal', { lines: again }, ann)).json, { stored: 2, held: 3 });
+  await server.stop();
+  const lines = s.journal(data);
+  assert.equal(lines.length, 5);
+  assert.deepEqual(lines.map((l) => l.split(',').slice(-1)[0]), ['ann', 'ann', 'bob', 'ann', 'ann']);
+  assert.equal(lines[0] + '\r\n', first[0], 'written as the game writes it');
+});
+
+test('a score is placed only when the game\'s replay of its recording gives it', () => withserver(async (server, data) => {
+  const recording = s.recording('ann');
+  const native = s.scratch();
+  fs.writeFileSync(path.join(native, 'session.txt'), recording);
+  spawnSync(path.join(s.bin, 'quorvel-replay'),
+            ['--data', native, '--fonts', s.bin, '--seed', '5', '--date', '2026-03-05', '--player', 'ann',
+             path.join(native, 'session.txt')], { env: { HOME: native, PATH: '/usr/bin:/bin' } });
+  const score = s.entries(native, 0)[0].score;
+  assert.ok(score > 0);
+  const ann = await s.signin(server, 'ann');
+  const send = (body) => s.post(server, 'api/score', body, ann);
+  const altered = recording.replace(/"T" Enter/, '"T" Enter').replace(/^("\d+") /m, '"1" ').replace(/"13"/, '"12"');
+  const cases = [
+    [{ recording, mode: 0, score: score + 10 }, 422, 'a higher score than the replay gives'],
+    [{ recording: altered, mode: 0, score }, 422, 'the recording altered'],
+    [{ recording: s.recording('bob'), mode: 0, score }, 400, 'another pupil\'s recording'],
+    [{ recording: recording.replace('--seed 5', '--shots /tmp'), mode: 0, score }, 400, 'an option no session has'],
+    [{ recording, mode: 0, score, base: 'not base64!' }, 400, 'a base that is no score file'],
+    [{ recording, mode: 0, score }, 200, 'the score as played'],
+    [{ recording, mode: 0, score }, 200, 'sent again'],
+  ];
+  for (const [body, status, what] of cases) assert.equal((await send(body)).status, status, what);
+  assert.deepEqual(s.entries(data, 0), [{ name: 'T', score }], 'placed once');
+  const told = await (await fetch(`${server.url}api/teacher/events?after=-1&token=${server.token}`)).json();
+  assert.deepEqual(told.events.map((e) => [e.type, e.score]), [['refused', score + 10], ['refused', score],
+                                                                 ['score', score]]);
+}));
+
+test('the teacher\'s page hears of an answer at once, and only with its token', () => withserver(async (server) => {
+  assert.equal((await fetch(server.url + 'api/teacher/events?after=-1')).status, 403);
+  assert.equal((await fetch(server.url + 'api/teacher/events?after=-1&token=' + 'a'.repeat(32))).status, 403);
+  const ann = await s.signin(server, 'ann');
+  // Nothing has happened yet: the teacher's page is held until something does.
+  const asked = Date.now();
+  const poll = fetch(`${server.url}api/teacher/events?after=-1&token=${server.token}`).then((r) => r.json());
+  await new Promise((r) => setTimeout(r, 200));
+  await s.post(server, 'api/journal', { lines: [s.row('ann', 7)] }, ann);
+  const told = await poll;
+  assert.ok(Date.now() - asked < 200 + 1000, 'within a second');
+  assert.deepEqual(told.events.map((e) => [e.type, e.player, e.problem]), [['line', 'ann', 7]]);
+}));
+
+test('bad requests are refused, and nothing is written outside the class folder', () => withserver(async (server, data) => {
+  const ann = await s.signin(server, 'ann');
+  const big = JSON.stringify({ lines: [s.row('ann', 1).repeat(1)], pad: 'x'.repeat(100000) });
+  const raw = (p) => new Promise((resolve) => {
+    // Paths as sent, without the client's own tidying of dots.
+    import('node:http').then((http) => http.get({ host: '127.0.0.1', port: new URL(server.url).port, path: p },
+                                                (r) => resolve(r.statusCode)));
+  });
+  const cases = [
+    ['a body over the bound', () => s.post(server, 'api/journal', big, ann), 413],
+    ['JSON that does not read', () => s.post(server, 'api/journal', '{"lines": [', ann), 400],
+    ['no journal line', () => s.post(server, 'api/journal', { lines: ['1,2,3'] }, ann), 400],
+    ['a field out of bounds', () => s.post(server, 'api/journal', { lines: [s.row('ann', 1).replace(',30,', ',301,')] }, ann), 400],
+    ['a sign-in without a name', () => s.post(server, 'api/signin', { player: ' \u0007 ' }), 400],
+    ['a path out of the site', () => raw('/../secret.txt'), 400],
+    ['a path out of the site, escaped', () => raw('/%2e%2e/secret.txt'), 400],
+    ['a link out of the site', () => raw('/link.txt'), 400],
+    ['a dot file', () => raw('/.git/config'), 400],
+    ['no such file', () => raw('/missing.js'), 404],
+    ['a file of the site', () => raw('/game.wasm'), 200],
+  ];
+  for (const [what, ask, status] of cases) assert.equal((await ask()).status ?? (await ask()), status, what);
+  assert.equal((await fetch(server.url + 'game.wasm')).headers.get('content-type'), 'application/wasm');
+  // A page asking a hundred times a second is slowed; another is not.
+  const bob = await s.signin(server, 'bob');
+  const statuses = await Promise.all(Array.from({ length: 100 }, () => s.post(server, 'api/journal', { lines: [] }, ann)));
+  assert.ok(statuses.filter((r) => r.status === 429).length >= 50);
+  assert.equal((await s.post(server, 'api/journal', { lines: [] }, bob)).status, 200);
+  assert.deepEqual(fs.readdirSync(data).sort(), ['.local', 'QUORVEL.CSV'].filter((f) => fs.existsSync(path.join(data, f))));
+  assert.deepEqual(fs.readdirSync(path.dirname(sitedir)).sort(), ['secret.txt', 'site']);
+}));

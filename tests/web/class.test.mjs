@@ -1,0 +1,86 @@
+// The page served by zindrako serve, in headless Chromium: pupils' pages
+// play by keys, and their lines and scores land in the class folder once,
+// through a server killed with kill -9 and started again.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { test } from 'node:test';
+import * as h from './harness.mjs';
+import * as s from '../server/serving.mjs';
+
+const date = '2024-03-05';
+
+async function inbrowser(body) {
+  const b = await h.browser();
+  try {
+    await body(b);
+  } finally {
+    await b.close();
+  }
+}
+
+// Waits until the page has sent all it keeps.
+async function sent(page) {
+  await page.waitForFunction(() => zindrakoclass.waiting().then((n) => n === 0), { polling: 50, timeout: 20000 });
+}
+
+test('two pupils\' games land in the class folder with their names, and a desktop entry shows in a page', async () => {
+  const data = s.scratch();
+  const server = await s.start(data, h.site);
+  try {
+    await inbrowser(async (b) => {
+      const g = h.plan(7, date, 1);
+      const ann = await h.open(b, server.url, `?player=Ann&seed=7&date=${date}`);
+      const bob = await h.open(b, server.url, `?player=Bob&seed=7&date=${date}`);
+      assert.match(await ann.$eval('#playing', (e) => e.textContent), /^Playing as Ann/);
+      await h.keys(ann, g.toprompt + '"Ann" Enter');
+      await h.keys(bob, g.toprompt + '"Bob" Enter');
+      await Promise.all([sent(ann), sent(bob)]);
+      const lines = s.journal(data);
+      const problems = lines.filter((l) => l.endsWith(',Ann')).length;
+      assert.ok(problems > 5, `Ann's lines: ${problems}`);
+      assert.equal(lines.filter((l) => l.endsWith(',Bob')).length, problems);
+      assert.deepEqual(s.entries(data, 0).map((e) => e.name).sort(), ['Ann', 'Bob']);
+      assert.deepEqual([...ann.errors, ...bob.errors], []);
+    });
+    // A desktop game saved in the folder: a page opened now plays on that table.
+    h.nativereplay(h.plan(9, date, 1).script, ['--seed', '9', '--date', date, '--data', data, '--fonts', h.bin]);
+    await inbrowser(async (b) => {
+      const page = await h.open(b, server.url, '?player=Cy');
+      const names = h.entries(await h.stored(page, 'QUORVEL.HSC'), 0).map((e) => e.name).sort();
+      assert.deepEqual(names, ['Ann', 'Bob', 'T']);
+    });
+  } finally {
+    await server.stop();
+  }
+});
+
+test('a server killed with kill -9 mid-game and started again: every line arrives once', async () => {
+  const data = s.scratch();
+  let server = await s.start(data, h.site);
+  const port = new URL(server.url).port;
+  try {
+    await inbrowser(async (b) => {
+      const g = h.plan(5, date, 1);
+      const tokens = g.toprompt.match(/"[^"]*"|\S+/g);
+      const half = tokens.slice(0, Math.floor(tokens.length / 2)).join(' ');
+      const page = await h.open(b, server.url, `?player=Ann&seed=5&date=${date}`);
+      await h.keys(page, half);
+      await sent(page);
+      await server.stop('SIGKILL');
+      // Offline: the game plays on and keeps what it cannot send.
+      await h.keys(page, g.toprompt.slice(half.length) + '"Ann" Enter');
+      assert.ok(await page.evaluate(() => zindrakoclass.waiting()) > 0, 'lines wait while the server is away');
+      server = await s.start(data, h.site, ['--port', port]);
+      await sent(page);
+      const lines = s.journal(data);
+      const keys = lines.map((l) => l.split(',').slice(1, 4).join(','));
+      assert.equal(new Set(keys).size, keys.length, 'no line twice');
+      const lastproblem = Math.max(...lines.map((l) => Number(l.split(',')[3])));
+      assert.equal(lines.length, lastproblem, 'no line lost');
+      assert.deepEqual(s.entries(data, 0).map((e) => e.name), ['Ann']);
+    });
+  } finally {
+    await server.stop();
+  }
+});

@@ -1,0 +1,360 @@
+// The page as a class's server (zindrako serve) serves it: the pupil signs
+// in once (a name of the class's roster, and its PIN when the roster gives
+// one), is shown as "Playing as Ann", and every journal line and score the
+// game makes goes to the server. Each waits in the page's IndexedDB
+// (database "zindrako-class", store "waiting") until the server says it is
+// stored, so that a dropped network, a restarted server or a closed tab
+// loses nothing; the server stores each line once by its key, however
+// often it comes. A score goes with the session's recording and the score
+// file the session began with, from which the server replays it.
+// Served by anything else (no /api/roster), the page is as it was.
+'use strict';
+
+const zindrakoclass = (() => {
+  const params = new URLSearchParams(location.search);
+  const remembered = 'zindrako-class-pupil';
+  const hisize = 60200;
+  let pupil = null;  // { player, pin }
+  let key = null;    // the session key the server gave
+  let db = null;
+  let base = null;   // the score file the session began with
+  let last = null;   // the score file after the last save
+  let sending = false, again = false, backoff = 1000, timer = null;
+
+  function recall() {
+    try {
+      return JSON.parse(localStorage.getItem(remembered) || 'null');
+    } catch (e) {
+      return null;
+    }
+  }
+  function remember(p) {
+    try {
+      localStorage.setItem(remembered, JSON.stringify(p));
+    } catch (e) {
+    }
+  }
+
+  // ---- the waiting lines and scores ---------------------------------------
+
+  function opendb() {
+    return new Promise((resolve) => {
+      let req;
+      try {
+        req = indexedDB.open('zindrako-class', 1);
+      } catch (e) {
+        resolve(null);
+        return;
+      }
+      req.onupgradeneeded = () => req.result.createObjectStore('waiting');
+      req.onsuccess = () => resolve(req.result);
+      req.onerror = req.onblocked = () => resolve(null);
+    });
+  }
+  const memory = new Map();  // what waits when the browser keeps no IndexedDB
+  function put(id, item) {
+    if (!db) {
+      memory.set(id, item);
+      return Promise.resolve();
+    }
+    return new Promise((resolve) => {
+      const t = db.transaction('waiting', 'readwrite', { durability: 'strict' });
+      t.objectStore('waiting').put(item, id);
+      t.oncomplete = resolve;
+      t.onerror = t.onabort = () => {
+        memory.set(id, item);
+        resolve();
+      };
+    });
+  }
+  function drop(ids) {
+    for (const id of ids) memory.delete(id);
+    if (!db) return Promise.resolve();
+    return new Promise((resolve) => {
+      const t = db.transaction('waiting', 'readwrite', { durability: 'strict' });
+      for (const id of ids) t.objectStore('waiting').delete(id);
+      t.oncomplete = t.onerror = t.onabort = resolve;
+    });
+  }
+  function all() {
+    const mem = [...memory.entries()].map(([id, item]) => ({ id, item }));
+    if (!db) return Promise.resolve(mem);
+    return new Promise((resolve) => {
+      const out = [];
+      const req = db.transaction('waiting').objectStore('waiting').openCursor();
+      req.onsuccess = () => {
+        const c = req.result;
+        if (!c) {
+          resolve(out.concat(mem));
+          return;
+        }
+        out.push({ id: c.key, item: c.value });
+        c.continue();
+      };
+      req.onerror = () => resolve(mem);
+    });
+  }
+
+  // ---- talking to the server ------------------------------------------------
+
+  async function post(path, body) {
+    const headers = { 'Content-Type': 'application/json' };
+    if (key) headers['X-Session'] = key;
+    const r = await fetch(path, { method: 'POST', headers, body: JSON.stringify(body), cache: 'no-store' });
+    let json = null;
+    try {
+      json = await r.json();
+    } catch (e) {
+    }
+    return { status: r.status, json };
+  }
+
+  async function signin(p) {
+    const r = await post('api/signin', { player: p.player, pin: p.pin || '' });
+    if (r.status === 200) {
+      key = r.json.key;
+      return { player: r.json.player };
+    }
+    return { error: (r.json && r.json.error) || 'the server did not answer (' + r.status + ')', status: r.status };
+  }
+
+  // Sends what waits, lines in batches and scores one by one, until nothing
+  // waits or the server cannot be reached (then again later).
+  async function send() {
+    if (sending) {
+      again = true;
+      return;
+    }
+    sending = true;
+    try {
+      do {
+        again = false;
+        const waiting = await all();
+        const lines = waiting.filter((w) => w.item.kind === 'line').slice(0, 100);
+        const scores = waiting.filter((w) => w.item.kind === 'score');
+        if (!lines.length && !scores.length) break;
+        if (!key && !(await signin(pupil)).player) throw new Error('not signed in');
+        const batches = [];
+        if (lines.length) batches.push({ path: 'api/journal', ids: lines.map((w) => w.id),
+                                         body: { lines: lines.map((w) => w.item.row) } });
+        for (const s of scores) batches.push({ path: 'api/score', ids: [s.id], body: s.item.body });
+        for (const b of batches) {
+          const r = await post(b.path, b.body);
+          if (r.status === 401) {
+            key = null;
+            again = true;
+            break;
+          }
+          // Stored, or never to be (not a journal line, not this pupil's,
+          // a score its replay does not give): it waits no more.
+          if (r.status === 200 || r.status === 400 || r.status === 403 || r.status === 413 || r.status === 422) {
+            if (r.status !== 200) console.warn('zindrako serve refused:', r.json && r.json.error);
+            await drop(b.ids);
+            again = true;
+          } else {
+            throw new Error('the server answered ' + r.status);
+          }
+        }
+      } while (again);
+      backoff = 1000;
+    } catch (e) {
+      // Offline, or the server away: try again a little later.
+      clearTimeout(timer);
+      timer = setTimeout(send, backoff);
+      backoff = Math.min(backoff * 2, 15000);
+    } finally {
+      sending = false;
+      shownumber();
+    }
+  }
+
+  // ---- the page's parts -------------------------------------------------------
+
+  let playing = null;
+  async function shownumber() {
+    if (!playing) return;
+    const n = (await all()).length;
+    playing.querySelector('.waiting').textContent = n ? ` (${n} waiting to be sent)` : '';
+  }
+
+  function showplaying(player) {
+    playing = document.createElement('span');
+    playing.id = 'playing';
+    playing.append('Playing as ');
+    const b = document.createElement('b');
+    b.textContent = player;
+    playing.append(b, Object.assign(document.createElement('span'), { className: 'waiting' }), ' ');
+    const change = document.createElement('button');
+    change.textContent = 'Change';
+    change.onclick = () => {
+      try {
+        localStorage.removeItem(remembered);
+      } catch (e) {
+      }
+      const p = new URLSearchParams(location.search);
+      p.delete('player');
+      p.delete('pin');
+      location.search = p.toString();
+    };
+    playing.append(change);
+    document.querySelector('nav').prepend(playing);
+  }
+
+  // The sign-in form: the roster's names, or a name typed; a PIN when the
+  // name chosen has one. Resolves once the server takes the sign-in.
+  function ask(roster, said) {
+    return new Promise((resolve) => {
+      const form = document.createElement('form');
+      form.id = 'signin';
+      const h = document.createElement('h1');
+      h.textContent = 'Who is playing?';
+      const namelabel = document.createElement('label');
+      namelabel.textContent = 'Your name ';
+      let name;
+      if (roster.roster) {
+        name = document.createElement('select');
+        for (const n of roster.names) name.append(new Option(n.name, n.name));
+      } else {
+        name = document.createElement('input');
+        name.autocomplete = 'username';
+      }
+      name.id = 'signinname';
+      namelabel.append(name);
+      const pinlabel = document.createElement('label');
+      pinlabel.textContent = ' PIN ';
+      const pin = document.createElement('input');
+      pin.id = 'signinpin';
+      pin.type = 'password';
+      pin.inputMode = 'numeric';
+      pin.autocomplete = 'current-password';
+      pinlabel.append(pin);
+      const needspin = () => roster.roster && roster.names.some((n) => n.name === name.value && n.pin);
+      const shown = () => (pinlabel.hidden = roster.roster ? !needspin() : false);
+      name.onchange = shown;
+      if (!roster.roster) pinlabel.hidden = true;
+      shown();
+      const go = document.createElement('button');
+      go.textContent = 'Play';
+      const error = document.createElement('p');
+      error.id = 'signinerror';
+      error.setAttribute('role', 'alert');
+      error.textContent = said || '';
+      form.append(h, namelabel, pinlabel, ' ', go, error);
+      form.onsubmit = async (e) => {
+        e.preventDefault();
+        const p = { player: name.value.trim(), pin: pin.value };
+        if (!p.player) return;
+        const r = await signin(p).catch(() => ({ error: 'the server cannot be reached' }));
+        if (r.player) {
+          form.remove();
+          resolve({ player: r.player, pin: p.pin });
+        } else {
+          error.textContent = r.error;
+        }
+      };
+      document.body.prepend(form);
+      name.focus();
+    });
+  }
+
+  // Whether the page is served by a class's server and, when it is, who
+  // plays: { player, scores } (scores: the class's score file, null when
+  // the server is away), or null.
+  async function start() {
+    let roster = null;
+    let away = false;
+    try {
+      const r = await fetch('api/roster', { cache: 'no-store' });
+      if (r.ok) roster = await r.json();
+      else return null;
+    } catch (e) {
+      away = true;
+    }
+    const known = recall();
+    if (away && !known) return null;  // not served, or never signed in here
+    db = await opendb();
+    if (!away) {
+      const given = params.get('player') ? { player: params.get('player'), pin: params.get('pin') || '' } : known;
+      let said = '';
+      if (given) {
+        const r = await signin(given).catch(() => ({ error: 'the server cannot be reached' }));
+        if (r.player) pupil = { player: r.player, pin: given.pin };
+        else said = r.error;
+      }
+      if (!pupil) pupil = await ask(roster, said);
+      remember(pupil);
+    } else {
+      pupil = known;
+    }
+    showplaying(pupil.player);
+    let scores = null;
+    if (!away) {
+      try {
+        const r = await fetch('api/scores', { cache: 'no-store' });
+        if (r.ok) scores = new Uint8Array(await r.arrayBuffer());
+      } catch (e) {
+      }
+    }
+    addEventListener('online', send);
+    send();
+    return { player: pupil.player, scores: scores && scores.length === hisize ? scores : null, line, began, saved };
+  }
+
+  // ---- what the game makes ------------------------------------------------------
+
+  // A journal line as the game appended it; waits under its own text, so
+  // that the same line is never kept twice here either.
+  function line(bytes) {
+    const row = new TextDecoder().decode(bytes);
+    put('l ' + row, { kind: 'line', row }).then(send);
+  }
+
+  // The score file the program starts with.
+  function began(bytes) {
+    base = bytes ? new Uint8Array(bytes) : new Uint8Array(hisize);
+    last = base;
+  }
+
+  function tobase64(bytes) {
+    let s = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) s += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return btoa(s);
+  }
+
+  // The entries of `after` that `before` does not hold, by table.
+  function added(before, after) {
+    const out = [];
+    const dv = new DataView(after.buffer, after.byteOffset, after.length);
+    for (let m = 0; m < 7; m++) {
+      const had = new Map();
+      const text = (b, k) => Array.from(b.subarray(m * 8600 + k * 43, m * 8600 + k * 43 + 43)).join(',');
+      for (let k = 0; k < 200; k++) had.set(text(before, k), (had.get(text(before, k)) || 0) + 1);
+      for (let k = 0; k < 200; k++) {
+        const t = text(after, k);
+        if (had.get(t)) had.set(t, had.get(t) - 1);
+        else if (dv.getInt32(m * 8600 + k * 43 + 32) !== 0) out.push({ mode: m, score: dv.getInt32(m * 8600 + k * 43 + 32) });
+      }
+    }
+    return out;
+  }
+
+  // The score file as a save left it, and the session's recording so far.
+  function saved(bytes, recording) {
+    if (!base || !bytes || bytes.length < hisize) return;
+    const now = new Uint8Array(bytes.subarray(0, hisize));
+    const fresh = added(last, now);
+    last = now;
+    if (!recording) return;
+    const text = new TextDecoder().decode(recording);
+    const b64 = tobase64(base);
+    Promise.all(fresh.map((e) => put(`s ${pupil.player} ${Date.now()} ${Math.random()}`,
+                                     { kind: 'score', body: { recording: text, base: b64, mode: e.mode,
+                                                              score: e.score } })))
+        .then(send);
+  }
+
+  // For the tests: how many lines and scores wait to be sent.
+  async function waiting() { return (await all()).length; }
+
+  return { start, waiting };
+})();
