@@ -147,6 +147,12 @@ extern const uint16_t pf_cp437[256];
 // lacks it. Only printable codes are given: 32..126 and 128..255.
 int pf_tocp437(uint32_t ch);
 
+// What a typed character becomes in code page 437: its code, or for a
+// Latin letter the code page lacks its nearest letters (Ø O, œ oe,
+// ł l, ő ö), never nothing; "" for any other character the code
+// page lacks. The window's text input and the page's keys type through it.
+std::string pf_nearcp437(uint32_t ch);
+
 // ---- the screen as text ------------------------------------------------------
 
 // The text drawing of the vga unit reports here each text it draws: one

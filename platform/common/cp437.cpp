@@ -1,5 +1,6 @@
 // Code page 437, the character set of the game's texts, names and font:
-// each code's Unicode character, and back.
+// each code's Unicode character, and back; and the nearest letters of the
+// letters it lacks.
 #include "platform/platform.h"
 
 const uint16_t pf_cp437[256] = {
@@ -45,4 +46,58 @@ int pf_tocp437(uint32_t ch)
         if (code != 127 && pf_cp437[code] == ch)
             return code;
     return -1;
+}
+
+namespace {
+// The Latin letters code page 437 lacks, each as its nearest letters of the
+// code page: the letter without its mark (Ã A, ł l), a ligature or
+// a letter of its own spelt out (Œ OE, Þ TH), and the double acute
+// as the diaeresis the code page has (ő ö). In order of the characters.
+struct nearletter {
+    uint32_t ch;
+    const char* text;  // code page 437 codes
+};
+// clang-format off
+const nearletter nearletters[] = {
+    {0x00C0, "A"}, {0x00C1, "A"}, {0x00C2, "A"}, {0x00C3, "A"}, {0x00C8, "E"}, {0x00CA, "E"}, {0x00CB, "E"},
+    {0x00CC, "I"}, {0x00CD, "I"}, {0x00CE, "I"}, {0x00CF, "I"}, {0x00D0, "D"}, {0x00D2, "O"}, {0x00D3, "O"},
+    {0x00D4, "O"}, {0x00D5, "O"}, {0x00D8, "O"}, {0x00D9, "U"}, {0x00DA, "U"}, {0x00DB, "U"}, {0x00DD, "Y"},
+    {0x00DE, "TH"}, {0x00E3, "a"}, {0x00F0, "d"}, {0x00F5, "o"}, {0x00F8, "o"}, {0x00FD, "y"}, {0x00FE, "th"},
+    {0x0100, "A"}, {0x0101, "a"}, {0x0102, "A"}, {0x0103, "a"}, {0x0104, "A"}, {0x0105, "a"}, {0x0106, "C"},
+    {0x0107, "c"}, {0x0108, "C"}, {0x0109, "c"}, {0x010A, "C"}, {0x010B, "c"}, {0x010C, "C"}, {0x010D, "c"},
+    {0x010E, "D"}, {0x010F, "d"}, {0x0110, "D"}, {0x0111, "d"}, {0x0112, "E"}, {0x0113, "e"}, {0x0114, "E"},
+    {0x0115, "e"}, {0x0116, "E"}, {0x0117, "e"}, {0x0118, "E"}, {0x0119, "e"}, {0x011A, "E"}, {0x011B, "e"},
+    {0x011C, "G"}, {0x011D, "g"}, {0x011E, "G"}, {0x011F, "g"}, {0x0120, "G"}, {0x0121, "g"}, {0x0122, "G"},
+    {0x0123, "g"}, {0x0124, "H"}, {0x0125, "h"}, {0x0126, "H"}, {0x0127, "h"}, {0x0128, "I"}, {0x0129, "i"},
+    {0x012A, "I"}, {0x012B, "i"}, {0x012C, "I"}, {0x012D, "i"}, {0x012E, "I"}, {0x012F, "i"}, {0x0130, "I"},
+    {0x0131, "i"}, {0x0132, "IJ"}, {0x0133, "ij"}, {0x0134, "J"}, {0x0135, "j"}, {0x0136, "K"}, {0x0137, "k"},
+    {0x0138, "k"}, {0x0139, "L"}, {0x013A, "l"}, {0x013B, "L"}, {0x013C, "l"}, {0x013D, "L"}, {0x013E, "l"},
+    {0x013F, "L"}, {0x0140, "l"}, {0x0141, "L"}, {0x0142, "l"}, {0x0143, "N"}, {0x0144, "n"}, {0x0145, "N"},
+    {0x0146, "n"}, {0x0147, "N"}, {0x0148, "n"}, {0x0149, "'n"}, {0x014A, "N"}, {0x014B, "n"}, {0x014C, "O"},
+    {0x014D, "o"}, {0x014E, "O"}, {0x014F, "o"}, {0x0150, "\x99"}, {0x0151, "\x94"}, {0x0152, "OE"}, {0x0153, "oe"},
+    {0x0154, "R"}, {0x0155, "r"}, {0x0156, "R"}, {0x0157, "r"}, {0x0158, "R"}, {0x0159, "r"}, {0x015A, "S"},
+    {0x015B, "s"}, {0x015C, "S"}, {0x015D, "s"}, {0x015E, "S"}, {0x015F, "s"}, {0x0160, "S"}, {0x0161, "s"},
+    {0x0162, "T"}, {0x0163, "t"}, {0x0164, "T"}, {0x0165, "t"}, {0x0166, "T"}, {0x0167, "t"}, {0x0168, "U"},
+    {0x0169, "u"}, {0x016A, "U"}, {0x016B, "u"}, {0x016C, "U"}, {0x016D, "u"}, {0x016E, "U"}, {0x016F, "u"},
+    {0x0170, "\x9A"}, {0x0171, "\x81"}, {0x0172, "U"}, {0x0173, "u"}, {0x0174, "W"}, {0x0175, "w"}, {0x0176, "Y"},
+    {0x0177, "y"}, {0x0178, "Y"}, {0x0179, "Z"}, {0x017A, "z"}, {0x017B, "Z"}, {0x017C, "z"}, {0x017D, "Z"},
+    {0x017E, "z"}, {0x017F, "s"}, {0x0218, "S"}, {0x0219, "s"}, {0x021A, "T"}, {0x021B, "t"}, {0x1E9E, "SS"},
+};
+// clang-format on
+}  // namespace
+
+std::string pf_nearcp437(uint32_t ch)
+{
+    const int code = pf_tocp437(ch);
+    if (code >= 0)
+        return std::string(1, char(code));
+    size_t lo = 0, hi = sizeof nearletters / sizeof nearletters[0];
+    while (lo < hi) {
+        const size_t mid = (lo + hi) / 2;
+        if (nearletters[mid].ch < ch)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo < sizeof nearletters / sizeof nearletters[0] && nearletters[lo].ch == ch ? nearletters[lo].text : "";
 }

@@ -74,8 +74,7 @@ void sdl_textbytes(const char* utf8, void (*put)(uint8_t))
         uint32_t ch;
         if (!nextchar(s, ch))
             continue;
-        const int code = pf_tocp437(ch);
-        if (code >= 0)
+        for (char code : pf_nearcp437(ch))
             put(uint8_t(code));
     }
 }

@@ -14,7 +14,8 @@
 // ---- keys.cpp: from SDL's keyboard events to the game's key bytes ----------
 
 // Decodes UTF-8 text and hands the code page 437 code of each character, in
-// order, to put. Characters the code page lacks and malformed bytes are
+// order, to put: a letter the code page lacks as its nearest letters
+// (pf_nearcp437). Other characters it lacks and malformed bytes are
 // skipped.
 void sdl_textbytes(const char* utf8, void (*put)(uint8_t));
 

@@ -191,8 +191,7 @@ void web_key(const char* code, int32_t ch, int32_t numlock)
     else if (scancode(navkeys, std::size(navkeys), c)) {
     } else if (!numlock && scancode(padkeys, std::size(padkeys), c)) {
     } else if (ch > 0) {
-        const int b = pf_tocp437(uint32_t(ch));
-        if (b >= 0)
+        for (char b : pf_nearcp437(uint32_t(ch)))
             keys.push_back(uint8_t(b));
     }
 }

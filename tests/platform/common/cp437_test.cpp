@@ -1,6 +1,7 @@
 // Code page 437 to Unicode and back.
 #include "platform/platform.h"
 
+#include <cctype>
 #include <gtest/gtest.h>
 
 TEST(cp437, knownCodesAreTheirCharacters)
@@ -37,4 +38,33 @@ TEST(cp437, everyPrintableCodeComesBackAndControlCodesNever)
     }
     EXPECT_EQ(pf_tocp437(0x20AC), -1);  // the euro sign is not in the code page
     EXPECT_EQ(pf_tocp437(0x1F600), -1);
+}
+
+TEST(cp437, aLetterTheCodePageLacksIsTypedAsItsNearestLetters)
+{
+    const struct {
+        uint32_t ch;
+        const char* text;
+    } cases[] = {
+        {0x00D8, "O"},    {0x00F8, "o"},    {0x0152, "OE"}, {0x0153, "oe"}, {0x0141, "L"}, {0x0142, "l"},
+        {0x00C3, "A"},    {0x00DE, "TH"},   {0x0131, "i"},  {0x015F, "s"},  {0x021B, "t"}, {0x1E9E, "SS"},
+        {0x0151, "\x94"},                    // o with double acute: the o with diaeresis the code page has
+        {0x0170, "\x9A"}, {0x00E9, "\x82"},  // a letter of the code page is itself
+        {'A', "A"},       {0x00D7, ""},     {0x20AC, ""},   {0x0D, ""},     {0x0400, ""},  {0x1F600, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(pf_nearcp437(c.ch), c.text) << std::hex << c.ch;
+}
+
+TEST(cp437, noLatinLetterIsDropped)
+{
+    // Latin-1's letters and all of Latin Extended-A.
+    for (uint32_t ch = 0xC0; ch < 0x180; ch++) {
+        if (ch == 0xD7 || ch == 0xF7)
+            continue;  // the multiplication and division signs
+        const std::string t = pf_nearcp437(ch);
+        ASSERT_FALSE(t.empty()) << std::hex << ch;
+        for (char b : t)
+            EXPECT_TRUE(std::isalpha(uint8_t(b)) || uint8_t(b) >= 128 || b == '\'') << std::hex << ch;
+    }
 }

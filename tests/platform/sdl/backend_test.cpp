@@ -143,6 +143,9 @@ TEST_F(Backend, KeysGiveCharactersAndScanCodes)
         {"full block", {text("\xE2\x96\x88")}, {219}},
         {"no-break space", {text("\xC2\xA0")}, {255}},
         {"a character the code page lacks is dropped", {text("\xE2\x82\xAC")}, {}},
+        {"a letter the code page lacks is its nearest letters",
+         {text("\xC3\x98\xC3\xB8\xC5\x92\xC5\x82")},
+         {'O', 'o', 'O', 'E', 'l'}},
         {"a text of several characters, in order",
          {text("a\xC3\xA9\xE2\x82\xAC"
                "b\xC3\x9F")},
