@@ -81,14 +81,31 @@ describe('touch', () => {
                 `the keypad ${JSON.stringify(pad)} under the picture and on the screen`);
       assert.ok(vp.scrollh <= vp.h && vp.scrollw <= vp.w, 'nothing to scroll');
 
+      // The game is chosen by a tap on its menu line, then played by the
+      // keypad's buttons.
+      const line = await page.evaluate(() => zindrakoscreen.menu().find((m) => m.key === '1').y);
+      await page.touchscreen.tap(pic.left + pic.width / 3, pic.top + ((line + 5) / 200) * pic.height);
+      await h.idle(page);
+      assert.ok((await h.shown(page)).equals(nativescreen('"1"')), 'the tap chose the easy game');
+      await taps(page, h.plan(7, date, 1).toprompt.replace(/^"1"/, ''));
+
+      // The name in a text field of the page, the device's keyboard's.
+      assert.equal(await page.$eval('#name', (e) => e.checkVisibility() && document.activeElement === e), true);
+      await page.screenshot({ path: path.join(shots, 'phone-prompt.png') });
+      await page.type('#name', 'Tapx');
+      await page.keyboard.press('Backspace');
+      await (await button(page, 'Enter')).tap();
+      await h.idle(page);
+      assert.equal(await page.$eval('#name', (e) => e.checkVisibility()), false, 'the field goes with the prompt');
+
       // The points are the browser's clock's: the entry is compared in the
       // viewer, as the native viewer shows the score file the page keeps.
-      await taps(page, h.plan(7, date, 1).toprompt);
-      await page.screenshot({ path: path.join(shots, 'phone-prompt.png') });
-      await taps(page, 'Enter');
       const hsc = await h.stored(page, 'QUORVEL.HSC');
-      assert.deepEqual(h.entries(hsc, 0).map((e) => e.name), ['(anonymous)']);
+      assert.deepEqual(h.entries(hsc, 0).map((e) => e.name), ['Tap']);
       assert.ok((await h.shown(page)).equals(nativescreen('"8"', { 'QUORVEL.HSC': hsc })), 'the entry in the viewer');
+      await taps(page, 'Right Down');
+      await page.screenshot({ path: path.join(shots, 'phone-viewer.png') });
+      assert.ok((await h.shown(page)).equals(nativescreen('"8" Right Down', { 'QUORVEL.HSC': hsc })), 'the viewer\'s keys');
       assert.deepEqual(page.errors, []);
     }));
 
@@ -98,6 +115,7 @@ describe('touch', () => {
         const page = await touchpage(b, `?seed=7&date=${date}`, w, ht);
         await taps(page, '"1" "5"');
         await page.screenshot({ path: path.join(shots, `tablet-${w}x${ht}.png`) });
+        assert.ok(!(await page.$('#keypad button[data-key="F"]')), 'no hexadecimal digits for a decimal answer');
         const vp = await viewport(page), pic = await rect(page, '#screen'), pad = await rect(page, '#keypad');
         assert.ok(pad.left >= pic.right && pad.right <= vp.w && pad.bottom <= vp.h, `${w}x${ht}: beside, on screen`);
         assert.ok(pic.width >= 0.95 * pad.left || pic.height >= 0.9 * vp.h,
@@ -105,6 +123,14 @@ describe('touch', () => {
         assert.ok((await h.shown(page)).equals(nativescreen('"1" "5"')), `${w}x${ht}: the keys reach the game`);
         await page.close();
       }
+    }));
+
+  test('the hexadecimal game has A to F on its keypad', () =>
+    inbrowser(async (b) => {
+      const page = await touchpage(b, `?seed=7&date=${date}`, 1024, 768);
+      await taps(page, '"6" "ABCDEF" Backspace "0"');
+      assert.ok((await h.shown(page)).equals(nativescreen('"6" "ABCDE0"')));
+      assert.ok(!(await page.$('#keypad button[data-key="."]')), 'no point in a hexadecimal answer');
     }));
 
   test('a keyboard and a mouse see no keypad; ?keypad shows it there too', () =>
@@ -152,5 +178,73 @@ describe('large print', () => {
       }
       assert.ok(sizes[1] >= sizes[0] && sizes[2] >= sizes[0], `picture heights ${sizes}`);
       assert.ok(await page.$eval('#dlscores', (e) => e.getBoundingClientRect().width > 0), 'the buttons are still there');
+    }));
+
+  test('the Progress page fits a phone: its tables scroll inside themselves', () =>
+    inbrowser(async (b) => {
+      const page = await h.open(b, server.url, `?seed=7&date=${date}`);
+      await h.keys(page, h.plan(7, date, 1).script.replace(/ Esc$/, ''));
+      await page.setViewport({ width: 390, height: 844, isMobile: true, hasTouch: true });
+      await page.goto(server.url + 'progress.html');
+      await page.waitForFunction(() => !document.getElementById('chart').hidden, { polling: 50 });
+      await page.screenshot({ path: path.join(shots, 'phone-progress.png') });
+      const vp = await viewport(page);
+      assert.ok(vp.scrollw <= vp.w, `the page is ${vp.scrollw} wide`);
+      const tables = await page.$$eval('#report pre', (ps) => ps.map((p) => ({
+        inside: p.getBoundingClientRect().right <= innerWidth, scrolls: getComputedStyle(p).overflowX === 'auto',
+        wider: p.scrollWidth > p.clientWidth })));
+      assert.ok(tables.every((t) => t.inside && t.scrolls), JSON.stringify(tables));
+      assert.ok(tables.some((t) => t.wider), 'a table wider than the phone, to scroll');
+    }));
+});
+
+describe('the screen as text', () => {
+  // The texts of the accessibility tree, in its order.
+  async function tree(page) {
+    const out = [];
+    const walk = (n) => {
+      if (n.name && ['StaticText', 'image'].includes(n.role)) out.push(n.name);
+      for (const c of n.children || []) walk(c);
+    };
+    walk(await page.accessibility.snapshot());
+    return out.join('\n');
+  }
+
+  test('the tree holds each problem as it shows, what is typed, and right or wrong with the answer after it', () =>
+    inbrowser(async (b) => {
+      // A game answered rightly but for its second and fifth problems.
+      const tokens = h.plan(7, date, 1).toprompt.match(/"[^"]*"|\S+/g).filter((t) => !t.startsWith('wait:'));
+      const answers = tokens.filter((t, i) => tokens[i + 1] === 'Enter');
+      const script = ['"1"', ...answers.flatMap((a, i) => [i === 1 || i === 4 ? '"999"' : a, 'Enter'])];
+      // What the native game gives the same keys to say: each problem's
+      // heading and line, each answer's verdict.
+      const dir = h.scratch(), said = path.join(dir, 'said.txt');
+      h.nativereplay(script.join(' '), ['--seed', '7', '--date', date, '--said', said]);
+      const lines = fs.readFileSync(said, 'utf8').split('\n');
+      const problems = [], verdicts = lines.filter((l) => /^(right|wrong, the answer is \d+)$/.test(l));
+      lines.forEach((l, i) => {
+        if (/^Problem \d+, easy level:$/.test(l)) problems.push([l, lines[i + 1]]);
+      });
+      assert.equal(problems.length, 16);
+      assert.deepEqual(verdicts.filter((v) => v !== 'right').length, 2);
+
+      const page = await h.open(b, server.url, `?seed=7&date=${date}`);
+      assert.deepEqual(await page.$eval('#screentext', (e) => [e.getAttribute('role'), e.getAttribute('aria-live')]),
+                       ['status', 'polite']);
+      let t = await tree(page);
+      assert.match(t, /^The game's screen$/m, 'the canvas is named');
+      assert.match(t, /^1\. Start easy game, 16 problems$/m, 'the menu');
+      await h.keys(page, '"1"');
+      for (let i = 0; i < 16; i++) {
+        t = await tree(page);
+        assert.ok(t.includes(problems[i][0]) && t.includes(problems[i][1] + ' ='), `problem ${i + 1}:\n${t}`);
+        const answer = script[1 + 2 * i];
+        await h.keys(page, answer);
+        assert.ok((await tree(page)).includes(`${problems[i][1]} = ${answer.slice(1, -1)}`), `typed ${answer}`);
+        await h.keys(page, 'Enter');
+        assert.match(await tree(page), new RegExp(`^${verdicts[i]}$`, 'm'), `verdict ${i + 1}`);
+      }
+      assert.match(await tree(page), /^Congratulations, you have entered the hall of fame\.$/m);
+      assert.doesNotMatch(await tree(page), /Problem 16/, 'the problem screen has gone');
     }));
 });

@@ -61,7 +61,7 @@
           b.textContent = keyof(name)[2] ?? name;
           if (keyof(name)[2]) b.setAttribute('aria-label', name);
           if (span) b.style.gridColumn = 'span ' + span;
-          if (b.textContent.length > 3) b.className = 'word';
+          if (b.textContent.length > 1) b.className = 'word';
           b.dataset.key = name;
           keys.appendChild(b);
         }

@@ -43,7 +43,7 @@ const zindrakoscreen = (() => {
   // Takes in the texts of a key wait against the screen as now shown
   // (64000 palette indexes).
   function takein(items, shown) {
-    told = true;
+    if (items.length) told = true;
     const next = new Map(held);
     said = [];
     const fresh = new Set();
@@ -125,8 +125,8 @@ const zindrakoscreen = (() => {
   }
 
   return {
-    // From the backend, at each key wait: taken in once the program
-    // sleeps, when the page has been handed the screen it shows.
+    // From the backend, at each key wait and each new picture: taken in
+    // once the program sleeps, when the page has the screen it shows.
     screentext(items, shown) {
       batch = batch ? batch.concat(items) : Array.from(items);
       queueMicrotask(() => {

@@ -146,12 +146,16 @@ const zindrako = (() => {
 
   // ---- what the backend asks of the page (platform/web/web.js) -----------
 
+  // The screen's text (screentext.js) is checked against each new picture
+  // too: a text wiped away is no longer on the screen.
+  const shownview = () => game.HEAPU8.subarray(game._web_shown(), game._web_shown() + 64000);
   const web = {
-    present: draw,
-    // The texts drawn since the last key wait (screentext.js).
-    screentext(items) {
-      zindrakoscreen.screentext(items, () => game.HEAPU8.subarray(game._web_shown(), game._web_shown() + 64000));
+    present() {
+      draw();
+      zindrakoscreen.screentext([], shownview);
     },
+    // The texts drawn since the last key wait.
+    screentext: (items) => zindrakoscreen.screentext(items, shownview),
     waitkey(wakeUp) {
       if (!timing.firstwait) timing.firstwait = performance.now();
       waiting = wakeUp;
