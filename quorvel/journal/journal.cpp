@@ -112,13 +112,18 @@ std::string playername(const std::string& s)
     if (a == std::string::npos)
         return "";
     t = t.substr(a, t.find_last_not_of(' ') + 1 - a);
-    if (t.size() > 40) {
-        size_t cut = 40;
-        while (cut > 0 && (static_cast<unsigned char>(t[cut]) & 0xC0) == 0x80)
-            cut--;
-        t.resize(cut);
-    }
+    cututf8(t, jplayermax);
     return t;
+}
+
+void cututf8(std::string& s, size_t n)
+{
+    if (s.size() <= n)
+        return;
+    size_t cut = n;
+    while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80)
+        cut--;
+    s.resize(cut);
 }
 
 void whoplays(const std::string& given)

@@ -48,8 +48,19 @@ extern std::string jourgame;
 extern std::string jourplayer;
 void whoplays(const std::string& given);
 
+// The most of a field that a journal's reader keeps, in bytes: a player
+// (as the game names one), a question, an answer and a typed text (a few
+// times the longest the game writes), and a mode (a lesson's mode holds the
+// name of its file). A field beyond its bound is cut between characters,
+// so that a line of the journal, which anyone in a class may write, costs
+// what a line of the game costs however long its fields are.
+const size_t jplayermax = 40, jquestionmax = 64, janswermax = 64, jtypedmax = 64, jmodemax = 300;
+
+// Cuts the text to at most n bytes, between UTF-8 characters.
+void cututf8(std::string& s, size_t n);
+
 // A name as the journal keeps it: control characters left out, blanks
-// around it trimmed, at most 40 bytes (cut between characters).
+// around it trimmed, at most jplayermax bytes (cut between characters).
 std::string playername(const std::string& s);
 
 // A text of the game's code page 437 in UTF-8.
@@ -87,17 +98,37 @@ bool csvsplit(const std::string& line, std::vector<std::string>& fields);
 
 // Reads one line (without its line end) as a journal line; false when it is
 // not one (wrong number of fields, a number or time that does not read).
-// A line of 13 fields, from before the player column, has no player.
+// A line of 13 fields, from before the player column, has no player. Its
+// text fields are cut to their bounds (jplayermax...).
 bool jparse(const std::string& line, jline& out);
 
+// A CSV line as it is split while its bytes come in: each field kept up
+// to its bound in a journal line and one byte more (the rest is not kept),
+// or whole, and the line's first bytes, to read a line that a crash cut
+// short.
+struct jsplit {
+    bool whole = false;  // fields kept whole, of any number (csvsplit)
+    std::vector<std::string> fields = std::vector<std::string>(1);
+    size_t n = 0;                        // the field being read
+    bool start = true;                   // at the start of a field
+    bool quoted = false, quote = false;  // inside quotes; a quote just read inside them
+    bool cr = false;                     // a CR just read, which a LF after it makes the line's end
+    bool bad = false;                    // no CSV line, or more fields than a journal line has
+    std::string raw;                     // the line's first bytes (up to jrawmax)
+    bool rawwhole = true;                // raw holds the whole line
+};
+const size_t jrawmax = 4096;
+
 // A journal read in pieces, each line handed on as soon as it is whole,
-// so that what reads it holds only what it keeps of the lines: header
-// lines are skipped, damaged lines counted (in `counts`) and skipped, and
-// a last line without its line end counted as cut and skipped.
+// so that what reads it holds only what it keeps of the lines (and of a
+// line never more than the bounds of its fields): header lines are
+// skipped, damaged lines counted (in `counts`) and skipped, and a last
+// line without its line end counted as cut and skipped.
 struct jreader {
     std::function<void(jline&)> each;
     jbook* counts = nullptr;
-    std::string part;  // the line begun and not yet ended
+    jsplit part;  // the line begun and not yet ended
+    jline line;   // the line handed on, its strings kept from line to line
 };
 void jfeed(jreader& r, const char* bytes, size_t n);
 void jend(jreader& r);

@@ -448,3 +448,36 @@ TEST(classreport, theBestOfEachScoreTableAndADamagedScoreFile)
     EXPECT_EQ(r.out.find("Score tables"), std::string::npos);
     EXPECT_EQ(section(r.out, "Class", false), section(report({}).out, "Class", false));
 }
+
+TEST(classreport, aHugeFieldCostsTheReportOnlyItsBound)
+{
+    // A line of a name and a question of megabytes: the report shows their
+    // first 40 and 64 bytes, and stays as long as it is for a short name.
+    const std::string dir = gamedir();
+    jline l;
+    l.time = l.game = "2001-03-05T10:00:00+01:00";
+    l.mode = "1";
+    l.problem = 1;
+    l.question = "1 + 1" + std::string(8 << 20, 'q');
+    l.answer = "2";
+    l.player = std::string(8 << 20, 'n');
+    writefile(dir + "/QUORVEL.CSV", journalhead + jrow(l));
+    const std::string page = dir + "/report.html";
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{}, {"--csv"}, {"--html", page}}) {
+        std::vector<std::string> a = {"class", "--data", dir};
+        a.insert(a.end(), args.begin(), args.end());
+        runresult r = runbin(dir, "quorvel-stats", "", a);
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::string out = r.out;
+        if (!args.empty() && args[0] == "--html") {
+            std::vector<uint8_t> bytes = readfile(page);
+            out.assign(bytes.begin(), bytes.end());
+        }
+        EXPECT_LT(out.size(), 16000u);
+        EXPECT_NE(out.find(std::string(40, 'n')), std::string::npos);
+        EXPECT_EQ(out.find(std::string(41, 'n')), std::string::npos);
+        EXPECT_NE(out.find("1 + 1" + std::string(59, 'q')), std::string::npos);
+        EXPECT_EQ(out.find(std::string(60, 'q')), std::string::npos);
+    }
+}

@@ -128,10 +128,17 @@ TEST_F(appending, severalWritersAtOnceNeverInterleave)
     EXPECT_EQ(b.damaged, 0);
     EXPECT_EQ(b.cut, 0);
     ASSERT_EQ(b.lines.size(), size_t(writers * each));
+    // Each line whole in the file, in the order read (the reader keeps
+    // only the first bytes of a long question).
     std::vector<int> next(writers, 1);
+    size_t at = t.find('\n') + 1;
     for (const jline& l : b.lines) {
         const int w = std::stoi(l.mode) - 1;
         ASSERT_EQ(l.problem, next[size_t(w)]++);
-        ASSERT_EQ(l.question, std::string(size_t(l.problem * 13 % 3000), char('a' + w)));
+        jline written = l;
+        written.question = std::string(size_t(l.problem * 13 % 3000), char('a' + w));
+        const std::string row = jrow(written);
+        ASSERT_EQ(t.compare(at, row.size(), row), 0) << l.problem;
+        at += row.size();
     }
 }

@@ -233,7 +233,7 @@ TEST(journaltext, readInPiecesAsWhole)
     for (size_t piece = 1; piece <= 9; piece++) {
         SCOPED_TRACE(piece);
         jbook b;
-        jreader r{[&b](jline& l) { b.lines.push_back(l); }, &b, {}};
+        jreader r{[&b](jline& l) { b.lines.push_back(l); }, &b, {}, {}};
         for (size_t at = 0; at < text.size(); at += piece)
             jfeed(r, text.data() + at, std::min(piece, text.size() - at));
         jend(r);
@@ -242,5 +242,60 @@ TEST(journaltext, readInPiecesAsWhole)
         EXPECT_EQ(b.cut, whole.cut);
         for (size_t k = 0; k < b.lines.size() && k < whole.lines.size(); k++)
             EXPECT_EQ(jrow(b.lines[k]), jrow(whole.lines[k]));
+    }
+}
+
+TEST(journaltext, everyFieldIsCutToItsBoundAsItIsRead)
+{
+    // Anyone in a class may write the journal: a field of any length costs
+    // the reader its bound, cut between characters; the line still reads.
+    const std::string e = "\xC3\xA9";  // é, two bytes
+    const std::string huge(3 << 20, 'x');
+    struct {
+        const char* what;
+        std::string jline::*field;
+        std::string value, kept;
+    } cases[] = {
+        {"player", &jline::player, huge, std::string(40, 'x')},
+        {"player, cut before a character", &jline::player, std::string(39, 'x') + e + huge, std::string(39, 'x')},
+        {"question", &jline::question, "\"" + huge, "\"" + std::string(63, 'x')},
+        {"answer", &jline::answer, huge, std::string(64, 'x')},
+        {"typed", &jline::typed, e + huge, e + std::string(62, 'x')},
+        {"mode", &jline::mode, huge, std::string(300, 'x')},
+        {"player at its bound", &jline::player, std::string(38, 'x') + e, std::string(38, 'x') + e},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        jline l = sample();
+        l.*c.field = c.value;
+        const std::string text = jrow(l) + jrow(sample());
+        jbook b;
+        jreader r{[&b](jline& x) { b.lines.push_back(x); }, &b, {}, {}};
+        for (size_t at = 0; at < text.size(); at += 4096) {
+            jfeed(r, text.data() + at, std::min<size_t>(4096, text.size() - at));
+            for (const std::string& f : r.part.fields)
+                ASSERT_LE(f.size(), 301u) << "no more of a field is held than its bound and a byte";
+            ASSERT_LE(r.part.raw.size(), jrawmax);
+        }
+        jend(r);
+        EXPECT_EQ(b.damaged, 0);
+        ASSERT_EQ(b.lines.size(), 2u);
+        EXPECT_EQ(b.lines[0].*c.field, c.kept);
+        l.*c.field = c.kept;
+        EXPECT_EQ(jrow(b.lines[0]), jrow(l));
+        EXPECT_EQ(jrow(b.lines[1]), jrow(sample()));
+    }
+    // A number of more digits than any that reads is no number, however it
+    // begins; one of 24 digits reads.
+    for (const auto& [digits, reads] : std::vector<std::pair<std::string, bool>>{{std::string(23, '0') + "7", true},
+                                                                                 {std::string(24, '0') + "7", false},
+                                                                                 {std::string(1 << 20, '0'), false}}) {
+        jline l = sample();
+        std::string row = jrow(l);
+        row.replace(row.find(",37,"), 4, "," + digits + ",");
+        jbook b;
+        jparsetext(row, b);
+        EXPECT_EQ(b.lines.size(), reads ? 1u : 0u) << digits.size();
+        EXPECT_EQ(b.damaged, reads ? 0 : 1);
     }
 }
