@@ -29,6 +29,10 @@ bool pf_challenge();
 // The value the command line gives a text option ("--player", "--class"),
 // "" when it gives none.
 const char* pf_given(const char* option);
+// The pace of the answer clock asked for (--untimed, --time xN, else the
+// window's setting time =): 1 the game's own clock, 0 no clock, 2 to 10
+// the clock that many times slower.
+int16_t pf_pace();
 // The name the program was started by ("zindrako", "quorvel-replay"), which
 // begins each of its messages about the command line.
 const char* pf_program();

@@ -1,6 +1,7 @@
 // The main program: start-up, the menu loop, shutdown.
 #include "platform/platform.h"
 #include "quorvel/drill/drill.h"
+#include "quorvel/game/state.h"
 #include "quorvel/hiscore/hiscore.h"
 #include "quorvel/shell/shell.h"
 #include "units/vga/vga.h"
@@ -30,8 +31,9 @@ void Quorvel()
         pf_exit(1);
     }
     whoplays(givenplayer);
-    if (!drilling && !challenging)
-        loadhi();  // a drill or a challenge never opens the score file
+    pace = pf_pace();
+    if (!drilling && !challenging && pace == 1)
+        loadhi();  // a drill, a challenge and a game at another pace never open the score file
     setgmode(19);
     for (uint8_t i = 0; i < 4; i++)
         setfontcol(i, fontgreys[i]);

@@ -29,17 +29,19 @@ int64_t daysfrom1970(int64_t y, int64_t m, int64_t d)
     return era * 146097 + doe - 719468;
 }
 
-// A menu game is over by its mode's rule, the challenge after its 16
+// A menu game is over by its mode's rule (at any pace), the challenge after its 16
 // problems, a lesson after its own number; of other ways of play (a drill,
 // a lesson of a journal from before) every game counts.
 bool over(const game& g)
 {
     int32_t count = 0;
-    if (g.mode == "challenge")
+    std::string mode;
+    modepace(g.mode, &mode);  // a game at another pace ends as at the game's own
+    if (mode == "challenge")
         return g.lastproblem == challengecount;
-    if (lessoncount(g.mode, count))
+    if (lessoncount(mode, count))
         return g.lastproblem == count;
-    const gamemode* m = menugame(g.mode);
+    const gamemode* m = menugame(mode);
     if (!m)
         return true;
     return gameover(*m, g.lastproblem, g.problems - g.right);
@@ -105,8 +107,10 @@ std::vector<game> gamesof(const std::vector<jline>& lines)
 
 std::string modename(const std::string& mode)
 {
-    const gamemode* m = menugame(mode);
-    return m ? mode + " " + m->desc : mode;
+    std::string base;
+    const int16_t p = modepace(mode, &base);
+    const gamemode* m = menugame(base);
+    return (m ? base + " " + m->desc : base) + (p == 1 ? "" : ", " + pacename(p));
 }
 
 double median(std::vector<double> v)

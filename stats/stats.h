@@ -46,8 +46,9 @@ struct gathering {
 void gather(gathering& g, const jline& l);
 std::vector<game> gathered(gathering& g);
 
-// The menu key's description ("easy level"), or the mode itself for other
-// ways of play.
+// The menu key's description ("1 easy level"), or the mode itself for other
+// ways of play, with the pace of a game played at another one ("1 easy
+// level, untimed", "drill, time x3").
 std::string modename(const std::string& mode);
 
 // The median of the values, the mean of the two middle ones for an even

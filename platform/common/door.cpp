@@ -44,7 +44,7 @@ const unsigned runs[] = {
     door_play | door_drill | door_challenge | door_replaying | door_figures | door_classreport | door_serving,
     door_play | door_drill | door_challenge, door_replaying, door_figures | door_classreport, door_serving};
 
-enum kind : uint8_t { flag, text, path, whole, date, choice, portnumber };
+enum kind : uint8_t { flag, text, path, whole, date, choice, portnumber, pace };
 
 struct option {
     const char* name;
@@ -77,6 +77,16 @@ const option options[] = {
      "the name the journal gives the answers (else the setting\n"
      "                    player = NAME, else the login name); stats: that player's games",
      &door_line::player, nullptr},
+    {"--untimed", "", flag, games | door_replaying,
+     "play without the clock: every right answer scores alike, and the\n"
+     "                    game is kept apart from the high scores",
+     nullptr, nullptr},
+    {"--time", "xN", pace, games | door_replaying,
+     "the clock N times slower, x2 to x10 (x1: the game's own), kept\n"
+     "                    apart from the high scores like --untimed",
+     nullptr, nullptr},
+    {"--palette", "standard|contrast", choice, games | door_replaying,
+     "contrast: every text at 7:1 or more against its background", &door_line::palette, nullptr},
     {"--seed", "N", whole, door_replaying, "the seed of the problems, 0 to 4294967295 (else 1)", nullptr, nullptr},
     {"--date", "YYYY-MM-DD", date, door_replaying | door_classreport,
      "the day the replay is played on; the day whose challenge the class report ranks", nullptr, nullptr},
@@ -270,6 +280,13 @@ bool take(const option& o, const std::string& v)
             return false;
         door.port = int32_t(n);
     }
+    if (o.how == pace && door_pace(v) < 1)
+        return false;
+    if (name == "--untimed" || name == "--time") {
+        if (door.pace >= 0)
+            door_refuse("--untimed and --time set one clock: give one of them once");
+        door.pace = name == "--untimed" ? 0 : door_pace(v);
+    }
     const std::string value = o.how == path ? door_absolute(v) : v;
     if (o.to)
         door.*o.to = value;
@@ -304,6 +321,7 @@ std::string wanted(const option& o)
     case whole: return "a whole number from 0 to 4294967295";
     case portnumber: return "a port, 0 to 65535";
     case date: return "a date, YYYY-MM-DD";
+    case pace: return "x2 to x10 (or x1)";
     default:
         return std::strcmp(o.value, "DIR") == 0    ? "a directory"
                : std::strcmp(o.value, "NAME") == 0 ? "a name"
@@ -328,6 +346,16 @@ const option* named(const std::string& name)
 }
 
 }  // namespace
+
+int16_t door_pace(const std::string& value)
+{
+    int64_t n;
+    if (value == "untimed")
+        return 0;
+    if (value.size() < 2 || value[0] != 'x' || !pf_wholenumber(value.substr(1), 1, 10, &n))
+        return -1;
+    return int16_t(n);
+}
 
 void door_refuse(const std::string& why)
 {
@@ -475,6 +503,8 @@ void door_read(uint8_t program, int argc, char** argv)
                         (takes.empty() ? "" : ": it is one of " + takes));
         }
 }
+
+int16_t pf_pace() { return door.pace < 0 ? 1 : door.pace; }
 
 bool pf_drill() { return door.drill || door.command == door_drill; }
 

@@ -65,10 +65,17 @@ struct door_line {
     std::string bind;                   // serve --bind ADDR; empty: every address of the machine
     std::string cert, key;              // serve --cert FILE --key FILE, absolute
     std::string site;                   // serve --site DIR, absolute: the browser build
+    int16_t pace = -1;                  // --untimed 0, --time xN N; -1 neither
+    std::string palette;                // --palette standard|contrast, empty when not given
     // The options read but --data, --fonts and --keep, each value after its name
     // and every path absolute: what zindrako hands the program it runs.
     std::vector<std::string> passed;
 };
+
+// The pace of the answer clock a value names: "untimed" 0, "x1" to "x10"
+// 1 to 10 (x1 is the game's own clock); -1 for any other text. The one
+// reader of --time, --untimed's value and the setting time =.
+int16_t door_pace(const std::string& value);
 
 // The command line read, by door_read.
 extern door_line door;

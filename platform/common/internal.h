@@ -26,6 +26,25 @@ void pf_dayclock(int16_t year, uint8_t month, uint8_t day, int64_t ticks, pf_clo
 // The window backend shows start-up failures and that line with it.
 void pf_setexithook(void (*hook)(int status, const char* written, const char* notice));
 
+// ---- the palette shown (palette.cpp) ----------------------------------------
+
+// An entry of a palette that differs from the VGA palette: its index and
+// its 6-bit red, green and blue.
+struct pf_entry {
+    uint8_t index;
+    uint8_t six[3];
+};
+// The entries the contrast palette changes.
+extern const pf_entry pf_contrastpal[2];
+
+// The palette the player sees, which the backend chooses at start: the VGA
+// palette, or with --palette contrast (or the setting) the contrast one.
+// The game's own palette indexes never change; only their colours as shown,
+// in the window, the page and the screenshots.
+void pf_usepalette(bool highcontrast);
+// The colour palette index i shows as, 8 bits a channel.
+void pf_showncolour(uint8_t i, uint8_t rgb[3]);
+
 // ---- requests to end (signals.cpp) -----------------------------------------
 
 // A request to end the program, as pf_holdquit describes: the window

@@ -1,6 +1,7 @@
 // The standard VGA default palette that mode 19 installs, as 6-bit DAC
 // values: the 16 EGA colours, a grey ramp of 16, nine rings of 24 hues
 // (brightness 63, 28 and 16, each at three saturations) and 8 black.
+#include "platform/common/internal.h"
 #include "platform/platform.h"
 
 // clang-format off
@@ -39,3 +40,35 @@ const uint8_t pf_vgapal[256][3] = {
     {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0},  // 248
 };
 // clang-format on
+
+// The contrast palette (--palette contrast): the VGA palette but for the
+// entries below, so that every text stands at 7:1 or more against its
+// background (WCAG relative luminance) with the screens drawn as ever. The
+// body of every glyph, 27, becomes white: 21:1 on black and 13.3:1 on the
+// blue band and field, 1 (8.2:1 and 5.2:1 in grey). The yellow of the
+// multiplication table's heading cells, 14, becomes dark olive, 10.6:1
+// under white letters (2.4:1 in grey on yellow). The shadow and edge
+// greys of the glyphs stay as they are.
+// clang-format off
+const pf_entry pf_contrastpal[2] = {
+    {14, {16, 16, 0}},
+    {27, {63, 63, 63}},
+};
+// clang-format on
+
+namespace {
+bool contrast = false;
+}
+
+void pf_usepalette(bool highcontrast) { contrast = highcontrast; }
+
+void pf_showncolour(uint8_t i, uint8_t rgb[3])
+{
+    const uint8_t* six = pf_vgapal[i];
+    if (contrast)
+        for (const pf_entry& e : pf_contrastpal)
+            if (e.index == i)
+                six = e.six;
+    for (int k = 0; k < 3; k++)
+        rgb[k] = pf_dac8(six[k]);
+}

@@ -32,9 +32,11 @@ const char* const template_ = "# ZINDRAKO settings: \"key = value\" lines; '#' s
                               "#   data = DIR                    where the zindrako command keeps the scores\n"
                               "#   player = NAME                 who plays, in the journal (else the login name)\n"
                               "#   class = WORD                  the class word of the daily challenge\n"
-                              "#   speak = yes | no              say the screen's texts (speech-dispatcher)\n";
+                              "#   speak = yes | no              say the screen's texts (speech-dispatcher)\n"
+                              "#   time = untimed | x2 ... x10   no answer clock, or one N times slower\n"
+                              "#   palette = standard | contrast contrast: every text at 7:1 or more\n";
 
-const char* const keys[] = {"window", "fullscreen", "scaling", "data", "player", "class", "speak"};
+const char* const keys[] = {"window", "fullscreen", "scaling", "data", "player", "class", "speak", "time", "palette"};
 
 std::string trim(const std::string& s)
 {
@@ -84,7 +86,9 @@ const char* const wanted[] = {"WIDTHxHEIGHT, at least 320x240 and at most 16384x
                               "a directory",
                               "a name",
                               "a word",
-                              "yes or no"};
+                              "yes or no",
+                              "untimed or x1 to x10",
+                              "standard or contrast"};
 
 // Applies one value; false when it is not a value of that key.
 bool apply(int key, const std::string& v, sdl_settings& s)
@@ -114,6 +118,18 @@ bool apply(int key, const std::string& v, sdl_settings& s)
         s.scaling = m;
         return true;
     }
+    case 7: {
+        const int16_t p = door_pace(v);
+        if (p < 0)
+            return false;
+        s.pace = p;
+        return true;
+    }
+    case 8:
+        if (v != "standard" && v != "contrast")
+            return false;
+        s.palette = v;
+        return true;
     default:
         if (v.empty() || v.find('\n') != std::string::npos)
             return false;
@@ -129,6 +145,8 @@ std::string valueof(int key, const sdl_settings& s)
     case 1: return s.fullscreen ? "yes" : "no";
     case 6: return s.speak ? "yes" : "no";
     case 2: return sdl_scalingname(s.scaling);
+    case 7: return s.pace == 0 ? "untimed" : "x" + std::to_string(s.pace);
+    case 8: return s.palette;
     default: return key == 3 ? s.data : key == 4 ? s.player : s.classword;
     }
 }

@@ -21,6 +21,8 @@ struct sdl_settings {
     bool speak = false;             // the screen's texts said (speak = yes); read, never written
     std::string data;               // the data directory the launcher uses; empty: its default
     std::string player, classword;  // the journal's player and the challenge's class word; read, never written
+    int pace = -1;                  // time = untimed (0) or xN (N), as door_pace reads it; -1: not given
+    std::string palette;            // palette = standard | contrast; empty: not given
 };
 
 // Bits of sdl_savesettings's `which`.

@@ -1,4 +1,5 @@
 #include "platform/common/shot.h"
+#include "platform/common/internal.h"
 #include "platform/platform.h"
 
 #include <cstdio>
@@ -22,9 +23,11 @@ int writeshotto(FILE* f, const uint8_t* screen)
                  PNG_FILTER_TYPE_DEFAULT);
     png_color pal[256];
     for (int i = 0; i < 256; i++) {
-        pal[i].red = pf_dac8(pf_vgapal[i][0]);
-        pal[i].green = pf_dac8(pf_vgapal[i][1]);
-        pal[i].blue = pf_dac8(pf_vgapal[i][2]);
+        uint8_t rgb[3];
+        pf_showncolour(uint8_t(i), rgb);
+        pal[i].red = rgb[0];
+        pal[i].green = rgb[1];
+        pal[i].blue = rgb[2];
     }
     png_set_PLTE(png, info, pal, 256);
     png_write_info(png, info);

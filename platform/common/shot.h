@@ -4,8 +4,9 @@
 
 #include <cstdint>
 
-// Writes the 320x200 screen as an 8-bit palette PNG holding the VGA default
-// palette, so every pixel keeps its palette index. 0 on success.
+// Writes the 320x200 screen as an 8-bit palette PNG holding the palette the
+// player sees (pf_showncolour), so every pixel keeps its palette index. 0 on
+// success.
 int writeshot(const char* path, const uint8_t* screen);
 // The same into the file open for writing on fd, which it closes.
 int writeshotfd(int fd, const uint8_t* screen);

@@ -84,6 +84,7 @@ void holdforsignal()
 void pf_init(int argc, char** argv)
 {
     door_read(door_replay, argc, argv);
+    pf_usepalette(door.palette == "contrast");
     seed = door.seed;
     havedate = door.dated;
     dyear = door.year;

@@ -10,6 +10,7 @@
 // 320x200 streaming texture itself, as it always has; with smooth and sharp
 // scaling the same scaler draws the picture at its size into a streaming
 // texture, copied one to one, so both ways give the same pixels.
+#include "platform/common/internal.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl.h"
 
@@ -170,10 +171,9 @@ const char* sdl_presentopen(SDL_Window* w)
     static std::string why;
     window = w;
     for (int i = 0; i < 256; i++) {
-        uint32_t c = 0xFF000000u;
-        for (int k = 0; k < 3; k++)
-            c |= uint32_t(pf_dac8(pf_vgapal[i][k])) << (16 - 8 * k);
-        argb[i] = c;
+        uint8_t rgb[3];
+        pf_showncolour(uint8_t(i), rgb);
+        argb[i] = 0xFF000000u | uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | rgb[2];
     }
     // SDL's renderer when the environment chooses one (a GPU's renderer, and
     // SDL_RENDER_DRIVER=software gives SDL's own stretch to compare with) or

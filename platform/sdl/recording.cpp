@@ -2,7 +2,7 @@
 // The first line is the command that plays the same session again: zindrako
 // replay with the seed the program took from the clock, the date, every
 // option that shapes the session (a drill, a lesson, a challenge, its class
-// word, the player) and the recording itself;
+// word, the clock's pace, the player) and the recording itself;
 // then each key the program took, as the script token that types it, after
 // wait:N for the ticks that ran since the key before (but those run just
 // before an answer clock is set, sdl_recordskip). A screenshot is
@@ -77,6 +77,8 @@ void sdl_recordseed(uint32_t seed)
         const std::string word = !door.classword.empty() ? door.classword : sdl_current.classword;
         head += " --challenge" + (word.empty() ? "" : " --class " + shellword(word));
     }
+    if (pf_pace() != 1)
+        head += pf_pace() == 0 ? std::string(" --untimed") : " --time x" + std::to_string(pf_pace());
     const std::string player = !door.player.empty() ? door.player : sdl_current.player;
     if (!player.empty())
         head += " --player " + shellword(player);

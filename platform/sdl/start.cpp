@@ -51,6 +51,12 @@ void pf_init(int argc, char** argv)
         sdl_current.scaling = sdl_scalingnamed(door.scaling.c_str());
     if (door.speak)
         sdl_current.speak = true;
+    // The command line over the settings: the clock, the palette.
+    if (door.pace < 0)
+        door.pace = int16_t(sdl_current.pace);
+    if (door.palette.empty())
+        door.palette = sdl_current.palette;
+    pf_usepalette(door.palette == "contrast");
     pf_setexithook(showfailure);
     door_enter();
     if (sdl_current.speak)

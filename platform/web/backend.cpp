@@ -130,6 +130,7 @@ void pf_init(int argc, char** argv)
     }
     rest.push_back(nullptr);
     door_read(door_quorvel, int(rest.size()) - 1, rest.data());
+    pf_usepalette(door.palette == "contrast");
     if (!door.record.empty())
         if (const char* why = sdl_recordopen(door.record.c_str()))
             door_fail(why);
@@ -210,9 +211,11 @@ const uint8_t* web_picture(int32_t w, int32_t h, int32_t scaling)
     picturew = r.w;
     pictureh = r.h;
     uint32_t pal[256];
-    for (int i = 0; i < 256; i++)
-        pal[i] = uint32_t(pf_dac8(pf_vgapal[i][0])) | uint32_t(pf_dac8(pf_vgapal[i][1])) << 8 |
-                 uint32_t(pf_dac8(pf_vgapal[i][2])) << 16 | 0xff000000u;
+    for (int i = 0; i < 256; i++) {
+        uint8_t rgb[3];
+        pf_showncolour(uint8_t(i), rgb);
+        pal[i] = uint32_t(rgb[0]) | uint32_t(rgb[1]) << 8 | uint32_t(rgb[2]) << 16 | 0xff000000u;
+    }
     picture.resize(size_t(r.w) * size_t(r.h) * 4);
     sdl_convert(shown, pal);
     sdl_scale(scaling, reinterpret_cast<uint8_t*>(picture.data()), r.w * 4, r.w, r.h);

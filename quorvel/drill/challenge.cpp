@@ -52,7 +52,7 @@ void challenge()
     const tally t = ask(problems);
 
     clr(0);
-    gprintf("Challenge over\r\r");
+    gprintf("Challenge over" + pacemark() + "\r\r");
     gprintf("Right answers: " + ltos(t.right) + " of " + ltos(t.asked) + "\r");
     gprintf("Points: " + ltos(score) + "\r");
     gprintf("Time: " + ltos(t.ticks) + " ticks\r");

@@ -110,9 +110,12 @@ bool readproblem(const jline& l, int16_t heks, given& g)
 void poolline(poolgathering& p, const jline& l)
 {
     const size_t i = p.lines++;
-    // The challenge asks the easy level's problems.
-    const gamemode* game = l.mode == "challenge" ? &gamemodes[0] : menugame(l.mode);
-    if (!game && l.mode != "drill")
+    // The challenge asks the easy level's problems; a game at another pace
+    // asks those of its mode.
+    std::string mode;
+    modepace(l.mode, &mode);
+    const gamemode* game = mode == "challenge" ? &gamemodes[0] : menugame(mode);
+    if (!game && mode != "drill")
         return;
     const std::string name = std::to_string(l.kind) + "\n" + l.question + "\n" + l.answer;
     auto it = p.byname.find(name);

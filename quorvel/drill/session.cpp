@@ -64,7 +64,7 @@ void drill()
     const tally t = ask(problems);
 
     clr(0);
-    gprintf(lessoning ? "Lesson over\r\r" : "Drill over\r\r");
+    gprintf(std::string(lessoning ? "Lesson over" : "Drill over") + pacemark() + "\r\r");
     gprintf("Right answers: " + ltos(t.right) + " of " + ltos(t.asked) + "\r");
     gprintf("Points: " + ltos(score) + "\r");
     if (!lessoning)

@@ -120,6 +120,27 @@ const gamemode* menugame(const std::string& mode);
 // `wrong` were answered wrong.
 bool gameover(const gamemode& m, int32_t answered, int32_t wrong);
 
+// ---- the pace of the answer clock ------------------------------------------------
+// A game played without its clock or with a slower one (pace, set at start)
+// is the same game kept apart: its heading says so, its journal lines carry
+// the pace in their mode, and it enters no score table.
+
+// The pace as the screens and stats name it: "untimed", "time x2" to "time
+// x10"; "" for the game's own clock.
+std::string pacename(int16_t p);
+// What the heading adds for the pace played: ", untimed", ", time x10", or "".
+std::string pacemark();
+// The journal's mode of a way of play at a pace: "1 untimed", "drill x3";
+// the mode alone at the game's own pace.
+std::string pacedmode(const std::string& mode, int16_t p);
+// The pace a journal's mode was played at (1 for a mode without one, every
+// mode of before among them), and the mode without it in `base`.
+int16_t modepace(const std::string& mode, std::string* base);
+
+// What the end of a game at another pace shows in place of the score entry:
+// its result, and that it keeps no high score.
+std::string pacedovertext();
+
 void modekind(const gamemode& m);   // the first kind, difficulty, pacing and number base
 void beginmode(const gamemode& m);  // clears the screen, sets the starting state
 void playmode(const gamemode& m);   // one whole game, score entry included

@@ -35,7 +35,7 @@ void journalanswer(const std::string& typedtext, bool right, int32_t earned)
     if (jourgame.empty())
         jourgame = l.time;
     l.game = jourgame;
-    l.mode = jourmode;
+    l.mode = pacedmode(jourmode, pace);
     l.player = jourplayer;
     l.problem = prob;
     l.kind = regneart;

@@ -1,6 +1,7 @@
 // The six game modes: their table, their starting state, the run of problems
 // until the mode's end, and the score entry at the end of every game.
 #include "quorvel/game/game.h"
+#include "quorvel/game/numtext.h"
 #include "quorvel/game/state.h"
 #include "quorvel/hiscore/hiscore.h"
 #include "quorvel/journal/journal.h"
@@ -26,6 +27,30 @@ const gamemode* menugame(const std::string& mode)
     return nullptr;
 }
 
+std::string pacename(int16_t p) { return p == 0 ? "untimed" : p == 1 ? "" : "time x" + ltos(p); }
+
+std::string pacemark() { return pace == 1 ? "" : ", " + pacename(pace); }
+
+std::string pacedmode(const std::string& mode, int16_t p)
+{
+    if (p == 1)
+        return mode;
+    return mode + (p == 0 ? " untimed" : " x" + ltos(p));
+}
+
+int16_t modepace(const std::string& mode, std::string* base)
+{
+    for (int16_t p = 0; p <= 10; p++) {
+        const std::string mark = pacedmode("", p);
+        if (p != 1 && mode.size() > mark.size() && mode.compare(mode.size() - mark.size(), mark.size(), mark) == 0) {
+            *base = mode.substr(0, mode.size() - mark.size());
+            return p;
+        }
+    }
+    *base = mode;
+    return 1;
+}
+
 bool gameover(const gamemode& m, int32_t answered, int32_t wrong) { return m.unlimited ? wrong >= 3 : answered >= 16; }
 
 void modekind(const gamemode& m)
@@ -47,6 +72,24 @@ void beginmode(const gamemode& m)
     jourmode = std::string(1, m.key);
 }
 
+std::string pacedovertext()
+{
+    return "Game over: " + desc + pacemark() + "\r\rRight answers: " + ltos(prob - 1 - miss) + " of " + ltos(prob - 1) +
+           "\rScore: " + ltos(score) + "\r\rA game " + (pace == 0 ? "without the clock" : "with a slower clock") +
+           " keeps no high score:\rits answers are in the journal.\r\rPress any key.";
+}
+
+namespace {
+// The end of a game at another pace, which enters no score table: its
+// result until a key.
+void pacedover()
+{
+    clr(0);
+    gprintf(pacedovertext());
+    getkey();
+}
+}  // namespace
+
 // score is not cleared here: the menu sets it to 0 before every choice.
 void playmode(const gamemode& m)
 {
@@ -54,7 +97,10 @@ void playmode(const gamemode& m)
     do
         problem();
     while (!gameover(m, prob - 1, miss));
-    enterhi(m.table);
+    if (pace == 1)
+        enterhi(m.table);
+    else
+        pacedover();
 }
 
 void startgame1() { playmode(gamemodes[0]); }

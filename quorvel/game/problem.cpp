@@ -102,7 +102,7 @@ std::string problemline()
     return linje;
 }
 
-std::string headingline() { return "Problem " + ltos(prob) + ", " + desc + ":\r\r"; }
+std::string headingline() { return "Problem " + ltos(prob) + ", " + desc + pacemark() + ":\r\r"; }
 
 std::string statusline()
 {
@@ -136,6 +136,7 @@ void showproblem()
     pf_tickcatchup();  // the ticks due so far are not this answer's
     teller = budget;
     negative = 0;
+    tickpart = 0;
     if (regneart == 4 || regneart == 5)
         gprintf("x ");
     gprintf("=        ");

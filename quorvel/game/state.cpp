@@ -9,6 +9,8 @@ int16_t miss = 0;
 int16_t heks = 0;
 std::string desc;
 int32_t timer = 0;
+int16_t pace = 1;
 
 int32_t teller = 0;
 uint8_t negative = 0;
+int16_t tickpart = 0;

@@ -14,9 +14,11 @@ extern int16_t miss;      // wrong answers in the current game
 extern int16_t heks;      // 1 in the hexadecimal game
 extern std::string desc;  // description of the mode, at most 50 characters
 extern int32_t timer;     // ticks taken by the last answer, 0 to 300
+extern int16_t pace;      // the answer clock: 1 the game's own, 0 none (untimed), 2 to 10 that many times slower
 
 // Counted by the tick handler, which the platform runs from the key wait
 // and pf_tickcatchup, on the program's own flow: nothing else runs at the
 // same time.
 extern int32_t teller;    // tick countdown
 extern uint8_t negative;  // times teller reached 0
+extern int16_t tickpart;  // ticks run towards the next one of a slowed clock

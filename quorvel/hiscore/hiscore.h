@@ -34,6 +34,10 @@ uint16_t takehi(uint8_t mode, const uint8_t* bytes);
 // entries other copies saved appear, this copy's unsaved ones stay; a file
 // that cannot be read leaves the image as it is.
 void refreshhi();
+// The tables as the file holds them now, read and never written, for the
+// viewer of a game that enters no score (another pace): no lock, no outbox;
+// a file that cannot be read whole shows empty tables.
+void peekhi();
 // Gives the image back. The game never does (it holds the image to the
 // end); tests do, so that later tests start with all memory free.
 void freehi();

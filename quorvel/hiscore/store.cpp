@@ -35,9 +35,9 @@ uint16_t offset(uint16_t mode, uint16_t place, uint16_t pos)
 
 }  // namespace
 
-// Start-up calls this once. A second call (the tests make them) starts over
-// as the first did: the image it had is given back before the check.
-void loadhi()
+namespace {
+// The image given back and made again, all tables empty.
+void emptyhi()
 {
     freehi();
     if (pf_maxavail() < hisize) {
@@ -51,7 +51,14 @@ void loadhi()
     }
     for (int32_t k = 0; k < hisize; k++)
         hiscore[k] = 0;
+}
+}  // namespace
 
+// Start-up calls this once. A second call (the tests make them) starts over
+// as the first did: the image it had is given back before the check.
+void loadhi()
+{
+    emptyhi();
     int f = pf_open(hifile, pf_readwrite);
     if (f >= 0) {
         // The whole image in one piece; whatever lies beyond it is ignored.
@@ -291,6 +298,16 @@ void refreshhi()
                 placehi(u);
     }
     pf_unlock(lock);
+}
+
+void peekhi()
+{
+    emptyhi();
+    if (uint8_t* now = readnow()) {
+        for (int32_t k = 0; k < hisize; k++)
+            hiscore[k] = now[k];
+        pf_freemem(now);
+    }
 }
 
 // The image as it stands, under the lock and never without it; when it

@@ -1,4 +1,5 @@
 #include "quorvel/game/game.h"
+#include "quorvel/game/numtext.h"
 #include "quorvel/game/state.h"
 #include "quorvel/hiscore/hiscore.h"
 #include "quorvel/shell/shell.h"
@@ -26,6 +27,17 @@ void mainmenu()
     clr(0);
     for (const char* t : menutext)
         gprintf(t);
+    if (pace != 1) {
+        setkoord(0, 180);
+        gprintf(pacenote());
+    }
+}
+
+std::string pacenote()
+{
+    if (pace == 0)
+        return "Untimed: no clock, every right answer scores alike.";
+    return "Time x" + ltos(pace) + ": the clock runs " + ltos(pace) + " times slower.";
 }
 
 namespace {
@@ -56,7 +68,10 @@ void menuloop()
         case 5: startequ(); break;
         case 6: starthex(); break;
         case 8:
-            refreshhi();  // what classmates saved since start-up
+            if (pace == 1)
+                refreshhi();  // what classmates saved since start-up
+            else
+                peekhi();  // a game at another pace never loaded them
             viewhighscores(0, 0);
             break;
         case 10: gangtable(); break;

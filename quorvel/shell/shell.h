@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 extern int16_t tast;  // the key code last read by the menu loop
 extern uint8_t valg;  // the menu choice: 0 to 10, 9 leaves
@@ -13,7 +14,8 @@ extern const char gangtitle[];              // the heading of the multiplication
 
 void Quorvel();             // the main program
 void newhandler();          // run once per tick
-void mainmenu();            // clears the screen and draws the menu
+void mainmenu();            // clears the screen and draws the menu, with pacenote at another pace
+std::string pacenote();     // the menu's line of the pace played at another pace
 void menuloop();            // until 9 or Esc
 void shutdown(int status);  // closes the font, stops the ticks, text mode, exit
 void instruct();            // the instructions screen, until a key

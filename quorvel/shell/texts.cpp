@@ -30,10 +30,18 @@ std::vector<screentext> gametexts()
     miss = INT16_MAX;
     diff = topdiff;
     out.push_back({"problem", statusline()});
-    for (const gamemode& m : gamemodes) {
-        desc = m.desc;
-        out.push_back({"problem", headingline()});
+    for (int16_t p : {int16_t(1), int16_t(0), int16_t(10)}) {
+        pace = p;
+        for (const gamemode& m : gamemodes) {
+            desc = m.desc;
+            out.push_back({"problem", headingline()});
+            if (p != 1)
+                out.push_back({"game over", pacedovertext()});
+        }
+        if (p != 1)
+            out.push_back({"menu", pacenote()});
     }
+    pace = 1;
     heks = 0;
     regneart = 4;  // at the top difficulty every number is below 4 diff + 3
     p1 = 131070, p2 = 131070, p4 = 131069, p5 = 131069;

@@ -339,17 +339,26 @@ TEST(stats, practiceIsFinishedOnlyWhenPlayedToItsEnd)
 {
     // Of each way of play a game played to its end and one left early; a
     // lesson of a journal from before lessons were named counts as it did.
+    // A game at another pace ends as at the game's own and is shown apart,
+    // named with its pace.
     const struct {
         std::string mode;
         int32_t end;
-    } ways[] = {{"lesson tables-6-9.txt (3)", 3}, {"challenge", 16}, {"lesson", 1}};
+        std::string shown;
+    } ways[] = {{"lesson tables-6-9.txt (3)", 3, ""},
+                {"challenge", 16, ""},
+                {"lesson", 1, ""},
+                {"lesson tables-6-9.txt (3) untimed", 3, "lesson tables-6-9.txt (3), untimed"},
+                {"challenge x10", 16, "challenge, time x10"},
+                {"1 x2", 16, "1 easy level, time x2"},
+                {"1 untimed", 16, "1 easy level, untimed"}};
     std::string text = journalhead;
     int game = 0;
     for (const auto& w : ways)
         for (int32_t answered : {w.end, w.end - 1})
             for (int32_t n = 1; n <= answered; n++) {
                 jline l;
-                l.game = "2001-03-05T10:00:0" + std::to_string(game) + "+01:00";
+                l.game = "2001-03-05T10:00:" + std::string(game < 10 ? "0" : "") + std::to_string(game) + "+01:00";
                 l.time = l.game;
                 l.mode = w.mode;
                 l.problem = n;
@@ -365,6 +374,11 @@ TEST(stats, practiceIsFinishedOnlyWhenPlayedToItsEnd)
         << r.out;
     EXPECT_EQ(rowof(r.out, "challenge"), (std::vector<std::string>{"challenge", "2", "1", "0", "0", "-"})) << r.out;
     EXPECT_EQ(rowof(r.out, "lesson"), (std::vector<std::string>{"lesson", "1", "1", "0", "0", "-"})) << r.out;
+    for (const auto& w : ways)
+        if (!w.shown.empty()) {
+            EXPECT_EQ(rowof(r.out, w.shown), (std::vector<std::string>{w.shown, "2", "1", "0", "0", "-"})) << r.out;
+        }
+    EXPECT_TRUE(rowof(r.out, "1 easy level").empty()) << "no game at the game's own pace was played";
 }
 
 // One game of each mode: the key of the chart shows each in its colour,

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -250,4 +251,33 @@ TEST_F(Settings, PlayerAndClassAreReadAndSavingKeepsThem)
     s.width = 1000;
     ASSERT_EQ(sdl_savesettings(path, s, sdl_savewindow), 0);
     EXPECT_EQ(slurp(path), "player = ann lee\nclass = 5b  # Mrs Dale's class\nwindow = 1000x720\n");
+}
+
+TEST_F(Settings, TheClockAndThePaletteAreReadAndABadValueKeepsTheGoodOne)
+{
+    const struct {
+        const char* text;
+        int pace;
+        const char* palette;
+        int warnings;
+    } cases[] = {
+        {"time = untimed\npalette = contrast\n", 0, "contrast", 0},
+        {"time = x10\n", 10, "", 0},
+        {"time = x1\npalette = standard\n", 1, "standard", 0},
+        {"time = x4\ntime = x11\ntime = slow\npalette = loud\n", 4, "", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        write(path, c.text);
+        sdl_settings s;
+        testing::internal::CaptureStderr();
+        sdl_readsettings(path, s);
+        const std::string warned = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(s.pace, c.pace);
+        EXPECT_EQ(s.palette, c.palette);
+        EXPECT_EQ(std::count(warned.begin(), warned.end(), '\n'), c.warnings) << warned;
+        if (c.warnings) {
+            EXPECT_NE(warned.find("time takes untimed or x1 to x10, not 'x11'"), std::string::npos) << warned;
+        }
+    }
 }

@@ -37,6 +37,7 @@ class gameplay : public testing::Test {
         pf_tickstop();
         closefont(0);
         freehi();
+        pace = 1;
     }
 };
 
