@@ -257,6 +257,10 @@ TEST(drillpool, onlyLinesThatGiveBackTheirProblemAreAsked)
         {"1", 0, "9 + 9", "18", 1, 54},                     // right in time: not asked
         {"drill", 0, "3 + 4", "7", 1, 54},                  // practised: out of the pool
         {"3", 0, "3 + 4", "7", 0, 10},                      // missed again: back in, last
+        {"6 untimed", 0, "B + 5", "10", 0, 0},              // asked: a game at another pace, in hexadecimal
+        {"challenge x10", 0, "4 + 4", "8", 1, 55},          // asked: slow by its own clock
+        {"drill x2", 0, "6 + 6", "12", 0, 10},              // a drill at any pace asks only what games asked
+        {"1 x1", 0, "7 + 7", "14", 0, 10},                  // no mode any game writes
     };
     jbook b;
     for (auto& c : lines) {
@@ -277,5 +281,6 @@ TEST(drillpool, onlyLinesThatGiveBackTheirProblemAreAsked)
         got.push_back(questiontext() + (g.heks ? " hex" : ""));
         EXPECT_EQ(g.diff, 7);
     }
-    EXPECT_EQ(got, (std::vector<std::string>{"3x + 1 = 1x + 7", "x^2 - 3x + 2.25 = 0", "A + 5 hex", "3 - 5", "3 + 4"}));
+    EXPECT_EQ(got, (std::vector<std::string>{"3x + 1 = 1x + 7", "x^2 - 3x + 2.25 = 0", "A + 5 hex", "3 - 5", "3 + 4",
+                                             "B + 5 hex", "4 + 4"}));
 }
