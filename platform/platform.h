@@ -157,6 +157,10 @@ int pf_tocp437(uint32_t ch);
 // page lacks. The window's text input and the page's keys type through it.
 std::string pf_nearcp437(uint32_t ch);
 
+// The UTF-8 bytes of a Unicode character (up to U+10FFFF; U+FFFD for a
+// value beyond it or a surrogate).
+std::string pf_utf8(uint32_t ch);
+
 // ---- the screen as text ------------------------------------------------------
 
 // The text drawing of the vga unit reports here each text it draws: one

@@ -101,3 +101,26 @@ std::string pf_nearcp437(uint32_t ch)
     }
     return lo < sizeof nearletters / sizeof nearletters[0] && nearletters[lo].ch == ch ? nearletters[lo].text : "";
 }
+
+std::string pf_utf8(uint32_t ch)
+{
+    if (ch > 0x10FFFF || (ch >= 0xD800 && ch < 0xE000))
+        ch = 0xFFFD;
+    std::string out;
+    if (ch < 0x80) {
+        out += char(ch);
+    } else if (ch < 0x800) {
+        out += char(0xC0 | (ch >> 6));
+        out += char(0x80 | (ch & 0x3F));
+    } else if (ch < 0x10000) {
+        out += char(0xE0 | (ch >> 12));
+        out += char(0x80 | ((ch >> 6) & 0x3F));
+        out += char(0x80 | (ch & 0x3F));
+    } else {
+        out += char(0xF0 | (ch >> 18));
+        out += char(0x80 | ((ch >> 12) & 0x3F));
+        out += char(0x80 | ((ch >> 6) & 0x3F));
+        out += char(0x80 | (ch & 0x3F));
+    }
+    return out;
+}

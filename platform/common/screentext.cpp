@@ -18,19 +18,8 @@ bool blank(unsigned char c) { return c == ' ' || c == 0 || c == 255; }
 std::string utf8(const std::string& s)
 {
     std::string out;
-    for (unsigned char c : s) {
-        const uint32_t u = c >= 32 && c < 127 ? c : pf_cp437[c];
-        if (u < 0x80) {
-            out += char(u);
-        } else if (u < 0x800) {
-            out += char(0xC0 | (u >> 6));
-            out += char(0x80 | (u & 0x3F));
-        } else {
-            out += char(0xE0 | (u >> 12));
-            out += char(0x80 | ((u >> 6) & 0x3F));
-            out += char(0x80 | (u & 0x3F));
-        }
-    }
+    for (unsigned char c : s)
+        out += pf_utf8(c >= 32 && c < 127 ? c : pf_cp437[c]);
     return out;
 }
 }  // namespace

@@ -14,7 +14,9 @@
 // division is always exact. `count N` problems (16 unless given), asked in
 // the order of the rules in turn (`order fixed`) or shuffled (`order
 // random`, the default). `#` starts a comment. The file is ASCII or UTF-8,
-// with or without a byte-order mark, its lines ended by LF or CR LF.
+// with or without a byte-order mark, or UTF-16 with its byte-order mark (as
+// editors save "Unicode"), its lines ended by LF or CR LF; the dashes an
+// editor puts for a hyphen (en and em dash, minus sign...) read as `-`.
 #include "platform/platform.h"
 #include "quorvel/drill/drill.h"
 
@@ -142,9 +144,54 @@ bool rule(const std::vector<std::string>& w, lessonrule& r, std::string& why)
 // One draw from lo to hi.
 int32_t draw(int32_t lo, int32_t hi) { return lo + int32_t(pf_random(uint32_t(hi - lo) + 1)); }
 
-}  // namespace
+// A UTF-16 text after its byte-order mark, little- or big-endian, in
+// UTF-8; a lone half of a pair as U+FFFD, an odd last byte dropped.
+std::string fromutf16(const std::string& text, bool little)
+{
+    std::string out;
+    uint32_t high = 0;  // the first half of a pair, waiting
+    for (size_t at = 2; at + 1 < text.size(); at += 2) {
+        const uint8_t a = uint8_t(text[at]), b = uint8_t(text[at + 1]);
+        const uint32_t unit = little ? uint32_t(a | b << 8) : uint32_t(b | a << 8);
+        if (high && unit >= 0xDC00 && unit < 0xE000) {
+            out += pf_utf8(0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00));
+            high = 0;
+            continue;
+        }
+        if (high)
+            out += pf_utf8(0xFFFD);
+        high = unit >= 0xD800 && unit < 0xDC00 ? unit : 0;
+        if (!high)
+            out += pf_utf8(unit);
+    }
+    if (high)
+        out += pf_utf8(0xFFFD);
+    return out;
+}
 
-bool parselesson(const std::string& text, lesson& out, int32_t& line, std::string& why)
+// The text as UTF-8, its dashes as '-': the hyphen, figure, en and em
+// dashes, the horizontal bar (U+2010 to U+2015) and the minus sign U+2212.
+std::string plaintext(const std::string& raw)
+{
+    std::string text = raw;
+    if (text.rfind("\xFF\xFE", 0) == 0 || text.rfind("\xFE\xFF", 0) == 0)
+        text = fromutf16(text, text[0] == '\xFF');
+    std::string out;
+    for (size_t at = 0; at < text.size(); at++) {
+        const std::string three = text.substr(at, 3);
+        if (three.size() == 3 &&
+            ((three.compare(0, 2, "\xE2\x80") == 0 && uint8_t(three[2]) >= 0x90 && uint8_t(three[2]) <= 0x95) ||
+             three == "\xE2\x88\x92")) {
+            out += '-';
+            at += 2;
+        } else {
+            out += text[at];
+        }
+    }
+    return out;
+}
+
+bool parsetext(const std::string& text, lesson& out, int32_t& line, std::string& why)
 {
     out = lesson();
     bool counted = false, ordered = false;
@@ -200,6 +247,22 @@ bool parselesson(const std::string& text, lesson& out, int32_t& line, std::strin
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool parselesson(const std::string& text, lesson& out, int32_t& line, std::string& why)
+{
+    const std::string plain = plaintext(text);
+    if (parsetext(plain, out, line, why))
+        return true;
+    // Bytes of 0 are no text: UTF-16 without its mark, a word processor's
+    // document.
+    if (plain.find('\0') != std::string::npos) {
+        line = 0;
+        why = "not a text file: save it as text (UTF-8 or ASCII)";
+    }
+    return false;
 }
 
 std::vector<given> lessonproblems(const lesson& l)

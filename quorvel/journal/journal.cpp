@@ -40,19 +40,8 @@ std::string cp437utf8(const std::string& s)
 {
     std::string out;
     out.reserve(s.size());
-    for (unsigned char c : s) {
-        const uint32_t u = c < 128 ? c : pf_cp437[c];  // the codes below 128 are ASCII in text
-        if (u < 0x80) {
-            out += char(u);
-        } else if (u < 0x800) {
-            out += char(0xC0 | (u >> 6));
-            out += char(0x80 | (u & 0x3F));
-        } else {
-            out += char(0xE0 | (u >> 12));
-            out += char(0x80 | ((u >> 6) & 0x3F));
-            out += char(0x80 | (u & 0x3F));
-        }
-    }
+    for (unsigned char c : s)
+        out += pf_utf8(c < 128 ? c : pf_cp437[c]);  // the codes below 128 are ASCII in text
     return out;
 }
 

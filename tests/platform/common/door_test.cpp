@@ -328,6 +328,26 @@ TEST_F(door, theReplayLeavesTheDataDirectoryAsItWas)
     }
 }
 
+// A lesson named without a folder and missing here is one of the example
+// lessons, which lie beside zindrako in the build tree as they do beside
+// the installed fonts: the README's examples work from a checkout; one
+// that is here comes first.
+TEST_F(door, aLessonNamedWithoutAFolderIsFoundAmongTheExampleLessons)
+{
+    runresult r = runbin(dir, "zindrako", "Esc Enter", {"replay", "--lesson", "tables-6-9.txt", "--said", "said.txt"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<uint8_t> said = readfile(dir + "/said.txt");
+    const std::string text(said.begin(), said.end());
+    EXPECT_EQ(text.rfind("Problem 1, Lesson:\n", 0), 0u) << text;
+    EXPECT_NE(text.find("Right answers: 0 of 0\n"), std::string::npos) << text;
+
+    writefile(dir + "/tables-6-9.txt", std::string("+ 1 1\n"));
+    r = runbin(dir, "zindrako", "Esc Enter", {"replay", "--lesson", "tables-6-9.txt", "--said", "said.txt"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<uint8_t> mine = readfile(dir + "/said.txt");
+    EXPECT_NE(std::string(mine.begin(), mine.end()).find("\n1 + 1\n"), std::string::npos);
+}
+
 // A replay refused before it starts (a bad lesson, a bad script, a lesson
 // that cannot be read) leaves no scratch copy behind, and says which file
 // is at fault in a line naming the program.

@@ -189,6 +189,69 @@ TEST(lessonrules, aFileAsNotepadSavesItReadsAsIntended)
     EXPECT_EQ(line, 2);
 }
 
+namespace {
+// The text in UTF-16 with its byte-order mark, each byte of an ASCII text
+// one code unit, and `extra` code units (a pair, a lone half) spliced in
+// where a '~' stands.
+std::string utf16(const std::string& text, bool little, const std::vector<uint16_t>& extra = {})
+{
+    std::string out = little ? "\xFF\xFE" : "\xFE\xFF";
+    auto put = [&](uint16_t u) {
+        out += little ? char(u & 0xFF) : char(u >> 8);
+        out += little ? char(u >> 8) : char(u & 0xFF);
+    };
+    for (char c : text)
+        if (c == '~')
+            for (uint16_t u : extra)
+                put(u);
+        else
+            put(uint8_t(c));
+    return out;
+}
+}  // namespace
+
+TEST(lessonrules, aFileOfAnyEditorReadsAsIntended)
+{
+    // Dashes an editor puts for a hyphen, in ranges and as the operator:
+    // en dash, em dash, minus sign, hyphen.
+    lesson l = parsed("\xE2\x80\x93 10\xE2\x80\x94"
+                      "99 1\xE2\x88\x92"
+                      "99\n+ 1\xE2\x80\x90"
+                      "5 2\n");
+    ASSERT_EQ(l.rules.size(), 2u);
+    EXPECT_EQ(l.rules[0].op, '-');
+    EXPECT_EQ(l.rules[0].lo1, 10);
+    EXPECT_EQ(l.rules[0].hi1, 99);
+    EXPECT_EQ(l.rules[0].hi2, 99);
+    EXPECT_EQ(l.rules[1].hi1, 5);
+
+    // UTF-16 of either byte order, as editors save "Unicode", with the
+    // signs, CR LF, and a comment holding a pair and lone halves.
+    for (const bool little : {true, false}) {
+        SCOPED_TRACE(little);
+        l = parsed(utf16("# ~\r\nx 6-9 1-10\r\n~ 1-10 6-9\r\ncount 4\r\n", little, {0x00F7}));
+        ASSERT_EQ(l.rules.size(), 2u);
+        EXPECT_EQ(l.rules[0].op, 'x');
+        EXPECT_EQ(l.rules[1].op, '/');
+        EXPECT_EQ(l.count, 4);
+        EXPECT_EQ(parsed(utf16("# ~\n+ 1 2", little, {0xD83D, 0xDE00, 0xDC00, 0xD800})).rules.size(), 1u);
+        std::string odd = utf16("+ 1 2\n", little) + "x";  // an odd last byte
+        EXPECT_EQ(parsed(odd).rules.size(), 1u);
+    }
+
+    // A fault in UTF-16 names its line as in any file; bytes of 0 without
+    // a mark are no text, in one line saying what to do.
+    lesson bad;
+    int32_t line = 0;
+    std::string why;
+    EXPECT_FALSE(parselesson(utf16("x 1 2\nx 9-1 2\n", true), bad, line, why));
+    EXPECT_EQ(line, 2);
+    EXPECT_EQ(why, "the range 9-1 runs backwards");
+    EXPECT_FALSE(parselesson(utf16("x 1 2\n", true).substr(2), bad, line, why));
+    EXPECT_EQ(line, 0);
+    EXPECT_EQ(why, "not a text file: save it as text (UTF-8 or ASCII)");
+}
+
 TEST(lessonrules, theJournalsModeNamesTheLessonAndItsLength)
 {
     lesson l = parsed("x 1 2\ncount 20\n");
