@@ -278,20 +278,21 @@ class Window : public testing::Test {
     Display* x = nullptr;
 };
 
-// The replay program's picture of the menu, in the colours the VGA shows.
-std::vector<uint32_t> replaymenu(const std::string& dir)
+// The replay program's picture of the menu, in the colours of its
+// screenshot's palette: the VGA's, or those of --palette contrast.
+std::vector<uint32_t> replaymenu(const std::string& dir, const std::vector<std::string>& args = {})
 {
-    const runresult r = replay(dir, "shot:menu Esc");
+    const runresult r = replay(dir, "shot:menu Esc", args);
     if (r.status != 0)
         return {};
     const ::picture shot = readpng(dir + "/menu.png");
-    if (shot.width != 320 || shot.height != 200)
+    if (shot.width != 320 || shot.height != 200 || shot.palette.size() != 768)
         return {};
     std::vector<uint32_t> out(64000);
     for (size_t i = 0; i < out.size(); i++) {
-        const uint8_t* c = pf_vgapal[shot.pixels[i]];
+        const uint8_t* c = &shot.palette[size_t(shot.pixels[i]) * 3];
         for (int k = 0; k < 3; k++)
-            out[i] = out[i] << 8 | pf_dac8(c[k]);
+            out[i] = out[i] << 8 | c[k];
     }
     return out;
 }
@@ -329,6 +330,26 @@ TEST_F(Window, ShowsTheMenuAndEndsOnNine)
     }
     EXPECT_EQ(differ, 0) << "pixels that differ from the replay's menu";
 
+    xdotool("windowfocus " + std::to_string(w));
+    xdotool("key 9");
+    EXPECT_EQ(waitfor(game, 10000ms), 0);
+}
+
+TEST_F(Window, ShowsTheMenuInTheContrastPaletteAsItsScreenshotsDo)
+{
+    const std::vector<uint32_t> want = replaymenu(dir, {"--palette", "contrast"});
+    ASSERT_EQ(want.size(), 64000u) << "quorvel-replay gave no menu picture";
+    EXPECT_NE(differences(replaymenu(dir), want), 0);
+    const ::Window w = startgame({"--palette", "contrast"});
+    ASSERT_NE(w, 0u) << "no window; the game said: " << text(dir + "/.stdout") << text(dir + "/.stderr");
+    int differ = -1;
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (differ != 0 && std::chrono::steady_clock::now() < end) {
+        differ = differences(picture(w), want);
+        if (differ != 0)
+            std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_EQ(differ, 0) << "pixels that differ from the replay's menu";
     xdotool("windowfocus " + std::to_string(w));
     xdotool("key 9");
     EXPECT_EQ(waitfor(game, 10000ms), 0);
@@ -773,6 +794,7 @@ TEST_F(Window, ADrillAndALessonReplayFromTheRecordingsHeader)
     const session sessions[] = {
         {{"--drill"}, "", " --drill "},
         {{"--lesson", "sums.txt"}, "5 Return 6 Return ", " --drill --lesson "},
+        {{"--drill", "--time", "x3"}, "", " --drill --time x3 "},
     };
     const std::string before = gamedir();  // the fonts alone, as dir is
     for (const session& s : sessions) {

@@ -278,9 +278,20 @@ TEST_F(games, screensOfEachKind)
     for (int i = 0; i < 16; i++)
         script += "Enter ";
     script += "Esc Esc";
+    // The screens byte for byte as ever; in the contrast palette the same
+    // pixels, shown in other colours.
+    const std::string contrast = gamedir();
     runresult r = replay(dir, script, {"--seed", seed, "--shots", dir});
     ASSERT_EQ(r.status, 0) << r.err;
+    r = replay(contrast, script, {"--seed", seed, "--shots", contrast, "--palette", "contrast"});
+    ASSERT_EQ(r.status, 0) << r.err;
     for (const char* name : {"game_addition", "game_subtraction", "game_multiplication", "game_division", "game_linear",
-                             "game_quadratic", "game_hex"})
-        EXPECT_EQ(golden(name, readpng(dir + "/" + name + ".png")), "") << name;
+                             "game_quadratic", "game_hex"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(golden(name, readpng(dir + "/" + name + ".png")), "");
+        EXPECT_EQ(readfile(dir + "/" + name + ".png"), readfile(QUORVEL_GOLDEN_DIR "/" + std::string(name) + ".png"));
+        const picture shown = readpng(contrast + "/" + name + ".png");
+        EXPECT_EQ(golden(name, shown), "");
+        EXPECT_NE(shown.palette, readpng(dir + "/" + name + ".png").palette);
+    }
 }
