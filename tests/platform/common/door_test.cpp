@@ -489,6 +489,44 @@ TEST_F(door, whatIsMadeInASharedFolderIsTheGroups)
 // Root never plays in a folder that belongs to another user: zindrako
 // refuses before it makes anything, and so do the game programs. The owner
 // decides, not the group: a folder of root's with another group is root's.
+TEST_F(door, onlyAnAbsoluteFolderIsThePlayersPrivateOne)
+{
+    // A relative XDG_DATA_HOME or HOME names a folder of wherever the
+    // program happens to start (a class folder, say): it is no private
+    // folder, for the data directory nor for the outbox.
+    const struct {
+        const char *xdg, *home, *folder;
+    } cases[] = {
+        {"/x/share", "/h", "/x/share"},
+        {"x/share", "/h", "/h/.local/share"},
+        {nullptr, "/h", "/h/.local/share"},
+        {"", "/h", "/h/.local/share"},
+        {nullptr, "h", ""},
+        {"x/share", "h", ""},
+        {"", "", ""},
+        {nullptr, nullptr, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.xdg ? c.xdg : "(unset)") << " " << (c.home ? c.home : "(unset)"));
+        for (const auto& [name, value] : {std::pair{"XDG_DATA_HOME", c.xdg}, std::pair{"HOME", c.home}})
+            if (value)
+                setenv(name, value, 1);
+            else
+                unsetenv(name);
+        EXPECT_EQ(door_privatefolder(), c.folder);
+    }
+    // zindrako started in a folder with both relative: no data directory,
+    // and nothing made there.
+    keepprivate("share");
+    setenv("HOME", "home", 1);
+    const std::string start = dir + "/start";
+    ASSERT_EQ(mkdir(start.c_str(), 0700), 0);
+    const runresult r = runbin(start, "zindrako", "Esc");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "zindrako: no data directory: neither XDG_DATA_HOME nor HOME is set\n");
+    EXPECT_EQ(names(start), std::vector<std::string>{});
+}
+
 TEST_F(door, rootPlaysOnlyInItsOwnFolders)
 {
     if (geteuid() != 0)
