@@ -22,9 +22,14 @@ void makedata(const std::string& dir)
             const size_t up = part.rfind('/');
             const std::string parent = up == 0 ? "/" : part.substr(0, up);
             struct stat p, made;
-            if (mkdir(part.c_str(), 0777) == 0 && stat(parent.c_str(), &p) == 0 && door_shared(p.st_mode) &&
-                stat(part.c_str(), &made) == 0)
-                chmod(part.c_str(), (made.st_mode & 07777) | S_IRWXG);
+            if (mkdir(part.c_str(), 0777) != 0 || stat(parent.c_str(), &p) != 0 || !door_shared(p.st_mode))
+                continue;
+            // The folder just made, never what a link put in its place.
+            const int fd = open(part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd >= 0 && fstat(fd, &made) == 0)
+                fchmod(fd, (made.st_mode & 07777) | S_IRWXG);
+            if (fd >= 0)
+                close(fd);
         }
     struct stat st;
     if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || access(dir.c_str(), W_OK | X_OK) != 0)

@@ -251,9 +251,19 @@ int main(int argc, char** argv)
     // reading or writing the player's.
     if (replaying && played != data && setenv("XDG_DATA_HOME", (played + "/.private").c_str(), 1) != 0)
         door_fail("cannot set up the replay's scratch directory " + played + ": " + std::strerror(errno));
-    if (chdir(played.c_str()) != 0)
-        door_fail("cannot use the data directory " + played + ": " + std::strerror(errno));
-    args.insert(args.end(), {"--data", played});
+    // The data directory entered once, by a descriptor, and judged as it was
+    // entered; the program plays in it as its current directory and looks
+    // nothing up again (--data .), so a folder swapped meanwhile is not the
+    // one it plays in.
+    std::string why;
+    const int entered = door_enterfolder(played, why);
+    if (entered > 0)
+        door_fail(why);
+    if (entered < 0)
+        door_fail("cannot use the data directory " + played + ": " + why);
+    if (access(".", W_OK | X_OK) != 0)
+        door_fail("cannot write to the data directory " + played);
+    args.insert(args.end(), {"--data", "."});
     if (command == door_drill && !door.drill)
         args.push_back("--drill");
     if (command == door_challenge && !door.challenge)

@@ -298,6 +298,8 @@ bool take(const option& o, const std::string& v)
         door.lessonas = v;
     else if (name == "--journal")
         door.journals.push_back(value);
+    else if (name == "--data")
+        door.dataas = v;
     if (name != "--data" && name != "--fonts" && name != "--keep") {
         door.passed.push_back(name);
         if (o.how != flag)

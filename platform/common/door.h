@@ -38,6 +38,7 @@ struct door_line {
     std::string player;      // --player NAME
     std::string classword;   // --class WORD
     std::string data;        // --data DIR, absolute; empty: not given
+    std::string dataas;      // --data DIR as typed
     std::string fonts;       // --fonts DIR, absolute; empty: the current directory
     int fullscreen = -1;     // 1 --fullscreen, 0 --window, -1 neither
     std::string scaling;     // --scaling MODE, empty when not given
@@ -103,6 +104,27 @@ std::string door_privatefolder();
 // makes there is made readable and writable by the group as well.
 bool door_shared(unsigned mode);
 
+// Whether the folder whose state is `d` is the player's own: the process
+// user's, reached by no link of another user's (`foreign`), and writable
+// by nobody else (not by its group or everyone, not sticky). Every other
+// folder is hostile ground, where no link is followed (files.cpp).
+struct stat;
+bool door_ownfolder(const struct stat& d, bool foreign);
+
+// Opens the folder `path` (absolute, or from the current directory) part
+// by part, never by a second lookup of the path: each link on the way is
+// followed to its target, and `foreign` tells whether one of them belongs
+// to another user (root's links are the system's), or the current
+// directory was entered so. -1 with errno when it cannot be opened.
+int door_openfolder(const std::string& path, bool& foreign);
+
+// Enters the folder `dir` once, by a descriptor, as the directory a program
+// plays in: opened by door_openfolder, held to root's rule by its owner, and
+// made the current directory, its foreign route remembered for what is
+// opened from there and told to the program run from there. 0; 1 when
+// root's rule refuses it; -1 when it cannot be entered; `why` says why.
+int door_enterfolder(const std::string& dir, std::string& why);
+
 // Root never plays in a directory that belongs to another user: what it
 // made there would be root's, and that user could not replace it. The
 // nearest directory that exists tells whose it is (by its owner, not its
@@ -111,5 +133,6 @@ std::string door_rootrefusal(const std::string& dir);
 
 // The game programs' start: into the directory --data names, when given,
 // after the root rule for the directory played in (status 1 when refused
-// or when the directory cannot be used).
+// or when the directory cannot be used). `--data .`, as zindrako gives it
+// once it has entered the data directory itself, looks nothing up again.
 void door_enter();

@@ -1,11 +1,12 @@
 // Files in the current directory, on POSIX.
 //
 // Every file is reached through its folder, opened first: in a folder that
-// other users may write (a class's shared folder, /tmp) the name is never
-// followed as a symbolic link and nothing is written into a file that has
-// other names, so that nobody who may write the folder can turn a save at
-// another file of the player's. In a folder of the player's own, a link the
-// player made is followed as it always was.
+// is not the player's own (door_ownfolder: a class's shared folder, /tmp,
+// another user's folder or one reached through another user's link) the
+// name is never followed as a symbolic link and nothing is written into a
+// file that has other names, so that nobody who may write the folder can
+// turn a save at another file of the player's. In a folder of the player's
+// own, a link the player made is followed as it always was.
 #include "platform/common/door.h"
 #include "platform/common/internal.h"
 #include "platform/platform.h"
@@ -133,18 +134,13 @@ void sayonce(const std::string& path, const char* what)
     pf_errorln(("zindrako: " + full + " " + what).c_str());
 }
 
-// A folder that users other than its owner may write: writable by its
-// group or by everyone, or sticky (what only a folder that others write
-// needs).
-bool sharedfolder(const struct stat& d) { return (d.st_mode & (S_IWGRP | S_IWOTH | S_ISVTX)) != 0; }
-
 // Where a name is: its folder, open, and its last part in it.
 struct spot {
     int dir = -1;
     std::string path;  // the name as reached, for messages
     std::string base;
-    struct stat dst;  // the folder
-    bool shared = false;
+    struct stat dst;      // the folder
+    bool shared = false;  // not the player's own (door_ownfolder): hostile ground
 };
 
 void leave(spot& s)
@@ -157,23 +153,24 @@ void leave(spot& s)
 // Finds the file `name` stands for. In a folder of the player's own a
 // symbolic link is followed to the end of its chain, which need not exist
 // yet (a link the player made into a folder that fills later), so that a
-// link stays a link; in a shared folder the name is taken as it is, link
+// link stays a link; in any other folder the name is taken as it is, link
 // or not. False when the folder cannot be opened or the chain never ends.
 bool locate(const char* name, spot& s)
 {
     std::string p = name;
+    bool foreign = false;
     for (int hops = 0; hops < 40; hops++) {
         leave(s);
-        do
-            s.dir = ::open(dirof(p).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        while (s.dir < 0 && errno == EINTR);
+        bool route = false;
+        s.dir = door_openfolder(dirof(p), route);
         if (s.dir < 0 || fstat(s.dir, &s.dst) != 0) {
             leave(s);
             return false;
         }
+        foreign = foreign || route;
         s.path = p;
         s.base = baseof(p);
-        s.shared = sharedfolder(s.dst);
+        s.shared = !door_ownfolder(s.dst, foreign);
         struct stat st;
         if (s.shared || fstatat(s.dir, s.base.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode))
             return true;
@@ -209,6 +206,7 @@ int look(const spot& s, struct stat& st)
     if (S_ISREG(st.st_mode))
         return 1;
     sayonce(s.path, kindof(st));
+    errno = S_ISLNK(st.st_mode) ? ELOOP : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     return -1;
 }
 
@@ -541,6 +539,39 @@ int pf_replacefile(const char* name, const void* buf, int32_t n)
     const int r = replaceat(s, static_cast<const uint8_t*>(buf), n);
     leave(s);
     return r;
+}
+
+int pf_startfile(const char* name)
+{
+    spot s;
+    if (!locate(name, s))
+        return -1;
+    int fd;
+    do
+        fd = openat(s.dir, s.base.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    while (fd < 0 && errno == EINTR);
+    if (fd >= 0) {
+        adopt(fd, s.dst);
+    } else if (errno == EEXIST) {
+        int why;
+        fd = openat_reg(s, O_WRONLY, why);
+        struct stat st;
+        // Nothing is emptied that has other names there.
+        bool fit = fd >= 0 && fstat(fd, &st) == 0;
+        if (fit && !single(s, st)) {
+            errno = EMLINK;
+            fit = false;
+        }
+        fit = fit && ftruncate(fd, 0) == 0;
+        if (fd >= 0 && !fit) {
+            why = errno;
+            ::close(fd);
+            fd = -1;
+        }
+        errno = why;
+    }
+    leave(s);
+    return fd;
 }
 
 namespace {

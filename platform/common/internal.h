@@ -90,6 +90,13 @@ int pf_createin(const char* folder, const char* name);
 // Removes what pf_createin made, as a write that failed does.
 void pf_removein(const char* folder, const char* name);
 
+// Opens the file `name`, one named on the command line (--record, --plot,
+// the shots of --shots), to be written afresh: made exclusively where it is
+// missing, else a regular file emptied; in a folder that is not the
+// player's own never through a link and never one with other names. A
+// descriptor for writing, or -1 with errno.
+int pf_startfile(const char* name);
+
 // ---- the outbox (outbox.cpp) ------------------------------------------------
 
 // One line telling how many records wait in the outbox and where, once this

@@ -39,7 +39,11 @@ int writeshotto(FILE* f, const uint8_t* screen)
 }
 }  // namespace
 
-int writeshot(const char* path, const uint8_t* screen) { return writeshotto(std::fopen(path, "wb"), screen); }
+int writeshot(const char* path, const uint8_t* screen)
+{
+    const int fd = pf_startfile(path);
+    return fd >= 0 ? writeshotfd(fd, screen) : -1;
+}
 
 int writeshotfd(int fd, const uint8_t* screen)
 {

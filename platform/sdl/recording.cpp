@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 namespace {
 // A word as the shell reads it back: in single quotes unless it is plain.
@@ -53,8 +54,11 @@ void line(const std::string& token)
 const char* sdl_recordopen(const char* path)
 {
     static std::string why;
-    out = std::fopen(path, "w");
+    const int fd = pf_startfile(path);
+    out = fd >= 0 ? fdopen(fd, "w") : nullptr;
     if (!out) {
+        if (fd >= 0)
+            close(fd);
         why = std::string("Cannot write the recording ") + path + ": " + std::strerror(errno);
         return why.c_str();
     }

@@ -2,6 +2,7 @@
 // whatever one of them plants there, the other's game writes nothing
 // outside the folder, says what it refused, keeps its entry waiting, and
 // saves it at its next start once the folder is sound again.
+#include "quorvel/journal/journal.h"
 #include "tests/reliability/reliability.h"
 #include "tests/support/support.h"
 
@@ -12,6 +13,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 const std::vector<std::string> args = {"--seed", "3", "--date", "2001-03-05"};
@@ -37,10 +39,13 @@ pupil makeb()
     return b;
 }
 
-// The game run as pupil B in `dir`.
-childresult playb(const pupil& b, const std::string& dir, const std::string& script)
+// The game run as pupil B in `dir`, with `more` options.
+childresult playb(const pupil& b, const std::string& dir, const std::string& script,
+                  const std::vector<std::string>& more = {})
 {
-    return runreplay(dir, script, args, [&b] {
+    std::vector<std::string> all = args;
+    all.insert(all.end(), more.begin(), more.end());
+    return runreplay(dir, script, all, [&b] {
         const gid_t groups[] = {pupils};
         setenv("XDG_DATA_HOME", (b.home + "/.local/share").c_str(), 1);
         setenv("HOME", b.home.c_str(), 1);
@@ -49,6 +54,49 @@ childresult playb(const pupil& b, const std::string& dir, const std::string& scr
             access(QUORVEL_BIN_DIR "/quorvel-replay", X_OK) != 0)
             _exit(125);
     });
+}
+
+// bin/PROGRAM run as pupil B in `dir` with `input` on standard input and
+// `env` set beside B's home: its status (125 when B may not run it) and all
+// it said. zindrako runs the replay program in place of the window game.
+childresult runb(const pupil& b, const std::string& dir, const std::string& program,
+                 const std::vector<std::string>& argv, const std::string& input,
+                 const std::vector<std::pair<std::string, std::string>>& env = {})
+{
+    const std::string where = scratchdir(), in = where + "/in", out = where + "/out";
+    chmod(where.c_str(), 0777);
+    writefile(in, input);
+    std::vector<std::string> all = {QUORVEL_BIN_DIR "/" + program};
+    all.insert(all.end(), argv.begin(), argv.end());
+    std::vector<char*> cargv;
+    for (std::string& a : all)
+        cargv.push_back(a.data());
+    cargv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const gid_t groups[] = {pupils};
+        setenv("HOME", b.home.c_str(), 1);
+        setenv("XDG_DATA_HOME", (b.home + "/.local/share").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (b.home + "/.config").c_str(), 1);
+        setenv("ZINDRAKO_PROGRAM", QUORVEL_BIN_DIR "/quorvel-replay", 1);
+        unsetenv("ZINDRAKO_DATA");
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        for (const auto& [name, value] : env)
+            setenv(name.c_str(), value.c_str(), 1);
+        const int i = open(in.c_str(), O_RDONLY), o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        if (i < 0 || o < 0 || dup2(i, 0) < 0 || dup2(o, 1) < 0 || dup2(o, 2) < 0 || chdir(dir.c_str()) != 0)
+            _exit(120);
+        if (setgroups(1, groups) != 0 || setgid(pupilb) != 0 || setuid(pupilb) != 0 || access(cargv[0], X_OK) != 0)
+            _exit(125);
+        execv(cargv[0], cargv.data());
+        _exit(121);
+    }
+    childresult r;
+    r.status = waitreplay(pid, 60000);
+    const std::vector<uint8_t> said = readfile(out);
+    r.out.assign(said.begin(), said.end());
+    return r;
 }
 
 // A folder as the README sets one up, with the fonts in it.
@@ -188,4 +236,130 @@ TEST(shared, aSaveOverAPlantedSetIdFileMakesNoProgramOfBs)
     EXPECT_EQ(st.st_uid, pupilb) << "B's save made a new file";
     EXPECT_EQ(st.st_mode & 07777, 0666u);
     EXPECT_EQ(firstname(readfile(hsc)), "player 0");
+}
+
+namespace {
+// What pupil A sets up to catch B's game: a folder of A's own, which
+// nobody else may write, holding A's links to B's files: the journal's
+// name to B's .bashrc, the score file's to a large file of B's.
+struct trap {
+    std::string folder, large;
+    std::vector<uint8_t> largebytes;
+};
+
+trap settrap(const pupil& b)
+{
+    trap t;
+    t.folder = scratchdir();
+    t.large = b.home + "/thesis.odt";
+    t.largebytes.assign(1100000, 0x5a);
+    writefile(t.large, t.largebytes);
+    chown(t.large.c_str(), pupilb, pupilb);
+    symlink(b.victim.c_str(), (t.folder + "/QUORVEL.CSV").c_str());
+    symlink(t.large.c_str(), (t.folder + "/QUORVEL.HSC").c_str());
+    for (const char* name : {"/QUORVEL.CSV", "/QUORVEL.HSC"})
+        lchown((t.folder + name).c_str(), pupila, pupila);
+    chown(t.folder.c_str(), pupila, pupila);
+    chmod(t.folder.c_str(), 0755);
+    return t;
+}
+
+const std::vector<uint8_t> hello = {'e', 'c', 'h', 'o', ' ', 'h', 'e', 'l', 'l', 'o', '\n'};
+}  // namespace
+
+TEST(shared, aFolderOfAsReachedThroughAsLinkIsNoFolderOfBs)
+{
+    // A's link in the class folder to A's trap: B's game plays there as on
+    // hostile ground, follows none of A's links, and keeps its entry
+    // waiting.
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, to be two pupils";
+    const pupil b = makeb();
+    const trap t = settrap(b);
+    const std::string dir = classfolder(), data = dir + "/7b";
+    symlink(t.folder.c_str(), data.c_str());
+    lchown(data.c_str(), pupila, pupils);
+    const childresult r = playb(b, dir, rightgames(3, 1, nowait), {"--data", data, "--fonts", dir});
+    if (r.status == 125)
+        GTEST_SKIP() << "cannot become another user here";
+    EXPECT_EQ(r.status, 0);
+    const std::string refused = " is a symbolic link in a folder other users may write: it is not followed\n";
+    EXPECT_EQ(waitline(r.out, 1, t.folder + "/QUORVEL.HSC",
+                       "zindrako: " + t.folder + "/QUORVEL.CSV" + refused + "zindrako: " + t.folder + "/QUORVEL.HSC" +
+                           refused),
+              "");
+    EXPECT_EQ(readfile(b.victim), hello);
+    EXPECT_EQ(readfile(t.large), t.largebytes);
+    EXPECT_EQ(names(b.home), std::vector<std::string>({".bashrc", ".local", "thesis.odt"}));
+}
+
+TEST(shared, theFolderZindrakoEntersIsTheOneTheGamePlaysIn)
+{
+    // B's data folder 7b in the class folder is swapped for A's link to
+    // A's trap between zindrako's start and the game's (a program run in
+    // place of the game swaps it, then runs the game): the game plays in
+    // the folder zindrako entered, and never looks the name up again.
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, to be two pupils";
+    const pupil b = makeb();
+    const trap t = settrap(b);
+    const std::string dir = classfolder(), data = dir + "/7b", kept = dir + "/7b.old";
+    ASSERT_EQ(mkdir(data.c_str(), 02770), 0);
+    ASSERT_EQ(chown(data.c_str(), pupilb, pupils), 0);
+    const std::string tools = scratchdir(), swapper = tools + "/swapper";
+    writefile(swapper, "#!/bin/sh\nmv '" + data + "' '" + kept + "' && ln -s '" + t.folder + "' '" + data +
+                           "' || exit 99\nexec '" QUORVEL_BIN_DIR "/quorvel-replay' \"$@\"\n");
+    chmod(swapper.c_str(), 0755);
+    chmod(tools.c_str(), 0755);
+    const childresult r =
+        runb(b, dir, "zindrako", {"--data", data}, rightgames(1, 1, nowait), {{"ZINDRAKO_PROGRAM", swapper}});
+    if (r.status == 125)
+        GTEST_SKIP() << "cannot become another user here";
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out, "zindrako: high scores are kept in " + data + "/QUORVEL.HSC\n");
+    EXPECT_EQ(readfile(b.victim), hello);
+    EXPECT_EQ(readfile(t.large), t.largebytes);
+    EXPECT_EQ(firstname(readfile(kept + "/QUORVEL.HSC")), "player 0");
+    EXPECT_TRUE(exists(kept + "/QUORVEL.CSV"));
+}
+
+TEST(shared, noFileNamedOnTheCommandLineIsWrittenThroughALink)
+{
+    // A plants the name B gives as a link to B's .bashrc: the chart, the
+    // recording, a screenshot of the replay and the class page are each
+    // refused with one line, and B's file stays as it was.
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, to be two pupils";
+    const struct {
+        const char* program;
+        std::vector<std::string> argv;  // after the program; @ for the class folder
+        const char* name;               // what A plants
+        const char* input;
+    } cases[] = {
+        {"quorvel-stats", {"--plot", "@/chart.png"}, "chart.png", ""},
+        {"quorvel-stats", {"class", "--html", "@/class.html"}, "class.html", ""},
+        {"quorvel", {"--record", "@/session.txt"}, "session.txt", ""},
+        {"quorvel-replay", {"--shots", "@"}, "first.png", "shot:first Esc"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.program) + " " + c.name);
+        const pupil b = makeb();
+        const std::string dir = classfolder(), at = dir + "/" + c.name;
+        writefile(dir + "/QUORVEL.CSV", std::string(journalhead));
+        symlink(b.victim.c_str(), at.c_str());
+        lchown(at.c_str(), pupila, pupils);
+        std::vector<std::string> argv;
+        for (const std::string& a : c.argv)
+            argv.push_back(a[0] == '@' ? dir + a.substr(1) : a);
+        const childresult r = runb(b, dir, c.program, argv, c.input);
+        if (r.status == 125)
+            GTEST_SKIP() << "cannot become another user here";
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_EQ(r.out.rfind("zindrako: " + at +
+                                  " is a symbolic link in a folder other users may write: it is not followed\n",
+                              0),
+                  0u)
+            << r.out;
+        EXPECT_EQ(readfile(b.victim), hello);
+    }
 }

@@ -585,3 +585,37 @@ TEST(sharedfolder, screenshotsAreMadeInTheFolderItselfNeverThroughALink)
         EXPECT_EQ(listing(here + "/screenshots").size(), 0u);
     }
 }
+
+TEST(sharedfolder, onlyAFolderOfThePlayersReachedByTheirOwnLinksIsTheirOwn)
+{
+    // A folder of another user's, though nobody else may write it, or one
+    // of the player's reached through another user's link, is hostile
+    // ground: the link at F.DAT is not followed there. Through the player's
+    // own link (or root's, the system's) it is followed as ever.
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, to make another user's folder and link";
+    const struct {
+        uid_t folder, link;  // owners; link 1: reached without a link
+        bool followed;
+    } cases[] = {{65534, 1, false}, {0, 65534, false}, {0, 0, true}, {0, 1, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.folder << " " << c.link);
+        const std::string top = scratchdir(), folder = top + "/folder", victim = scratchdir() + "/victim";
+        writefile(victim, oldbytes);
+        ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+        ASSERT_EQ(symlink(victim.c_str(), (folder + "/F.DAT").c_str()), 0);
+        ASSERT_EQ(chown(folder.c_str(), c.folder, c.folder), 0);
+        std::string via = folder;
+        if (c.link != 1) {
+            via = top + "/via";
+            ASSERT_EQ(symlink(folder.c_str(), via.c_str()), 0);
+            ASSERT_EQ(lchown(via.c_str(), c.link, c.link), 0);
+        }
+        const std::string name = via + "/F.DAT";
+        EXPECT_EQ(pf_replacefile(name.c_str(), newbytes.data(), int32_t(newbytes.size())) == 0, c.followed);
+        EXPECT_EQ(readfile(victim), c.followed ? newbytes : oldbytes);
+        struct stat st;
+        ASSERT_EQ(lstat((folder + "/F.DAT").c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays a link";
+    }
+}
