@@ -151,6 +151,50 @@ describe('scores and journal', () => {
       assert.equal(await next.evaluate(() => Object.keys(localStorage).length), 0, 'the stash is merged and gone');
     }));
 
+  test('a page closed at any moment around Enter at the name prompt keeps its entry, once', () =>
+    inbrowser(async (b) => {
+      const g = h.plan(7, date, 1);
+      const moments = [0, 1, 2, 4, 8, 30, 100, 'idle'];
+      for (const [k, ms] of moments.entries()) {
+        const page = await h.open(b, server.url, `?seed=7&date=${date}`);
+        await h.keys(page, g.toprompt + `"M${k}"`);
+        await page.keyboard.press('Enter');
+        if (ms === 'idle') await h.idle(page);
+        else await new Promise((r) => setTimeout(r, ms));
+        await page.close({ runBeforeUnload: false });
+      }
+      const next = await h.open(b, server.url);
+      const names = h.entries(await h.stored(next, 'QUORVEL.HSC'), 0).map((e) => e.name).sort();
+      assert.deepEqual(names, moments.map((m, k) => 'M' + k).sort());
+      assert.equal(await next.evaluate(() => Object.keys(localStorage).length), 0, 'the stashes are merged and gone');
+    }));
+
+  test('a page closed while its save waits for another tab\'s lock keeps the entry in its stash alone', () =>
+    inbrowser(async (b) => {
+      const g = h.plan(7, date, 1);
+      const page = await h.open(b, server.url, `?seed=7&date=${date}`);
+      await h.keys(page, g.toprompt + '"Wait"');
+      // Another tab holds the lock: the save cannot read or write the
+      // storage, only the stash keeps the entry.
+      const holder = await h.open(b, server.url);
+      await holder.evaluate(() => new Promise((held) => {
+        navigator.locks.request('zindrako-files', () => {
+          held();
+          return new Promise(() => {});
+        });
+      }));
+      await page.keyboard.press('Enter');
+      await new Promise((r) => setTimeout(r, 100));
+      assert.equal(await page.evaluate(() => zindrako.waiting()), false, 'the save waits');
+      await page.close({ runBeforeUnload: false });
+      assert.equal(await holder.evaluate(() => Object.keys(localStorage).length), 1, 'one stash');
+      assert.equal(await h.stored(holder, 'QUORVEL.HSC'), null, 'nothing stored');
+      await holder.close();
+      const next = await h.open(b, server.url);
+      assert.deepEqual(h.entries(await h.stored(next, 'QUORVEL.HSC'), 0).map((e) => e.name), ['Wait']);
+      assert.equal(await next.evaluate(() => Object.keys(localStorage).length), 0, 'the stash is merged and gone');
+    }));
+
   test('"Load scores" merges a native score file entry by entry', () =>
     inbrowser(async (b) => {
       const nat = h.plan(5, date, 1);
@@ -178,6 +222,27 @@ describe('scores and journal', () => {
       // desktop's shows what another copy saved.
       await h.keys(other, '"8"');
       assert.ok((await h.shown(other)).equals(nativescreen('"8"', [], { 'QUORVEL.HSC': hsc })));
+    }));
+
+  test('"Load scores" of a full table keeps all its 200 entries, and once', () =>
+    inbrowser(async (b) => {
+      const full = Buffer.alloc(60200);
+      for (let k = 0; k < 200; k++) {
+        full.write('L' + k, k * 43, 'latin1');
+        full.writeInt32BE(1000 - k, k * 43 + 32);
+      }
+      const file = path.join(h.scratch(), 'QUORVEL.HSC');
+      fs.writeFileSync(file, full);
+      const page = await h.open(b, server.url);
+      const input = await page.$('#scorefile');
+      for (const placed of [200, 0]) {
+        await page.evaluate(() => { document.getElementById('note').textContent = ''; });
+        await input.uploadFile(file);
+        await page.waitForFunction(() => /merged/.test(document.getElementById('note').textContent), { polling: 20 });
+        assert.match(await page.$eval('#note', (e) => e.textContent), new RegExp(`: ${placed} entries merged`));
+        const hsc = await h.stored(page, 'QUORVEL.HSC');
+        assert.ok(hsc.subarray(0, 8600).equals(full.subarray(0, 8600)), 'table 0 as loaded, its last entry too');
+      }
     }));
 });
 

@@ -2,8 +2,10 @@
 // it the keys, and keeps its score file and journal in the browser's storage
 // (IndexedDB), written through after every save and journal line. Two tabs
 // take turns under the browser's lock (navigator.locks) and each save
-// starts from the stored file as it is then; a page closed while a name is
-// typed leaves its score file in localStorage, merged in at the next start.
+// starts from the stored file as it is then. Each save's file waits in
+// localStorage until the storage has it, so that a page closed while a name
+// is typed or at any moment of its save leaves it there, merged in at the
+// next start (an entry held already is not placed again).
 'use strict';
 
 const zindrako = (() => {
@@ -24,6 +26,7 @@ const zindrako = (() => {
   let ended = false;
   let db = null;       // the storage; null when the browser refuses it
   let release = null;  // gives back the lock a save holds
+  let locking = null;  // wakes a save that waits for the lock or the stored file
   let served = null;   // the class's server (class.js), when zindrako serve serves the page
   const written = [];  // the program's output, shown at its end
   // For bench/web.mjs: when the first key wait began and the last picture
@@ -110,6 +113,22 @@ const zindrako = (() => {
     for (let i = 0; i < s.length; i++) b[i] = s.charCodeAt(i);
     return b;
   }
+  // The page's own stash: its score file, while the storage may not have it.
+  const stashkey = stashprefix + Date.now() + '-' + Math.random();
+  function stash(bytes) {
+    try {
+      localStorage.setItem(stashkey, tobase64(bytes));
+      return true;
+    } catch (e) {
+      return false;
+    }
+  }
+  function unstash() {
+    try {
+      localStorage.removeItem(stashkey);
+    } catch (e) {
+    }
+  }
   function stashes() {
     const keys = [];
     try {
@@ -165,9 +184,23 @@ const zindrako = (() => {
         wakeUp();
         return;
       }
+      // A close while the lock or the stored file is awaited wakes the
+      // program at once (onhide): it saves into the page's own file, which
+      // waits in localStorage.
+      let woken = false;
+      locking = () => {
+        woken = true;
+        wakeUp();
+      };
       withlock(() => new Promise((done) => {
+        if (woken) {
+          done();
+          return;
+        }
         release = done;
         getfile(name).then((stored) => {
+          if (woken) return;
+          locking = null;
           if (stored && !unstored) game.FS.writeFile(name, stored);
           wakeUp();
         });
@@ -178,14 +211,13 @@ const zindrako = (() => {
       release = null;
       const bytes = readhere(name);
       if (served && name === 'QUORVEL.HSC') served.saved(bytes, readhere('/session.txt'));
+      // The file waits in localStorage, written at once, until the storage
+      // has it: a page closed meanwhile leaves it there for the next start.
+      const stashed = db && bytes && stash(bytes);
       if (hiding) {
-        // No time for the storage: the file waits in localStorage, which
-        // writes before the page goes.
-        try {
-          if (bytes) localStorage.setItem(stashprefix + Date.now() + '-' + Math.random(), tobase64(bytes));
-        } catch (e) {
-        }
-        if (db && bytes) putfile(name, bytes);
+        // No time for the storage, nor the lock, without which the write
+        // could undo another tab's save: only when the stash failed.
+        if (db && bytes && !stashed) putfile(name, bytes);
         done();
         wakeUp();
         return;
@@ -195,7 +227,8 @@ const zindrako = (() => {
         wakeUp();
         return;
       }
-      putfile(name, bytes).then(() => {
+      putfile(name, bytes).then((ok) => {
+        if (ok && stashed) unstash();
         done();
         wakeUp();
       });
@@ -307,21 +340,30 @@ const zindrako = (() => {
     if (waiting) {
       const w = waiting;
       waiting = null;
-      try {
-        w();
-      } catch (e) {
-        if (!(e instanceof Object && e.name === 'ExitStatus')) throw e;  // the program's end, thrown to stop it
-      }
+      resume(w);
+    }
+  }
+  function resume(w) {
+    try {
+      w();
+    } catch (e) {
+      if (!(e instanceof Object && e.name === 'ExitStatus')) throw e;  // the program's end, thrown to stop it
     }
   }
 
   // Closing the page ends the program as closing the window does: a name
-  // being typed is entered as it stands and saved (into localStorage: there
+  // being typed is entered as it stands and saved, and a save waiting for
+  // the lock or the stored file goes on at once, into localStorage (there
   // is no time left for the storage).
   function onhide() {
     if (!game || ended) return;
     hiding = true;
     game._web_close();
+    if (locking) {
+      const w = locking;
+      locking = null;
+      resume(w);
+    }
     wake();
   }
 
