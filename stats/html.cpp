@@ -159,6 +159,11 @@ svg { width: 100%; max-width: 40em; height: auto; font-size: 14px; }
 svg .grid { stroke: #ccc; stroke-dasharray: 2 3; }
 svg .axis { stroke: #000; }
 section { border-top: 1px solid #999; margin-top: 1.5em; }
+@media screen and (max-width: 40em) {
+  body { margin: 0.5em; }
+  table { display: block; max-width: 100%; overflow-x: auto; }
+  th, td { white-space: nowrap; }
+}
 @page { size: A4; margin: 15mm; }
 @media print {
   body { margin: 0; max-width: none; font-size: 10pt; }

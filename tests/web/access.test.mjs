@@ -1,6 +1,7 @@
 // The page on any device: the on-screen keypad of a touch screen, the keys
 // kept with the game, the picture at large zoom, and the screen as text.
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -62,6 +63,18 @@ const rect = (page, sel) => page.$eval(sel, (e) => {
 const viewport = (page) => page.evaluate(() => ({ w: innerWidth, h: innerHeight,
                                                    scrollh: document.scrollingElement.scrollHeight,
                                                    scrollw: document.scrollingElement.scrollWidth }));
+
+// A page on a phone: no wider than it, its tables (`sel`) inside it, each
+// scrolling inside itself, one at least wider than the phone.
+async function fitsphone(page, sel) {
+  const vp = await viewport(page);
+  assert.ok(vp.scrollw <= vp.w && vp.w === 390, `the page is ${vp.scrollw} wide in ${vp.w}`);
+  const tables = await page.$$eval(sel, (ts) => ts.map((t) => ({
+    inside: t.getBoundingClientRect().right <= innerWidth, scrolls: getComputedStyle(t).overflowX === 'auto',
+    wider: t.scrollWidth > t.clientWidth })));
+  assert.ok(tables.length && tables.every((t) => t.inside && t.scrolls), JSON.stringify(tables));
+  assert.ok(tables.some((t) => t.wider), 'a table wider than the phone, to scroll');
+}
 
 // The screen a native replay of `script` shows at its end, the game
 // started as ?seed=7&date=... starts it.
@@ -188,13 +201,21 @@ describe('large print', () => {
       await page.goto(server.url + 'progress.html');
       await page.waitForFunction(() => !document.getElementById('chart').hidden, { polling: 50 });
       await page.screenshot({ path: path.join(shots, 'phone-progress.png') });
-      const vp = await viewport(page);
-      assert.ok(vp.scrollw <= vp.w, `the page is ${vp.scrollw} wide`);
-      const tables = await page.$$eval('#report pre', (ps) => ps.map((p) => ({
-        inside: p.getBoundingClientRect().right <= innerWidth, scrolls: getComputedStyle(p).overflowX === 'auto',
-        wider: p.scrollWidth > p.clientWidth })));
-      assert.ok(tables.every((t) => t.inside && t.scrolls), JSON.stringify(tables));
-      assert.ok(tables.some((t) => t.wider), 'a table wider than the phone, to scroll');
+      await fitsphone(page, '#report pre');
+    }));
+
+  test('the class report fits a phone: its tables scroll inside themselves', () =>
+    inbrowser(async (b) => {
+      const r = h.nativereplay(h.plan(7, date, 1).script, ['--seed', '7', '--date', date, '--player',
+                                                            'a-pupil-with-a-rather-long-name']);
+      const report = path.join(r.dir, 'report.html');
+      const made = spawnSync(path.join(h.bin, 'zindrako'), ['--data', r.dir, 'class', '--html', report]);
+      assert.equal(made.status, 0, String(made.stderr));
+      const page = await b.newPage();
+      await page.setViewport({ width: 390, height: 844, isMobile: true, hasTouch: true });
+      await page.goto('file://' + report);
+      await page.screenshot({ path: path.join(shots, 'phone-class.png') });
+      await fitsphone(page, 'table');
     }));
 });
 
