@@ -362,4 +362,16 @@ TEST(shared, noFileNamedOnTheCommandLineIsWrittenThroughALink)
             << r.out;
         EXPECT_EQ(readfile(b.victim), hello);
     }
+    // zindrako refuses the recording's link itself, before anything is
+    // made or said.
+    const pupil b = makeb();
+    const std::string dir = classfolder(), at = dir + "/session.txt";
+    symlink(b.victim.c_str(), at.c_str());
+    lchown(at.c_str(), pupila, pupils);
+    const childresult r = runb(b, dir, "zindrako", {"--data", dir, "--record", at}, "Esc");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1),
+              "zindrako: --record " + at +
+                  ": cannot write it: it is a symbolic link in a folder other users may write\n");
+    EXPECT_EQ(readfile(b.victim), hello);
 }
