@@ -375,3 +375,28 @@ TEST(shared, noFileNamedOnTheCommandLineIsWrittenThroughALink)
                   ": cannot write it: it is a symbolic link in a folder other users may write\n");
     EXPECT_EQ(readfile(b.victim), hello);
 }
+
+TEST(shared, aFolderOfBsReachedThroughAsLinkIsHostileGroundToo)
+{
+    // A's link in the class folder leads to a folder of B's own: B's game,
+    // started by zindrako, follows no link there (zindrako tells the game
+    // how it came there), so a link in it reaches none of B's other files.
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, to be two pupils";
+    const pupil b = makeb();
+    const std::string own = b.home + "/game", dir = classfolder(), data = dir + "/7b";
+    ASSERT_EQ(mkdir(own.c_str(), 0700), 0);
+    ASSERT_EQ(symlink(b.victim.c_str(), (own + "/QUORVEL.CSV").c_str()), 0);
+    lchown((own + "/QUORVEL.CSV").c_str(), pupilb, pupilb);
+    chown(own.c_str(), pupilb, pupilb);
+    symlink(own.c_str(), data.c_str());
+    lchown(data.c_str(), pupila, pupils);
+    const childresult r = runb(b, dir, "zindrako", {"--data", data}, rightgames(1, 1, nowait));
+    if (r.status == 125)
+        GTEST_SKIP() << "cannot become another user here";
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out, "zindrako: high scores are kept in " + data + "/QUORVEL.HSC\nzindrako: " + own +
+                         "/QUORVEL.CSV is a symbolic link in a folder other users may write: it is not followed\n");
+    EXPECT_EQ(readfile(b.victim), hello);
+    EXPECT_EQ(firstname(readfile(own + "/QUORVEL.HSC")), "player 0");
+}
