@@ -57,5 +57,6 @@ void challenge()
     gprintf("Points: " + ltos(score) + "\r");
     gprintf("Time: " + ltos(t.ticks) + " ticks\r");
     gprintf("\rPress any key.");
+    showmissed();
     getkey();
 }

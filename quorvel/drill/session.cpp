@@ -12,6 +12,8 @@ tally ask(const std::vector<given>& problems)
     score = 0;
     miss = 0;
     diff2 = 0;
+    coached = true;
+    lastmiss.clear();
     for (size_t n = 0; n < problems.size(); n++) {
         poseproblem(problems[n], int16_t(n + 1 < 32767 ? n + 1 : 32767));
         answer a;
@@ -70,5 +72,6 @@ void drill()
     if (!lessoning)
         gprintf("Problems left to practise: " + ltos(pool - t.cleared) + "\r");
     gprintf("\rPress any key.");
+    showmissed();
     getkey();
 }

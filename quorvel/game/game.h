@@ -65,6 +65,16 @@ std::string rightanswer();
 // written as the problem is (both roots of a quadratic, "2.5 or 3").
 std::string verdicttext(bool right);
 
+// The right answer after a miss, for a player who practises (coached): the
+// problem shown and its answer, "Problem 3: 7 + 8 = 15", "Problem 9: x = 2.5
+// or 3". Drawn in the free rows under the status line (from missedrow) when
+// the answer is judged, it stays through the next problem until that one is
+// answered; the end screen of a way of play shows the last problem's
+// (showmissed) when it was missed.
+std::string missedtext();
+const int16_t missedrow = 110;
+void showmissed();
+
 // Appends the answer just scored to the journal: the problem as it stands
 // (before nextproblem), the text typed, whether it was right and its points.
 void journalanswer(const std::string& typedtext, bool right, int32_t earned);

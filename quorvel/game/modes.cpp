@@ -70,6 +70,8 @@ void beginmode(const gamemode& m)
     miss = 0;
     jourgame.clear();
     jourmode = std::string(1, m.key);
+    coached = pace != 1;  // the six games at their own pace show no answer
+    lastmiss.clear();
 }
 
 std::string pacedovertext()
@@ -86,6 +88,7 @@ void pacedover()
 {
     clr(0);
     gprintf(pacedovertext());
+    showmissed();
     getkey();
 }
 }  // namespace

@@ -109,16 +109,36 @@ std::string statusline()
     return "\r\r\rScore: " + ltos(score) + "      Wrong answers: " + ltos(miss) + "   Difficulty: " + ltos(diff);
 }
 
-std::string verdicttext(bool right)
+namespace {
+// The right answer as the player would type it; both roots of a quadratic.
+std::string answertext()
 {
-    if (right)
-        return "right";
     std::string answer = regneart == 5 ? rtos(t1) : rightanswer();
     if (regneart == 5 && t2 != t1) {
         answer += " or ";
         answer += rtos(t2);
     }
-    return "wrong, the answer is " + answer;
+    return answer;
+}
+}  // namespace
+
+std::string verdicttext(bool right) { return right ? "right" : "wrong, the answer is " + answertext(); }
+
+std::string missedtext()
+{
+    const std::string head = "Problem " + ltos(prob) + ": ";
+    if (regneart == 4 || regneart == 5)
+        return head + "x = " + answertext();
+    return head + problemline() + " = " + answertext();
+}
+
+void showmissed()
+{
+    box(0, missedrow, 319, int16_t(missedrow + 9), 0);
+    if (lastmiss.empty())
+        return;
+    setkoord(0, missedrow);
+    gprintf(lastmiss);
 }
 
 void showproblem()
@@ -236,6 +256,10 @@ answer judgeanswer(std::string svar)
 
     journalanswer(typedtext, right, sadd);
     pf_screentext(-1, -1, verdicttext(right).c_str());
+    if (coached) {
+        lastmiss = right ? "" : missedtext();
+        showmissed();
+    }
     nextproblem();
     return {right, timer, sadd};
 }

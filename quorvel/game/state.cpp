@@ -10,6 +10,8 @@ int16_t heks = 0;
 std::string desc;
 int32_t timer = 0;
 int16_t pace = 1;
+bool coached = false;
+std::string lastmiss;
 
 int32_t teller = 0;
 uint8_t negative = 0;

@@ -49,11 +49,14 @@ std::vector<screentext> gametexts()
     regneart = 5;  // both roots at 2 diff + 1.5
     t1 = t2 = 65535.5;
     out.push_back({"problem", problemline()});
+    t2 = 65534.5;
+    out.push_back({"problem", missedtext()});
     heks = 1;
     for (int16_t k = 0; k <= 3; k++) {
         regneart = k;
-        p1 = p2 = -1;  // FFFFFFFF
+        p1 = p2 = p3 = -1;  // FFFFFFFF
         out.push_back({"problem", problemline()});
+        out.push_back({"problem", missedtext()});
     }
     heks = 0;
     return out;

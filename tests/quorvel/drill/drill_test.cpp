@@ -104,7 +104,8 @@ TEST_F(drillgames, asksThePoolOldestFirstAndEmptiesItAcrossSessions)
     runresult r = drillrun(dir, s);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(golden("drill_problem", readpng(dir + "/drillproblem.png")), "");
-    EXPECT_EQ(golden("drill_summary", readpng(dir + "/drillsummary.png")), "");  // 3 of 5, 1503 points, 18 left
+    EXPECT_EQ(golden("drill_summary", readpng(dir + "/drillsummary.png")),
+              "");  // 3 of 5, 1503 points, 18 left, the fifth's answer
     std::vector<jline> rows = since(dir, before);
     expectasked(rows, {p[0], p[1], p[2], p[3], p[4]});
     const struct {
