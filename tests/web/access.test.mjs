@@ -76,12 +76,13 @@ async function fitsphone(page, sel) {
   assert.ok(tables.some((t) => t.wider), 'a table wider than the phone, to scroll');
 }
 
-// The screen a native replay of `script` shows at its end, the game
-// started as ?seed=7&date=... starts it.
-function nativescreen(script, files = {}) {
-  const r = h.nativereplay(script + ' shot:end Esc Esc', ['--seed', '7', '--date', date], files);
-  return h.pngindexes(path.join(r.dir, 'end.png'));
+// The screenshot a native replay of `script` takes at its end (its PNG's
+// file), the game started as ?seed=7&date=... starts it.
+function nativeshot(script, files = {}, args = []) {
+  const r = h.nativereplay(script + ' shot:end Esc Esc', ['--seed', '7', '--date', date, ...args], files);
+  return path.join(r.dir, 'end.png');
 }
+const nativescreen = (script, files = {}, args = []) => h.pngindexes(nativeshot(script, files, args));
 
 describe('touch', () => {
   test('on a phone the keypad is under the full-width picture, and an easy game is played by its buttons', () =>
@@ -267,5 +268,33 @@ describe('the screen as text', () => {
       }
       assert.match(await tree(page), /^Congratulations, you have entered the hall of fame\.$/m);
       assert.doesNotMatch(await tree(page), /Problem 16/, 'the problem screen has gone');
+    }));
+});
+
+describe('the address', () => {
+  test('?untimed, ?time=xN and ?palette=contrast are the program\'s options', () =>
+    inbrowser(async (b) => {
+      for (const [query, args] of [['untimed', ['--untimed']], ['time=x3', ['--time', 'x3']]]) {
+        const page = await h.open(b, server.url, `?${query}&seed=7&date=${date}`);
+        await h.keys(page, '"1" "1"');
+        assert.ok((await h.shown(page)).equals(nativescreen('"1" "1"', {}, args)), query);
+        assert.ok(!(await h.shown(page)).equals(nativescreen('"1" "1"')), query + ': not the game\'s own clock');
+        await page.close();
+      }
+      // The contrast palette: the same indexes, other colours, as F12 shows.
+      const page = await h.open(b, server.url, `?palette=contrast&seed=7&date=${date}`);
+      await h.keys(page, '"1"');
+      const before = fs.readdirSync(b.downloads);
+      await page.keyboard.press('F12');
+      let shot = null;
+      for (let i = 0; i < 200 && !shot; i++) {
+        shot = fs.readdirSync(b.downloads).find((f) => !before.includes(f) && /^zindrako-[-0-9]+\.png$/.test(f));
+        if (!shot) await new Promise((r) => setTimeout(r, 25));
+      }
+      assert.ok(shot, 'F12 downloads a PNG');
+      await new Promise((r) => setTimeout(r, 100));
+      const bytes = fs.readFileSync(path.join(b.downloads, shot));
+      assert.ok(bytes.equals(fs.readFileSync(nativeshot('"1"', {}, ['--palette', 'contrast']))), 'the contrast palette');
+      assert.ok(!bytes.equals(fs.readFileSync(nativeshot('"1"'))), 'not the standard one');
     }));
 });

@@ -387,8 +387,9 @@ const zindrako = (() => {
     if (params.has('record') || served) args.push('--record', '/session.txt');
     if (params.has('drill')) args.push('--drill');
     if (params.has('challenge')) args.push('--challenge');
+    if (params.has('untimed')) args.push('--untimed');
     if (lesson) args.push('--lesson', '/lessons/' + lesson);
-    for (const k of ['player', 'class'])
+    for (const k of ['player', 'class', 'time', 'palette'])
       if (k === 'player' && served) args.push('--player', served.player);
       else if (params.get(k)) args.push('--' + k, params.get(k));
     return args;
