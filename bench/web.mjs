@@ -81,10 +81,12 @@ const out = [];
   await b.close();
 }
 
-// What the menu's page loads.
+// What the menu's page loads: itself, the scripts and style it names, the
+// program and the font.
 {
-  const files = ['index.html', 'style.css', 'storage.js', 'quorvel.js', 'zindrako.js', 'quorvel.wasm',
-                 'QUORFONT.BMP', 'QUORFONT.BMX'];
+  const html = fs.readFileSync(path.join(h.site, 'index.html'), 'utf8');
+  const named = [...html.matchAll(/(?:src|href)="([\w.-]+\.(?:js|css))"/g)].map((m) => m[1]);
+  const files = ['index.html', ...named, 'quorvel.wasm', 'QUORFONT.BMP', 'QUORFONT.BMX'];
   let raw = 0, gz = 0;
   out.push('Downloads of the game\'s page (bytes, as is / gzip -9):');
   for (const f of files) {
