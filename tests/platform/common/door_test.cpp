@@ -7,12 +7,14 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -389,6 +391,31 @@ TEST_F(door, aRefusedReplayLeavesNoScratchCopy)
     ran = runbin(dir, "quorvel-replay", "Esc", {"--keep"});
     EXPECT_EQ(ran.status, 2);
     EXPECT_EQ(firstline(ran.err), "quorvel-replay: --keep is no option of quorvel-replay") << ran.err;
+
+    // A replay ended by a signal it does not catch (it holds at shot:held)
+    // removes its copy too, and ends by that signal.
+    std::filesystem::remove_all(dir + "/tmp");
+    mkdir((dir + "/tmp").c_str(), 0700);
+    writefile(dir + "/held.script", std::string("shot:held hold"));
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_RDWR);
+        const rlimit nocore = {0, 0};
+        if (null < 0 || dup2(null, 0) < 0 || dup2(null, 2) < 0 || chdir(dir.c_str()) != 0 ||
+            setrlimit(RLIMIT_CORE, &nocore) != 0)
+            _exit(120);
+        execl(QUORVEL_BIN_DIR "/zindrako", "zindrako", "replay", "--shots", dir.c_str(), "held.script", nullptr);
+        _exit(121);
+    }
+    ASSERT_GT(pid, 0);
+    for (int k = 0; k < 2000 && !exists(dir + "/held.png"); k++)
+        usleep(5000);
+    EXPECT_EQ(names(dir + "/tmp").size(), 1u);
+    kill(pid, SIGQUIT);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGQUIT) << status;
+    EXPECT_EQ(names(dir + "/tmp"), std::vector<std::string>{});
 }
 
 // What a pupil can leave in a class folder, a file of 3 GB, a journal grown
