@@ -237,13 +237,16 @@ int pf_lock(const char* name);
 void pf_unlock(int lock);
 
 // The outbox: records that could not be written into the file `name` yet
-// wait in a small file of the player's own beside the default data folder,
-// ${XDG_DATA_HOME:-~/.local/share}/zindrako.outbox, made at its full size
-// ahead of need so that a full disk still takes them (root makes nothing in
-// another user's folder tree), and told of in one line
-// on standard error (and in the window backend's message box) as the
-// program ends. Records are at most 64 bytes, kept for the file's full
-// path; at most 32 wait at once.
+// wait in small files of the player's own beside the default data folder,
+// ${XDG_DATA_HOME:-~/.local/share}/zindrako.outbox (records) and
+// zindrako.outbox.lines (journal lines), made at their full size ahead of
+// need so that a full disk still takes them (root makes nothing in another
+// user's folder tree), and told of in one line on standard error (and in
+// the window backend's message box) as the program ends. Records are at
+// most 64 bytes, kept for the file's full path; at most pf_outboxslots wait
+// at once. Those kept for a file whose folder no longer exists are dropped
+// a month after they came, and told of.
+const int32_t pf_outboxslots = 256;
 // Makes the outbox at its full size where it is missing, ahead of any
 // record, as a game that may save starts; the other procedures make
 // nothing but for a record to keep.
@@ -259,6 +262,15 @@ void pf_outboxdrop(const char* name, const void* rec, int32_t n);
 // (no private folder, the outbox full): told of as lost if the program ends
 // with them.
 void pf_outboxunkept(int32_t n);
+// A line (at most 555 bytes) that could not be appended to the file `name`
+// waits to be appended later: in the outbox (at most 512 lines), or where
+// that cannot take it in memory until the program ends, then told lost.
+void pf_linewait(const char* name, const void* line, int32_t n);
+// Appends the lines that wait for `name`, in the order they came, as
+// pf_appendfile does, each exactly once: one that an earlier try may have
+// appended (a try reported failed, a program killed) is looked for in the
+// file first. 0 when none waits any more.
+int pf_linessend(const char* name, const char* head, const char* mend = nullptr);
 
 // The full path of the file `name` of the current directory, for messages.
 // The text lasts until the next call.

@@ -3,6 +3,7 @@
 #include "quorvel/drill/drill.h"
 #include "quorvel/game/state.h"
 #include "quorvel/hiscore/hiscore.h"
+#include "quorvel/journal/journal.h"
 #include "quorvel/shell/shell.h"
 #include "units/vga/vga.h"
 
@@ -31,6 +32,7 @@ void Quorvel()
         pf_exit(1);
     }
     whoplays(givenplayer);
+    jstart();
     pace = pf_pace();
     if (!drilling && !challenging && pace == 1)
         loadhi();  // a drill, a challenge and a game at another pace never open the score file

@@ -51,8 +51,7 @@ void pf_showncolour(uint8_t i, uint8_t rgb[3]);
 // closed, or the replay's Close.
 void pf_askquit();
 
-// Whether a request to end has come (held off or not): a wait that could
-// last (another copy's lock) gives up on it.
+// Whether a request to end has come (held off or not).
 bool pf_quitasked();
 
 // Asked by the key waits before they wait: 0 when no request came; 1 when

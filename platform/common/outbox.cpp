@@ -3,29 +3,50 @@
 // file), kept in the player's private data folder until a later save
 // writes them.
 //
-// The file ${XDG_DATA_HOME:-~/.local/share}/zindrako.outbox, mode 0600 (beside
-// the default data folder, not in it: that may be a link to a class's), is
-// made at its full size when a game starts (or a record first goes in),
-// every later write going into space it holds already, so that a disk that
-// has filled up since can still take a record; reading it makes nothing. It is 32 slots of 512 bytes:
+// Two files in ${XDG_DATA_HOME:-~/.local/share} (beside the default data
+// folder, not in it: that may be a link to a class's), mode 0600, each made
+// at its full size when a game starts (or a record first goes in), every
+// later write going into space it holds already, so that a disk that has
+// filled up since can still take a record; reading them makes nothing.
+//
+// zindrako.outbox, score entries: 256 slots of 512 bytes (earlier versions
+// made 32, which are read as they are and grown):
 //
 //   byte 0        'W' for a record that waits; anything else is a free slot
 //   byte 1        the record's length, at most 64
 //   bytes 2-3     the length of the file's full path, at most 440, high byte first
 //   bytes 4-67    the record
 //   bytes 68-507  the full path of the file it is for
+//   bytes 500-507 where the path leaves them free: when the record came
+//                 (seconds since 1970, high byte first), 0 when not known
 //   bytes 508-511 FNV-1a (32 bits, high byte first) of bytes 0-507
 //
-// A slot whose sum does not agree (one a crash cut short) is free. Each
-// slot is written with one write and flushed; the file is locked (flock)
-// while it is read or written.
+// zindrako.outbox.lines, journal lines: 512 slots of 1024 bytes:
+//
+//   byte 0         'W' for a line that waits; anything else is a free slot
+//   bytes 1-2      the line's length, at most 555
+//   bytes 3-4      the length of the file's full path, at most 440
+//   bytes 5-12     when the line came, as above
+//   bytes 13-20    1 + the file's length just before the last try to
+//                  append the line, 0 before any try
+//   bytes 21-24    its number in the order the lines came
+//   bytes 25-464   the path
+//   bytes 465-1019 the line
+//   bytes 1020-1023 FNV-1a of bytes 0-1019
+//
+// Numbers are high byte first. A slot whose sum does not agree (one a
+// crash cut short) is free. Each slot is written with one write and
+// flushed; a file is locked (flock) while it is read or written, a send of
+// lines from its first look to its last write.
 #include "platform/common/door.h"
 #include "platform/common/internal.h"
 #include "platform/platform.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <string>
 #include <sys/file.h>
@@ -34,18 +55,58 @@
 #include <vector>
 
 namespace {
-const int32_t slots = 32, slotsize = 512, recmax = 64, pathmax = 440;
-const int oreclen = 1, opathlen = 2, orec = 4, opath = 68, osum = 508;
-
-struct slot {
-    uint8_t b[slotsize];
+// Where the fields of a box's slots lie.
+struct layout {
+    const char* file;
+    int32_t slots, size;
+    int lenbytes;  // bytes of the record's length, from byte 1; the path's length follows
+    int orec, recmax, opath, pathmax, otime, otried, oseq, osum;
 };
+const layout entrybox = {"zindrako.outbox", pf_outboxslots, 512, 1, 4, 64, 68, 440, 500, -1, -1, 508};
+const layout linebox = {"zindrako.outbox.lines", 512, 1024, 2, 465, 555, 25, 440, 5, 13, 21, 1020};
 
-// What is known of the outbox since this run first used it.
-bool used = false;
-int32_t waiting = 0;
-int32_t unkept = 0;                // records the caller holds that the outbox could not take
-std::vector<std::string> targets;  // the files its records are for
+// A record that waits for a folder that no longer exists is dropped this
+// long after it came: the folder of a network share or a stick that is
+// away for a day comes back; one gone for a month does not.
+const int64_t gonesecs = 30 * 24 * 3600;
+
+// What is known of a box since this run first used it, for the line at
+// the end.
+struct seen {
+    bool used = false;
+    int32_t waiting = 0;
+    std::vector<std::string> targets;  // the files its records are for
+    std::vector<std::string> dropped;  // the lines telling of records dropped
+};
+seen entriesseen, linesseen;
+int32_t unkept = 0;  // entries the caller holds that the outbox could not take
+
+// Lines that could not go into the box (no private folder, the box full)
+// wait here until they are appended or the program ends; beyond `heldmax`
+// they are lost, and counted.
+struct heldline {
+    std::string path, line;
+    int64_t tried;  // as in a slot
+};
+std::vector<heldline> held;
+const size_t heldmax = 4096;
+int32_t lineslost = 0;
+
+seen& seenof(const layout& l) { return &l == &entrybox ? entriesseen : linesseen; }
+
+uint64_t getn(const uint8_t* p, int n)
+{
+    uint64_t v = 0;
+    for (int k = 0; k < n; k++)
+        v = v << 8 | p[k];
+    return v;
+}
+
+void putn(uint8_t* p, int n, uint64_t v)
+{
+    for (int k = n - 1; k >= 0; k--, v >>= 8)
+        p[k] = uint8_t(v);
+}
 
 uint32_t fnv(const uint8_t* p, int n)
 {
@@ -55,191 +116,444 @@ uint32_t fnv(const uint8_t* p, int n)
     return h;
 }
 
-bool valid(const slot& s)
+int32_t reclen(const layout& l, const uint8_t* s) { return int32_t(getn(s + 1, l.lenbytes)); }
+
+int32_t pathlen(const layout& l, const uint8_t* s) { return int32_t(getn(s + 1 + l.lenbytes, 2)); }
+
+bool valid(const layout& l, const uint8_t* s)
 {
-    const uint32_t sum = uint32_t(s.b[osum]) << 24 | uint32_t(s.b[osum + 1]) << 16 | uint32_t(s.b[osum + 2]) << 8 |
-                         uint32_t(s.b[osum + 3]);
-    const int pathlen = s.b[opathlen] << 8 | s.b[opathlen + 1];
-    return s.b[0] == 'W' && s.b[oreclen] <= recmax && pathlen <= pathmax && sum == fnv(s.b, osum);
+    return s[0] == 'W' && reclen(l, s) <= l.recmax && pathlen(l, s) <= l.pathmax &&
+           getn(s + l.osum, 4) == fnv(s, l.osum);
 }
 
-std::string pathof(const slot& s)
+std::string pathof(const layout& l, const uint8_t* s)
 {
-    return std::string(reinterpret_cast<const char*>(s.b + opath), size_t(s.b[opathlen] << 8 | s.b[opathlen + 1]));
+    return std::string(reinterpret_cast<const char*>(s + l.opath), size_t(pathlen(l, s)));
 }
 
-std::string boxname()
+std::string recof(const layout& l, const uint8_t* s)
+{
+    return std::string(reinterpret_cast<const char*>(s + l.orec), size_t(reclen(l, s)));
+}
+
+// Whether the slot has room for its time: the entries' slots have it only
+// where the path ends before it.
+bool timed(const layout& l, const uint8_t* s) { return l.otime >= l.opath + pathlen(l, s) || l.otime < l.opath; }
+
+int64_t timeof(const layout& l, const uint8_t* s) { return timed(l, s) ? int64_t(getn(s + l.otime, 8)) : 0; }
+
+void seal(const layout& l, uint8_t* s) { putn(s + l.osum, 4, fnv(s, l.osum)); }
+
+std::string boxname(const layout& l)
 {
     const std::string base = door_privatefolder();
-    return base.empty() ? "" : base + "/zindrako.outbox";
+    return base.empty() ? "" : base + "/" + l.file;
 }
 
-// The outbox, open and locked; -1 when there is none to be had. With
-// `make` it is made where missing, with the folders above it (0700), and
-// brought to its full size where it is shorter; without, a missing one is
-// left missing and nothing is made. Root makes and writes nothing in a
-// folder tree of another user's. `usable` is how many slots it holds.
-int openbox(int32_t& usable, bool make)
+std::string dirof(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos || slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A box, open and locked, its slots read into `img`.
+struct box {
+    const layout& l;
+    int fd = -1;
+    std::vector<uint8_t> img;
+    int32_t usable = 0;
+
+    explicit box(const layout& lay) : l(lay) {}
+    ~box()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+    uint8_t* slot(int32_t k) { return img.data() + size_t(k) * size_t(l.size); }
+    // Writes slot k as it stands in img, flushed unless `later` (a batch
+    // flushes once, with flush()).
+    bool write(int32_t k, bool later = false)
+    {
+        if (pwrite(fd, slot(k), size_t(l.size), off_t(k) * l.size) != l.size)
+            return false;
+        return later || fdatasync(fd) == 0;
+    }
+    bool flush() { return fdatasync(fd) == 0; }
+    void free(int32_t k, bool later = false)
+    {
+        std::memset(slot(k), 0, size_t(l.size));
+        write(k, later);
+    }
+};
+
+// Opens the box; false when there is none to be had. With `make` it is
+// made where missing, with the folders above it (0700), and brought to its
+// full size where it is shorter; without, a missing one is left missing and
+// nothing is made. Root makes and writes nothing in a folder tree of
+// another user's.
+bool openbox(box& b, bool make)
 {
     const std::string base = door_privatefolder();
     if (base.empty() || !door_rootrefusal(base).empty())
-        return -1;
+        return false;
     if (make) {
         for (size_t at = base.find('/', 1); at != std::string::npos; at = base.find('/', at + 1))
             mkdir(base.substr(0, at).c_str(), 0700);
         mkdir(base.c_str(), 0700);
     }
-    const int fd = open(boxname().c_str(), O_RDWR | (make ? O_CREAT : 0) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return -1;
+    b.fd = open(boxname(b.l).c_str(), O_RDWR | (make ? O_CREAT : 0) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (b.fd < 0)
+        return false;
     struct stat st;
-    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == geteuid();
+    bool ok = fstat(b.fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == geteuid();
     // Another copy of the player's holds it for a moment at most.
     bool locked = false;
     for (int k = 0; ok && k < 200 && !locked; k++) {
-        locked = flock(fd, LOCK_EX | LOCK_NB) == 0;
+        locked = flock(b.fd, LOCK_EX | LOCK_NB) == 0;
         if (!locked)
             pf_sleepus(10000);
     }
     if (!ok || !locked) {
-        close(fd);
-        return -1;
+        close(b.fd);
+        b.fd = -1;
+        return false;
     }
-    if (make && st.st_size < slots * slotsize) {
-        static const slot empty = {};
-        for (int32_t k = int32_t(st.st_size / slotsize); k < slots; k++)
-            if (pwrite(fd, empty.b, slotsize, off_t(k) * slotsize) != slotsize)
-                break;
-        fsync(fd);
-        fstat(fd, &st);
+    const off_t full = off_t(b.l.slots) * b.l.size;
+    if (make && st.st_size < full) {
+        // Whole slots of zeros, the blocks taken now.
+        if (posix_fallocate(b.fd, 0, full) != 0) {
+            const std::vector<uint8_t> empty(size_t(b.l.size), 0);
+            for (off_t at = st.st_size / b.l.size * b.l.size; at < full; at += b.l.size)
+                if (pwrite(b.fd, empty.data(), empty.size(), at) != b.l.size)
+                    break;
+        }
+        fsync(b.fd);
+        fstat(b.fd, &st);
     }
-    usable = int32_t(st.st_size / slotsize);
-    if (usable > slots)
-        usable = slots;
-    return fd;
-}
-
-bool readslot(int fd, int32_t k, slot& s) { return pread(fd, s.b, slotsize, off_t(k) * slotsize) == slotsize; }
-
-bool writeslot(int fd, int32_t k, const slot& s)
-{
-    return pwrite(fd, s.b, slotsize, off_t(k) * slotsize) == slotsize && fdatasync(fd) == 0;
+    b.usable = int32_t(std::min<off_t>(st.st_size, full) / b.l.size);
+    b.img.assign(size_t(b.usable) * size_t(b.l.size), 0);
+    const ssize_t got = pread(b.fd, b.img.data(), b.img.size(), 0);
+    if (got < 0)
+        b.img.assign(b.img.size(), 0);
+    return true;
 }
 
 // Counts what waits, for the line at the end.
-void tally(int fd, int32_t usable)
+void tally(box& b)
 {
-    used = true;
-    waiting = 0;
-    targets.clear();
-    slot s;
-    for (int32_t k = 0; k < usable; k++)
-        if (readslot(fd, k, s) && valid(s)) {
-            waiting++;
-            const std::string p = pathof(s);
-            bool known = false;
-            for (const std::string& t : targets)
-                known = known || t == p;
-            if (!known)
-                targets.push_back(p);
+    seen& s = seenof(b.l);
+    s.used = true;
+    s.waiting = 0;
+    s.targets.clear();
+    for (int32_t k = 0; k < b.usable; k++)
+        if (valid(b.l, b.slot(k))) {
+            s.waiting++;
+            const std::string p = pathof(b.l, b.slot(k));
+            if (std::find(s.targets.begin(), s.targets.end(), p) == s.targets.end())
+                s.targets.push_back(p);
         }
 }
 
-std::string fullname(const char* name) { return pf_fullpath(name); }
-}  // namespace
-
-int pf_outboxput(const char* name, const void* rec, int32_t n)
+std::string day(int64_t t)
 {
-    const std::string path = fullname(name);
-    if (n < 0 || n > recmax || path.size() > size_t(pathmax))
-        return -1;
-    int32_t usable;
-    const int fd = openbox(usable, true);
-    if (fd < 0)
-        return -1;
-    int r = -1;
-    slot s;
-    for (int32_t k = 0; k < usable && r != 0; k++) {
-        if (!readslot(fd, k, s) || valid(s))
+    const time_t tt = time_t(t);
+    struct tm d;
+    char text[16];
+    if (!localtime_r(&tt, &d) || strftime(text, sizeof text, "%Y-%m-%d", &d) == 0)
+        return "?";
+    return text;
+}
+
+// Frees the slots of records whose folder no longer exists, once they have
+// waited `gonesecs`; one whose time is not known (an earlier version's) is
+// given the present as its time when its folder is first found missing.
+void expire(box& b)
+{
+    const int64_t now = int64_t(time(nullptr));
+    std::vector<std::string> gone, there;
+    struct drop {
+        std::string path;
+        int32_t n;
+        int64_t since;
+    };
+    std::vector<drop> drops;
+    for (int32_t k = 0; k < b.usable; k++) {
+        uint8_t* s = b.slot(k);
+        if (!valid(b.l, s))
             continue;
-        slot w = {};
-        w.b[0] = 'W';
-        w.b[oreclen] = uint8_t(n);
-        w.b[opathlen] = uint8_t(path.size() >> 8);
-        w.b[opathlen + 1] = uint8_t(path.size());
-        std::memcpy(w.b + orec, rec, size_t(n));
-        std::memcpy(w.b + opath, path.data(), path.size());
-        const uint32_t sum = fnv(w.b, osum);
-        for (int j = 0; j < 4; j++)
-            w.b[osum + j] = uint8_t(sum >> (24 - 8 * j));
-        if (writeslot(fd, k, w))
-            r = 0;
+        const std::string path = pathof(b.l, s), folder = dirof(path);
+        bool missing = std::find(gone.begin(), gone.end(), folder) != gone.end();
+        if (!missing && std::find(there.begin(), there.end(), folder) == there.end()) {
+            struct stat st;
+            missing = stat(folder.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
+            (missing ? gone : there).push_back(folder);
+        }
+        if (!missing)
+            continue;
+        const int64_t t = timeof(b.l, s);
+        if (t == 0 && timed(b.l, s)) {
+            putn(s + b.l.otime, 8, uint64_t(now));
+            seal(b.l, s);
+            b.write(k);
+        } else if (t > 0 && now - t >= gonesecs) {
+            auto d = std::find_if(drops.begin(), drops.end(), [&](const drop& x) { return x.path == path; });
+            if (d == drops.end())
+                drops.push_back({path, 1, t});
+            else
+                d->n++, d->since = std::min(d->since, t);
+            b.free(k);
+        }
     }
-    tally(fd, usable);
-    close(fd);
+    const bool lines = &b.l == &linebox;
+    for (const drop& d : drops)
+        seenof(b.l).dropped.push_back(
+            "zindrako: " + std::to_string(d.n) +
+            (lines ? (d.n == 1 ? " journal line" : " journal lines") : (d.n == 1 ? " entry" : " entries")) +
+            " that waited in " + boxname(b.l) + " since " + day(d.since) + " for " + d.path +
+            ", whose folder no longer exists, " + (d.n == 1 ? "is" : "are") + " dropped");
+}
+
+std::string fullname(const char* name) { return pf_fullpath(name); }
+
+// Keeps the record in a free slot of the box; 0 when it is on the disk.
+int put(const layout& l, const std::string& path, const void* rec, int32_t n)
+{
+    if (n < 0 || n > l.recmax || path.size() > size_t(l.pathmax))
+        return -1;
+    box b(l);
+    if (!openbox(b, true))
+        return -1;
+    expire(b);
+    uint32_t seq = 0;
+    if (l.oseq >= 0)
+        for (int32_t k = 0; k < b.usable; k++)
+            if (valid(l, b.slot(k)))
+                seq = std::max(seq, uint32_t(getn(b.slot(k) + l.oseq, 4)) + 1);
+    int r = -1;
+    for (int32_t k = 0; k < b.usable && r != 0; k++) {
+        uint8_t* s = b.slot(k);
+        if (valid(l, s))
+            continue;
+        std::memset(s, 0, size_t(l.size));
+        s[0] = 'W';
+        putn(s + 1, l.lenbytes, uint64_t(n));
+        putn(s + 1 + l.lenbytes, 2, path.size());
+        std::memcpy(s + l.orec, rec, size_t(n));
+        std::memcpy(s + l.opath, path.data(), path.size());
+        if (timed(l, s))
+            putn(s + l.otime, 8, uint64_t(time(nullptr)));
+        if (l.oseq >= 0)
+            putn(s + l.oseq, 4, seq);
+        seal(l, s);
+        if (b.write(k))
+            r = 0;
+        else
+            std::memset(s, 0, size_t(l.size));
+    }
+    tally(b);
     return r;
 }
+
+// Whether `line` stands whole in the open file at `from` or a little after
+// it, at the start of a line: where an append of it that was reported
+// failed (or never reported, the program killed) may have put it.
+bool appended(int fd, int64_t from, const std::string& line)
+{
+    const int64_t window = 1 << 20;
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0 || from < 0 || from >= st.st_size)
+        return false;
+    const int64_t start = from > 0 ? from - 1 : 0;
+    std::string text(size_t(std::min<int64_t>(st.st_size - start, window + int64_t(line.size()) + 1)), '\0');
+    const ssize_t got = pread(fd, text.data(), text.size(), off_t(start));
+    if (got <= 0)
+        return false;
+    text.resize(size_t(got));
+    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+        if ((at == 0 && start == 0) || (at > 0 && text[at - 1] == '\n'))
+            return true;
+    return false;
+}
+}  // namespace
+
+int pf_outboxput(const char* name, const void* rec, int32_t n) { return put(entrybox, fullname(name), rec, n); }
 
 int32_t pf_outboxget(const char* name, void* recs, int32_t size, int32_t max)
 {
     const std::string path = fullname(name);
-    int32_t usable;
-    const int fd = openbox(usable, false);
-    if (fd < 0)
+    box b(entrybox);
+    if (!openbox(b, false))
         return 0;
     int32_t got = 0;
-    slot s;
-    for (int32_t k = 0; k < usable && got < max; k++)
-        if (readslot(fd, k, s) && valid(s) && s.b[oreclen] == size && pathof(s) == path)
-            std::memcpy(static_cast<uint8_t*>(recs) + got++ * size, s.b + orec, size_t(size));
-    tally(fd, usable);
-    close(fd);
+    for (int32_t k = 0; k < b.usable && got < max; k++) {
+        const uint8_t* s = b.slot(k);
+        if (valid(b.l, s) && reclen(b.l, s) == size && pathof(b.l, s) == path)
+            std::memcpy(static_cast<uint8_t*>(recs) + got++ * size, s + b.l.orec, size_t(size));
+    }
+    tally(b);
     return got;
 }
 
 void pf_outboxdrop(const char* name, const void* rec, int32_t n)
 {
     const std::string path = fullname(name);
-    int32_t usable;
-    const int fd = openbox(usable, false);
-    if (fd < 0)
+    box b(entrybox);
+    if (!openbox(b, false))
         return;
-    slot s;
-    for (int32_t k = 0; k < usable; k++)
-        if (readslot(fd, k, s) && valid(s) && s.b[oreclen] == n && pathof(s) == path &&
-            std::memcmp(s.b + orec, rec, size_t(n)) == 0) {
-            static const slot empty = {};
-            writeslot(fd, k, empty);
+    for (int32_t k = 0; k < b.usable; k++) {
+        const uint8_t* s = b.slot(k);
+        if (valid(b.l, s) && reclen(b.l, s) == n && pathof(b.l, s) == path &&
+            std::memcmp(s + b.l.orec, rec, size_t(n)) == 0) {
+            b.free(k);
             break;
         }
-    tally(fd, usable);
-    close(fd);
+    }
+    tally(b);
 }
 
 void pf_outboxreserve()
 {
-    int32_t usable;
-    const int fd = openbox(usable, true);
-    if (fd >= 0)
-        close(fd);
+    for (const layout* l : {&entrybox, &linebox}) {
+        box b(*l);
+        if (openbox(b, true))
+            expire(b);
+    }
 }
 
 void pf_outboxunkept(int32_t n) { unkept = n; }
 
+void pf_linewait(const char* name, const void* line, int32_t n)
+{
+    const std::string path = fullname(name);
+    if (put(linebox, path, line, n) == 0)
+        return;
+    if (held.size() < heldmax)
+        held.push_back({path, std::string(static_cast<const char*>(line), size_t(n)), 0});
+    else
+        lineslost++;
+}
+
+int pf_linessend(const char* name, const char* head, const char* mend)
+{
+    const std::string path = fullname(name);
+    box b(linebox);
+    const bool boxed = openbox(b, false);
+    std::vector<int32_t> slots;
+    for (int32_t k = 0; k < b.usable; k++)
+        if (valid(linebox, b.slot(k)) && pathof(linebox, b.slot(k)) == path)
+            slots.push_back(k);
+    std::sort(slots.begin(), slots.end(), [&b](int32_t x, int32_t y) {
+        return getn(b.slot(x) + linebox.oseq, 4) < getn(b.slot(y) + linebox.oseq, 4);
+    });
+    std::vector<size_t> mine;
+    for (size_t k = 0; k < held.size(); k++)
+        if (held[k].path == path)
+            mine.push_back(k);
+    if (slots.empty() && mine.empty()) {
+        if (boxed)
+            tally(b);
+        return 0;
+    }
+
+    // A line an earlier try may have appended after all is looked for
+    // where that try began; one found there is not appended again. A file
+    // that is there but cannot be read (a link in a shared folder) is not
+    // appended to either: where the try began would not be known.
+    const int journal = pf_open(name, pf_read);
+    if (journal < 0 && errno != ENOENT) {
+        if (boxed)
+            tally(b);
+        return -1;
+    }
+    std::vector<int32_t> tosend;
+    for (int32_t k : slots) {
+        const uint64_t tried = getn(b.slot(k) + linebox.otried, 8);
+        if (tried > 0 && appended(journal, int64_t(tried - 1), recof(linebox, b.slot(k))))
+            b.free(k, true);
+        else
+            tosend.push_back(k);
+    }
+    std::vector<size_t> heldsend;
+    for (size_t k : mine)
+        if (!(held[k].tried > 0 && appended(journal, held[k].tried - 1, held[k].line)))
+            heldsend.push_back(k);
+    struct stat st;
+    const int64_t before = journal >= 0 && fstat(journal, &st) == 0 ? int64_t(st.st_size) : 0;
+    if (journal >= 0)
+        pf_close(journal);
+
+    // The try is marked before it is made.
+    std::string bytes;
+    for (int32_t k : tosend) {
+        uint8_t* s = b.slot(k);
+        putn(s + linebox.otried, 8, uint64_t(before + 1));
+        seal(linebox, s);
+        b.write(k, true);
+        bytes += recof(linebox, s);
+    }
+    if (boxed)
+        b.flush();
+    for (size_t k : heldsend) {
+        held[k].tried = before + 1;
+        bytes += held[k].line;
+    }
+    const bool sent = bytes.empty() || pf_appendfile(name, bytes.data(), int32_t(bytes.size()), head, mend) == 0;
+    if (sent) {
+        for (int32_t k : tosend)
+            b.free(k, true);
+        if (boxed)
+            b.flush();
+        for (size_t k = mine.size(); k-- > 0;)
+            held.erase(held.begin() + std::ptrdiff_t(mine[k]));
+    }
+    if (boxed)
+        tally(b);
+    return sent ? 0 : -1;
+}
+
 std::string pf_outboxline()
 {
-    std::string lost;
+    std::string said;
+    auto add = [&said](const std::string& line) {
+        if (!line.empty())
+            said += (said.empty() ? "" : "\n") + line;
+    };
+    for (const seen* s : {&entriesseen, &linesseen})
+        for (const std::string& d : s->dropped)
+            add(d);
     if (unkept > 0)
-        lost = "zindrako: " + std::to_string(unkept) + (unkept == 1 ? " entry" : " entries") +
-               " could not be saved, nor kept in " + (boxname().empty() ? "an outbox (no HOME)" : boxname()) + ": " +
-               (unkept == 1 ? "it is" : "they are") + " lost";
-    if (!used || waiting == 0)
-        return lost;
-    if (!lost.empty())
-        lost += "\n";
-    std::string line = lost + "zindrako: " + std::to_string(waiting) +
-                       (waiting == 1 ? " entry waits" : " entries wait") + " in " + boxname() + " to be saved in ";
-    for (size_t k = 0; k < targets.size(); k++)
-        line += (k ? ", " : "") + targets[k];
-    return line + ", which could not be written: the next game saves " + (waiting == 1 ? "it" : "them");
+        add("zindrako: " + std::to_string(unkept) + (unkept == 1 ? " entry" : " entries") +
+            " could not be saved, nor kept in " +
+            (boxname(entrybox).empty() ? "an outbox (no HOME)" : boxname(entrybox)) + ": " +
+            (unkept == 1 ? "it is" : "they are") + " lost");
+    if (entriesseen.used && entriesseen.waiting > 0) {
+        const int32_t n = entriesseen.waiting;
+        std::string line = "zindrako: " + std::to_string(n) + (n == 1 ? " entry waits" : " entries wait") + " in " +
+                           boxname(entrybox) + " to be saved in ";
+        for (size_t k = 0; k < entriesseen.targets.size(); k++)
+            line += (k ? ", " : "") + entriesseen.targets[k];
+        add(line + ", which could not be written: the next game saves " + (n == 1 ? "it" : "them"));
+    }
+    const int32_t lost = int32_t(held.size()) + lineslost;
+    if (lost > 0) {
+        std::vector<std::string> files;
+        for (const heldline& h : held)
+            if (std::find(files.begin(), files.end(), h.path) == files.end())
+                files.push_back(h.path);
+        std::string line = "zindrako: " + std::to_string(lost) + (lost == 1 ? " journal line" : " journal lines") +
+                           " could not be written";
+        for (size_t k = 0; k < files.size(); k++)
+            line += (k ? ", " : " to ") + files[k];
+        add(line + ", nor kept in " + (boxname(linebox).empty() ? "an outbox (no HOME)" : boxname(linebox)) + ": " +
+            (lost == 1 ? "it is" : "they are") + " lost");
+    }
+    if (linesseen.used && linesseen.waiting > 0) {
+        const int32_t n = linesseen.waiting;
+        std::string line = "zindrako: " + std::to_string(n) + (n == 1 ? " journal line waits" : " journal lines wait") +
+                           " in " + boxname(linebox) + " to be written to ";
+        for (size_t k = 0; k < linesseen.targets.size(); k++)
+            line += (k ? ", " : "") + linesseen.targets[k];
+        add(line + ", which could not be written: the next game writes " + (n == 1 ? "it" : "them"));
+    }
+    return said;
 }

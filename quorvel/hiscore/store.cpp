@@ -179,8 +179,8 @@ uint8_t* readnow()
 // this copy that the outbox could not take.
 std::vector<newentry> waiting()
 {
-    std::vector<uint8_t> recs(size_t(32 * recsize));
-    const int32_t n = pf_outboxget(hifile, recs.data(), recsize, 32);
+    std::vector<uint8_t> recs(size_t(pf_outboxslots * recsize));
+    const int32_t n = pf_outboxget(hifile, recs.data(), recsize, pf_outboxslots);
     std::vector<newentry> v;
     for (int32_t k = 0; k < n; k++) {
         newentry e;

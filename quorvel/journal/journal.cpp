@@ -124,8 +124,19 @@ void whoplays(const std::string& given)
         jourplayer = playername(pf_loginname());
 }
 
+// A line that cannot be appended (the journal a link or hard-linked in a
+// shared folder, not writable, a full disk) waits in the outbox, after
+// those that wait already: none is appended before them.
 void jwrite(const jline& l)
 {
     const std::string row = jrow(l);
-    pf_appendfile(journalname, row.data(), int32_t(row.size()), journalhead, journalmend);
+    if (pf_linessend(journalname, journalhead, journalmend) != 0 ||
+        pf_appendfile(journalname, row.data(), int32_t(row.size()), journalhead, journalmend) != 0)
+        pf_linewait(journalname, row.data(), int32_t(row.size()));
+}
+
+void jstart()
+{
+    pf_outboxreserve();
+    pf_linessend(journalname, journalhead, journalmend);
 }

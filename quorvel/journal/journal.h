@@ -75,8 +75,13 @@ std::string isonow();  // now, from the platform's clock and calendar
 std::string csvfield(const std::string& s);
 std::string jrow(const jline& l);
 
-// Appends the line to the journal; a failure is ignored.
+// Appends the line to the journal, after any that wait to be appended; a
+// line that cannot be appended waits in the outbox (and is told of as the
+// program ends).
 void jwrite(const jline& l);
+// At a start that may write the journal: room made in the outbox, and the
+// lines that wait there appended where they can be.
+void jstart();
 
 // ---- reading -----------------------------------------------------------------
 

@@ -2,10 +2,12 @@
 // may not write, a directory where the score file should be, and links
 // planted at its temporary names. In each the game plays on, says in one
 // line what it refused, and loses nothing that was on the disk.
+#include "quorvel/journal/journal.h"
 #include "tests/reliability/reliability.h"
 #include "tests/support/support.h"
 
 #include <csignal>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -193,7 +195,7 @@ TEST(disk, readOnlyDirectoryRewritesAWritableFileInPlace)
     // The program without root's rights, in a directory it may not write;
     // the score file itself is writable, so it is loaded, and saved in
     // place as no temporary file can be made beside it. No journal can be
-    // made there, and the game plays on without one.
+    // made there: the game plays on, its lines waiting in the outbox.
     {
         std::string dir = gamedir();
         writefile(dir + "/QUORVEL.HSC", old);
@@ -209,7 +211,7 @@ TEST(disk, readOnlyDirectoryRewritesAWritableFileInPlace)
         if (p.status != 125 && geteuid() == 0) {
             tried++;
             EXPECT_EQ(p.status, 0) << p.out;
-            EXPECT_EQ(p.out, "");
+            EXPECT_EQ(boxed(p.out), linesline(16, dir + "/QUORVEL.CSV"));
             const reference good = sound(old);
             EXPECT_EQ(p.viewer, good.game.viewer);
             EXPECT_EQ(readfile(dir + "/QUORVEL.HSC"), good.saved);
@@ -228,7 +230,7 @@ TEST(disk, readOnlyDirectoryRewritesAWritableFileInPlace)
                 tried++;
                 played p = play(view);
                 EXPECT_EQ(p.status, 0) << p.out;
-                EXPECT_EQ(waitline(p.out, 1, view + "/QUORVEL.HSC"), "");
+                EXPECT_EQ(boxed(p.out), entriesline(1, view + "/QUORVEL.HSC") + linesline(16, view + "/QUORVEL.CSV"));
                 EXPECT_EQ(p.viewer, sound({}).game.viewer);
                 EXPECT_EQ(readfile(dir + "/QUORVEL.HSC"), old);
                 EXPECT_EQ(names(dir), withscores);
@@ -346,4 +348,47 @@ TEST(disk, anEntryThatCanWaitNowhereIsToldLost)
     EXPECT_EQ(p.status, 0);
     EXPECT_EQ(p.out, "zindrako: " + hsc + " is a folder, not a file: it is left alone\n" +
                          "zindrako: 1 entry could not be saved, nor kept in an outbox (no HOME): it is lost\n");
+}
+
+TEST(disk, aJournalTheGameCannotWriteKeepsItsLinesWaiting)
+{
+    // A journal without write permission, and one at a file size limit
+    // (as on a full disk, the last line cut): the lines of the game wait in
+    // the outbox, and the next start that can write them does, each once.
+    jline filler;
+    filler.time = filler.game = "2001-03-04T10:00:00+00:00";
+    filler.mode = "1";
+    const std::string row = jrow(filler);
+    struct {
+        const char* what;
+        mode_t mode;
+        size_t rows;  // of filler, before the game
+        std::function<void()> limit;
+        bool entrywaits;  // a new score file is beyond the limit too
+    } cases[] = {
+        {"read-only", 0444, 0, {}, false},
+        {"at the limit", 0644, (30000 - std::strlen(journalhead)) / row.size(), smallfiles, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string dir = gamedir(), csv = dir + "/QUORVEL.CSV", home = scratchdir();
+        std::string text = journalhead;
+        for (size_t k = 0; k < c.rows; k++)
+            text += row;
+        writefile(csv, text);
+        chmod(csv.c_str(), c.mode);
+        keepprivate(home);
+        const played p = play(dir, c.limit);
+        EXPECT_EQ(p.status, 0);
+        EXPECT_EQ(boxed(p.out), (c.entrywaits ? entriesline(1, dir + "/QUORVEL.HSC") : "") + linesline(16, csv));
+        chmod(csv.c_str(), 0644);
+        const childresult next = runreplay(dir, "Esc", args);
+        keepprivate("");
+        EXPECT_EQ(next.status, 0);
+        EXPECT_EQ(next.out, "");
+        jbook b;
+        const std::vector<uint8_t> after = readfile(csv);
+        jparsetext(std::string(after.begin(), after.end()), b);
+        EXPECT_EQ(b.lines.size(), c.rows + 16);
+    }
 }

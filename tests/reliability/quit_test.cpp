@@ -209,3 +209,48 @@ TEST(quit, aClassLoggingOutAtOnceKeepsEveryEntry)
     EXPECT_EQ(kept, copies);
     EXPECT_EQ(nameat(saved, copies), "n");
 }
+
+TEST(quit, aLockHeldForEverLeavesEveryCopysEntryWaiting)
+{
+    // 96 copies ended at the name prompt while another holds the lock and
+    // never lets go: every entry waits in the one outbox, none is lost, and
+    // the start after the lock is let go saves them all.
+    const int copies = 96;
+    const std::string dir = gamedir(), home = scratchdir();
+    writefile(dir + "/QUORVEL.HSC", negatives());
+    const pid_t holder = holdlock(dir + "/QUORVEL.HSC.lock");
+    ASSERT_GT(holder, 0);
+    keepprivate(home);
+    std::vector<std::pair<std::string, pid_t>> run;
+    for (int k = 0; k < copies; k++) {
+        const std::string where = scratchdir();
+        writefile(where + "/script", toprompt() + "\"c" + std::to_string(k) + "\" shot:held hold");
+        std::vector<std::string> a = args;
+        a.insert(a.end(), {"--shots", where});
+        run.emplace_back(where, startreplay(dir, where + "/script", a, where + "/out"));
+    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (const auto& c : run)
+        while (!exists(c.first + "/held.png") && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    for (const auto& c : run)
+        kill(c.second, SIGTERM);
+    int lost = 0;
+    for (const auto& c : run) {
+        EXPECT_EQ(waitreplay(c.second, 60000), 0);
+        const std::vector<uint8_t> said = readfile(c.first + "/out");
+        lost += std::string(said.begin(), said.end()).find("lost") != std::string::npos;
+    }
+    release(holder);
+    EXPECT_EQ(lost, 0) << "copies told of a lost entry";
+    EXPECT_EQ(readfile(dir + "/QUORVEL.HSC"), negatives());
+    const childresult next = runreplay(dir, "Esc", args);
+    keepprivate("");
+    EXPECT_EQ(next.status, 0);
+    EXPECT_EQ(next.out, "");
+    const std::vector<uint8_t> saved = readfile(dir + "/QUORVEL.HSC");
+    int kept = 0;
+    for (int p = 0; p < copies; p++)
+        kept += nameat(saved, p).rfind("c", 0) == 0;
+    EXPECT_EQ(kept, copies);
+}

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <regex>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -153,4 +154,23 @@ std::string waitline(const std::string& out, int n, const std::string& file, con
                     out.compare(out.size() - tail.size(), tail.size(), tail) == 0 &&
                     out.find('\n', head.size()) == out.size() - 1;
     return ok ? "" : "said: " + out;
+}
+
+std::string boxed(const std::string& out)
+{
+    return std::regex_replace(out, std::regex(" in /[^ ]*/zindrako\\.outbox"), " in OUTBOX");
+}
+
+std::string linesline(int n, const std::string& file)
+{
+    return "zindrako: " + std::to_string(n) + (n == 1 ? " journal line waits" : " journal lines wait") +
+           " in OUTBOX.lines to be written to " + file + ", which could not be written: the next game writes " +
+           (n == 1 ? "it" : "them") + "\n";
+}
+
+std::string entriesline(int n, const std::string& file)
+{
+    return "zindrako: " + std::to_string(n) + (n == 1 ? " entry waits" : " entries wait") +
+           " in OUTBOX to be saved in " + file + ", which could not be written: the next game saves " +
+           (n == 1 ? "it" : "them") + "\n";
 }

@@ -50,3 +50,13 @@ std::string rightgames(uint32_t seed, int games, const std::function<int(int, in
 // outbox for the score file `file`, with `before` said first; else what
 // was said.
 std::string waitline(const std::string& out, int n, const std::string& file, const std::string& before = "");
+
+// `out` with each outbox's folder left out of its name: "... in OUTBOX to
+// be saved in ...", "... in OUTBOX.lines to be written to ...".
+std::string boxed(const std::string& out);
+
+// The line (boxed) that tells of n journal lines waiting for `file`.
+std::string linesline(int n, const std::string& file);
+
+// The line (boxed) that tells of n entries waiting for the score file `file`.
+std::string entriesline(int n, const std::string& file);

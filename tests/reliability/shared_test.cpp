@@ -110,6 +110,14 @@ std::string classfolder()
     return dir;
 }
 
+// The whole lines of a journal below its head.
+int journallines(const std::vector<uint8_t>& file)
+{
+    jbook b;
+    jparsetext(std::string(file.begin(), file.end()), b);
+    return b.damaged == 0 && b.cut == 0 ? int(b.lines.size()) : -1;
+}
+
 std::string firstname(const std::vector<uint8_t>& file)
 {
     return file.size() == size_t(hsize) ? std::string(reinterpret_cast<const char*>(file.data())) : "";
@@ -157,7 +165,8 @@ TEST(shared, nothingPupilAPlantsTurnsPupilBsSaveAgainstB)
         EXPECT_EQ(waitline(r.out, 1, dir + "/QUORVEL.HSC", "zindrako: " + at + " " + c.what + "\n"), "");
         EXPECT_EQ(readfile(b.victim), std::vector<uint8_t>({'e', 'c', 'h', 'o', ' ', 'h', 'e', 'l', 'l', 'o', '\n'}));
         EXPECT_EQ(names(b.home), std::vector<std::string>({".bashrc", ".local"})) << "nothing made in B's home";
-        EXPECT_EQ(names(b.home + "/.local/share"), std::vector<std::string>{"zindrako.outbox"});
+        EXPECT_EQ(names(b.home + "/.local/share"),
+                  std::vector<std::string>({"zindrako.outbox", "zindrako.outbox.lines"}));
 
         // The folder mended: B's next start saves the entry, says nothing.
         unlink(at.c_str());
@@ -181,9 +190,18 @@ TEST(shared, aJournalLinkedToBsFileIsNeverAppendedTo)
     if (r.status == 125)
         GTEST_SKIP() << "cannot become another user here";
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "zindrako: " + at + " is a symbolic link in a folder other users may write: it is not followed\n");
+    EXPECT_EQ(boxed(r.out), "zindrako: " + at +
+                                " is a symbolic link in a folder other users may write: it is not followed\n" +
+                                linesline(16, at));
     EXPECT_EQ(readfile(b.victim), std::vector<uint8_t>({'e', 'c', 'h', 'o', ' ', 'h', 'e', 'l', 'l', 'o', '\n'}));
     EXPECT_EQ(firstname(readfile(dir + "/QUORVEL.HSC")), "player 0") << "the score is saved as ever";
+
+    // The link gone, B's next start writes the lines that waited.
+    unlink(at.c_str());
+    const childresult next = playb(b, dir, "Esc");
+    EXPECT_EQ(next.status, 0);
+    EXPECT_EQ(next.out, "");
+    EXPECT_EQ(journallines(readfile(at)), 16);
 }
 
 TEST(shared, aLockHeldForEverLeavesEveryEntryWaitingUntilItIsLetGo)
@@ -399,4 +417,40 @@ TEST(shared, aFolderOfBsReachedThroughAsLinkIsHostileGroundToo)
                          "/QUORVEL.CSV is a symbolic link in a folder other users may write: it is not followed\n");
     EXPECT_EQ(readfile(b.victim), hello);
     EXPECT_EQ(firstname(readfile(own + "/QUORVEL.HSC")), "player 0");
+}
+
+TEST(shared, aJournalAndLockHardLinkedElsewhereLeaveEveryLineWaiting)
+{
+    // Pupil A links the journal and the lock into A's home: B's game writes
+    // into neither, says so, and keeps every entry and line waiting until
+    // the links are gone.
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, to be two pupils";
+    const pupil b = makeb();
+    const std::string dir = classfolder(), csv = dir + "/QUORVEL.CSV", lock = dir + "/QUORVEL.HSC.lock",
+                      ahome = scratchdir();
+    writefile(csv, std::string(journalhead));
+    writefile(lock, std::string());
+    for (const std::string& f : {csv, lock}) {
+        chown(f.c_str(), pupilb, pupils);
+        chmod(f.c_str(), 0660);
+    }
+    ASSERT_EQ(link(csv.c_str(), (ahome + "/journal").c_str()), 0);
+    ASSERT_EQ(link(lock.c_str(), (ahome + "/lock").c_str()), 0);
+    childresult r = playb(b, dir, rightgames(3, 3, nowait));
+    if (r.status == 125)
+        GTEST_SKIP() << "cannot become another user here";
+    EXPECT_EQ(r.status, 0);
+    const std::string linked = " has other names (hard links) in a folder other users may write: it is not written\n";
+    EXPECT_EQ(boxed(r.out), "zindrako: " + csv + linked + "zindrako: " + lock + linked +
+                                entriesline(3, dir + "/QUORVEL.HSC") + linesline(48, csv));
+    EXPECT_EQ(journallines(readfile(csv)), 0);
+
+    unlink((ahome + "/journal").c_str());
+    unlink((ahome + "/lock").c_str());
+    r = playb(b, dir, "Esc");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(journallines(readfile(csv)), 48);
+    EXPECT_EQ(filled(readfile(dir + "/QUORVEL.HSC"), 0), 3);
 }
