@@ -302,10 +302,9 @@ TEST(shared, aFolderOfAsReachedThroughAsLinkIsNoFolderOfBs)
         GTEST_SKIP() << "cannot become another user here";
     EXPECT_EQ(r.status, 0);
     const std::string refused = " is a symbolic link in a folder other users may write: it is not followed\n";
-    EXPECT_EQ(waitline(r.out, 1, t.folder + "/QUORVEL.HSC",
-                       "zindrako: " + t.folder + "/QUORVEL.CSV" + refused + "zindrako: " + t.folder + "/QUORVEL.HSC" +
-                           refused),
-              "");
+    EXPECT_EQ(boxed(r.out), "zindrako: " + t.folder + "/QUORVEL.CSV" + refused + "zindrako: " + t.folder +
+                                "/QUORVEL.HSC" + refused + entriesline(1, t.folder + "/QUORVEL.HSC") +
+                                linesline(16, t.folder + "/QUORVEL.CSV"));
     EXPECT_EQ(readfile(b.victim), hello);
     EXPECT_EQ(readfile(t.large), t.largebytes);
     EXPECT_EQ(names(b.home), std::vector<std::string>({".bashrc", ".local", "thesis.odt"}));
