@@ -412,8 +412,10 @@ TEST(shared, aFolderOfBsReachedThroughAsLinkIsHostileGroundToo)
     if (r.status == 125)
         GTEST_SKIP() << "cannot become another user here";
     EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_EQ(r.out, "zindrako: high scores are kept in " + data + "/QUORVEL.HSC\nzindrako: " + own +
-                         "/QUORVEL.CSV is a symbolic link in a folder other users may write: it is not followed\n");
+    EXPECT_EQ(boxed(r.out), "zindrako: high scores are kept in " + data + "/QUORVEL.HSC\nzindrako: " + own +
+                                "/QUORVEL.CSV is a symbolic link in a folder other users may write: it is not "
+                                "followed\n" +
+                                linesline(16, own + "/QUORVEL.CSV"));
     EXPECT_EQ(readfile(b.victim), hello);
     EXPECT_EQ(firstname(readfile(own + "/QUORVEL.HSC")), "player 0");
 }
