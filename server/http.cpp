@@ -47,6 +47,8 @@ MHD_Result send(MHD_Connection* c, const reply& r)
     MHD_add_response_header(res, "Content-Type", r.type.c_str());
     MHD_add_response_header(res, "Cache-Control", "no-store");
     MHD_add_response_header(res, "X-Content-Type-Options", "nosniff");
+    if (!r.filename.empty())
+        MHD_add_response_header(res, "Content-Disposition", ("attachment; filename=\"" + r.filename + "\"").c_str());
     const MHD_Result q = MHD_queue_response(c, r.status, res);
     MHD_destroy_response(res);
     return q;

@@ -15,7 +15,7 @@ namespace {
 // The problems held of each game: player TAB game TAB mode.
 std::unordered_map<std::string, std::set<int32_t>> held;
 
-std::string gameof(const jline& l) { return l.player + '\t' + l.game + '\t' + l.mode; }
+std::string gameof(const jline& l) { return jgamekey(l); }
 
 bool isheld(const jline& l)
 {

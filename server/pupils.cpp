@@ -42,7 +42,7 @@ bool digits(const std::string& s)
 
 }  // namespace
 
-bool readroster(std::vector<pupil>& out)
+bool readroster(std::vector<rostered>& out)
 {
     out.clear();
     const int f = pf_open("roster.txt", pf_read);
@@ -63,7 +63,7 @@ bool readroster(std::vector<pupil>& out)
             line.pop_back();
         if (line.empty() || line[0] == '#')
             continue;
-        pupil p;
+        rostered p;
         const size_t blank = line.find_last_of(" \t");
         if (blank != std::string::npos && digits(line.substr(blank + 1))) {
             p.pin = line.substr(blank + 1);
@@ -78,13 +78,16 @@ bool readroster(std::vector<pupil>& out)
 
 reply rosterreply()
 {
-    std::vector<pupil> roster;
+    std::vector<rostered> roster;
     nlohmann::json j;
     j["roster"] = readroster(roster);
+    const classday d = readclassday();
+    j["classword"] = d.classword;
+    j["lesson"] = d.lesson;
     j["names"] = nlohmann::json::array();
-    for (const pupil& p : roster)
+    for (const rostered& p : roster)
         j["names"].push_back({{"name", p.name}, {"pin", !p.pin.empty()}});
-    return answer(j.dump());
+    return answer(j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
 reply signin(const std::string& body, const std::string& client)
@@ -100,10 +103,10 @@ reply signin(const std::string& body, const std::string& client)
     // Guessing a PIN takes as long as asking too fast allows.
     if (!allowed("signin " + client + " " + lower(name)))
         return refusal(429, "too many sign-ins: wait a moment");
-    std::vector<pupil> roster;
+    std::vector<rostered> roster;
     if (readroster(roster)) {
-        const pupil* found = nullptr;
-        for (const pupil& p : roster)
+        const rostered* found = nullptr;
+        for (const rostered& p : roster)
             if (lower(p.name) == lower(name))
                 found = &p;
         if (!found)

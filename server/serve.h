@@ -15,6 +15,7 @@ struct reply {
     unsigned status = 200;
     std::string type = "application/json";
     std::string body;
+    std::string filename;  // a download's name, when it is one
 };
 
 // A refusal: the status and one line saying why, as JSON {"error": why}.
@@ -41,11 +42,11 @@ std::string randomkey();
 // The roster as roster.txt of the class folder has it: a name a line,
 // optionally followed by a PIN of digits; none when the file is missing
 // (then any name signs in).
-struct pupil {
+struct rostered {
     std::string name;
     std::string pin;
 };
-bool readroster(std::vector<pupil>& out);
+bool readroster(std::vector<rostered>& out);
 
 // /api/roster: the names, and which ask for a PIN.
 reply rosterreply();
@@ -81,5 +82,18 @@ std::string classscores();
 // Tells the teacher's pages of an event (a JSON object): every long poll
 // that waits is answered.
 void tellteacher(const std::string& json);
+// The class report for the teacher's page (JSON), and as the report's own
+// page (HTML) (report.cpp).
+std::string reportjson();
+std::string reportpage();
+// The class word and the lesson of the day the teacher set (class.txt of
+// the class folder), which every pupil's page is told.
+struct classday {
+    std::string classword, lesson;
+};
+classday readclassday();
+// The installed lessons of the site (lessons/*.txt), and whether `name` is one.
+std::vector<std::string> lessons();
+bool lessonnamed(const std::string& name);
 // The teacher's requests under /api/teacher/ but the events.
 reply teacherrequest(const std::string& method, const std::string& url, const std::string& body);

@@ -7,8 +7,10 @@
 #include "server/http.h"
 #include "server/serve.h"
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
+#include <filesystem>
 #include <microhttpd.h>
 #include <nlohmann/json.hpp>
 
@@ -87,14 +89,94 @@ void releasewaiting(bool all)
     waiting = still;
 }
 
+classday readclassday()
+{
+    classday d;
+    const std::string text = readfile("class.txt").substr(0, 4096);
+    size_t from = 0;
+    while (from < text.size()) {
+        size_t to = text.find('\n', from);
+        if (to == std::string::npos)
+            to = text.size();
+        const std::string line = text.substr(from, to - from);
+        from = to + 1;
+        const size_t eq = line.find(" = ");
+        if (eq == std::string::npos)
+            continue;
+        const std::string key = line.substr(0, eq), value = playername(line.substr(eq + 3));
+        if (key == "class")
+            d.classword = value;
+        else if (key == "lesson" && lessonnamed(value))
+            d.lesson = value;
+    }
+    return d;
+}
+
+bool lessonnamed(const std::string& name)
+{
+    for (const std::string& l : lessons())
+        if (l == name)
+            return true;
+    return false;
+}
+
+std::vector<std::string> lessons()
+{
+    std::vector<std::string> out;
+    std::error_code e;
+    for (const auto& f : std::filesystem::directory_iterator(sitedir + "/lessons", e)) {
+        const std::string name = f.path().filename().string();
+        if (f.is_regular_file(e) && name.size() > 4 && name.compare(name.size() - 4, 4, ".txt") == 0 && name[0] != '.')
+            out.push_back(name);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 reply teacherrequest(const std::string& method, const std::string& url, const std::string& body)
 {
-    (void)body;
+    reply r;
     if (method == "GET" && url == "/api/teacher/journal") {
-        reply r;
         r.type = "text/csv; charset=utf-8";
+        r.filename = "QUORVEL.CSV";
+        std::lock_guard<std::mutex> hold(served);
         r.body = readfile(journalname);
         return r;
+    }
+    if (method == "GET" && url == "/api/teacher/report") {
+        std::lock_guard<std::mutex> hold(served);  // the journal's reader is one
+        return answer(reportjson());
+    }
+    if (method == "GET" && url == "/api/teacher/page") {
+        r.type = "text/html; charset=utf-8";
+        r.filename = "class.html";
+        std::lock_guard<std::mutex> hold(served);
+        r.body = reportpage();
+        return r;
+    }
+    if (method == "GET" && url == "/api/teacher/day") {
+        const classday d = readclassday();
+        return answer(nlohmann::json({{"classword", d.classword}, {"lesson", d.lesson}, {"lessons", lessons()}})
+                          .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    }
+    if (method == "POST" && url == "/api/teacher/day") {
+        const nlohmann::json j = nlohmann::json::parse(body, nullptr, false);
+        if (j.is_discarded() || !j.is_object() || !j.contains("classword") || !j["classword"].is_string() ||
+            !j.contains("lesson") || !j["lesson"].is_string())
+            return refusal(400, "the day is {\"classword\": WORD, \"lesson\": NAME}");
+        const std::string word = playername(j["classword"].get<std::string>()), lesson = j["lesson"].get<std::string>();
+        if (!lesson.empty() && !lessonnamed(lesson))
+            return refusal(400, "no such lesson: " + lesson);
+        const std::string text = "class = " + word + "\nlesson = " + lesson + "\n";
+        {
+            std::lock_guard<std::mutex> hold(served);
+            if (pf_replacefile("class.txt", text.data(), int32_t(text.size())) != 0)
+                return refusal(503, "class.txt cannot be written in the class folder");
+        }
+        const std::string said = nlohmann::json({{"type", "day"}, {"classword", word}, {"lesson", lesson}})
+                                     .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        tellteacher(said);
+        return answer(said);
     }
     return refusal(404, "no such request");
 }

@@ -150,6 +150,21 @@ std::vector<ranked> ranking(const std::vector<game>& games, const std::string& d
     return out;
 }
 
+classbook classof(std::map<std::string, pupil>& by, const std::string& date, const std::vector<uint8_t>* image)
+{
+    classbook c;
+    c.pupils = pupilsof(by);
+    for (const pupil& p : c.pupils)
+        for (const game& g : p.games)
+            if (g.mode == "challenge")
+                c.games.push_back(g);
+    c.date = date;
+    c.scored = image != nullptr;
+    if (image)
+        c.scores = entriesof(*image);
+    return c;
+}
+
 std::string classtext(const classbook& c)
 {
     std::string out;

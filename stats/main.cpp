@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -66,12 +67,11 @@ std::vector<uint8_t> readscores(const std::string& path)
     return image;
 }
 
-// The journal of the directory read in one pass, each line handed to
+// A journal file (the directory's, or one --journal names) read in one pass, each line handed to
 // `each`; a missing or unreadable one ends the program, damaged and cut
 // lines are told on standard error.
-void readjournal(const std::string& dir, const std::function<void(jline&)>& each)
+void readjournalfile(const std::string& journal, const std::function<void(jline&)>& each)
 {
-    const std::string journal = dir + "/" + journalname;
     bool missing = false;
     const std::string why = unreadable(journal, &missing);
     if (!why.empty())
@@ -94,6 +94,11 @@ void readjournal(const std::string& dir, const std::function<void(jline&)>& each
         std::fprintf(stderr, "%s: %s: %s skipped\n", door.name.c_str(), journal.c_str(), skipped.c_str());
 }
 
+void readjournal(const std::string& dir, const std::function<void(jline&)>& each)
+{
+    readjournalfile(dir + "/" + journalname, each);
+}
+
 int classmain()
 {
     const bool csv = door.ascsv;
@@ -109,23 +114,29 @@ int classmain()
     // class's games too (a game is one player's); only the challenges are
     // wanted of those, for the ranking.
     std::map<std::string, pupil> by;
-    readjournal(dir, [&by](jline& l) { gatherpupil(by, l); });
-    classbook c;
-    c.pupils = pupilsof(by);
-    for (const pupil& p : c.pupils)
-        for (const game& g : p.games)
-            if (g.mode == "challenge")
-                c.games.push_back(g);
-    c.date = date;
+    if (door.journals.empty()) {
+        readjournal(dir, [&by](jline& l) { gatherpupil(by, l); });
+    } else {
+        // Journals downloaded from browsers beside the class's own (when
+        // it has one): a line that more than one holds, or one holds
+        // twice, counts once.
+        std::set<std::string> seen;
+        auto once = [&by, &seen](jline& l) {
+            if (seen.insert(jgamekey(l) + '\t' + std::to_string(l.problem)).second)
+                gatherpupil(by, l);
+        };
+        if (access((dir + "/" + journalname).c_str(), F_OK) == 0)
+            readjournal(dir, once);
+        for (const std::string& f : door.journals)
+            readjournalfile(f, once);
+    }
     // The score tables when there are any; a damaged file is told of and
     // left out, the rest of the report stands.
     std::vector<uint8_t> image;
     bool missing = false;
     const std::string why = scoresof(dir + "/QUORVEL.HSC", image, &missing);
-    c.scored = why.empty();
-    if (c.scored)
-        c.scores = entriesof(image);
-    else if (!missing)
+    const classbook c = classof(by, date, why.empty() ? &image : nullptr);
+    if (!why.empty() && !missing)
         std::fprintf(stderr, "%s: %s; the report leaves out the score tables\n", door.name.c_str(), why.c_str());
     const std::vector<pupil>& pupils = c.pupils;
     if (!html.empty()) {

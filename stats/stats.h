@@ -205,6 +205,11 @@ struct classbook {
     std::vector<scoreentry> scores;
 };
 
+// The report's book of the players gathered (by gatherpupil; `by` is left
+// empty), for the day `date`, with the score file's image when one reads
+// whole (else null).
+classbook classof(std::map<std::string, pupil>& by, const std::string& date, const std::vector<uint8_t>* image);
+
 // The best of each score table the report shows.
 const int classbest = 5;
 

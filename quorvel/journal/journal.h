@@ -150,6 +150,11 @@ int jeach(const char* name, jbook& counts, const std::function<void(jline&)>& ea
 // cannot be read.
 int jload(const char* name, jbook& out);
 
+// The game a line is of, as a key: who played it, when it began and its
+// mode. With the problem's number it names a line however often the line
+// is sent or merged again.
+std::string jgamekey(const jline& l);
+
 // Whether a line is `player`'s: it names that player, or no player (a
 // journal from before players were named is its reader's own).
 bool jmineline(const jline& l, const std::string& player);

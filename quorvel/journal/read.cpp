@@ -11,6 +11,8 @@ namespace {
 bool isdigit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
+std::string jgamekey(const jline& l) { return l.player + '\t' + l.game + '\t' + l.mode; }
+
 bool jnumber(const std::string& s, int32_t& out)
 {
     int64_t v;

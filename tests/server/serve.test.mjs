@@ -31,7 +31,8 @@ test('pupils sign in by the roster, with the PIN it gives', () => withserver(asy
   assert.ok(await s.signin(server, 'anyone'), 'without a roster any name signs in');
   fs.writeFileSync(path.join(data, 'roster.txt'), '# class 4b\nAnn Smith 4821\r\nBob\n');
   const roster = await (await fetch(server.url + 'api/roster')).json();
-  assert.deepEqual(roster, { roster: true, names: [{ name: 'Ann Smith', pin: true }, { name: 'Bob', pin: false }] });
+  assert.deepEqual(roster.names, [{ name: 'Ann Smith', pin: true }, { name: 'Bob', pin: false }]);
+  assert.equal(roster.roster, true);
   const cases = [
     [{ player: 'ann smith', pin: '1111' }, 403],
     [{ player: 'Ann Smith' }, 403],
@@ -145,4 +146,29 @@ test('bad requests are refused, and nothing is written outside the class folder'
   assert.equal((await s.post(server, 'api/journal', { lines: [] }, bob)).status, 200);
   assert.deepEqual(fs.readdirSync(data).sort(), ['.local', 'QUORVEL.CSV'].filter((f) => fs.existsSync(path.join(data, f))));
   assert.deepEqual(fs.readdirSync(path.dirname(sitedir)).sort(), ['secret.txt', 'site']);
+}));
+
+test('the teacher\'s report gathers each pupil\'s facts, times in seconds to a tenth', () => withserver(async (server) => {
+  const ann = await s.signin(server, 'ann');
+  const fact = (n, q, answer, right, ticks) =>
+    `2026-03-05T14:07:0${n}+01:00,2026-03-05T14:07:00+01:00,3,${n},${q.includes('*') ? 2 : 3},1,${q},${answer},` +
+    `${right ? answer : 0},${ticks},10,${right},${10 * n},ann\r\n`;
+  const lines = [fact(1, '7 * 8', 56, 1, 30), fact(2, '7 * 8', 56, 0, 50), fact(3, '56 / 8', 7, 1, 91),
+                 fact(4, '13 * 2', 26, 1, 10)];
+  assert.equal((await s.post(server, 'api/journal', { lines }, ann)).status, 200);
+  const get = (p) => fetch(server.url + p, { headers: { 'X-Token': server.token } });
+  const report = await (await get('api/teacher/report')).json();
+  assert.deepEqual(report.pupils.map((p) => p.name), ['ann']);
+  assert.deepEqual(report.pupils[0].facts.map((f) => [f.op, f.a, f.b, f.answers, f.right, f.seconds]),
+                   [['*', 7, 8, 2, 1, 2.2], ['/', 8, 7, 1, 1, 5.0]]);
+  const page = await get('api/teacher/page');
+  assert.match(page.headers.get('content-disposition'), /attachment; filename="class.html"/);
+  assert.match(await page.text(), /<table/);
+  const csv = await (await get('api/teacher/journal')).text();
+  assert.equal(csv.split('\r\n').filter((l) => l.endsWith(',ann')).length, 4);
+  const day = (body) => fetch(server.url + 'api/teacher/day', { method: 'POST', body: JSON.stringify(body),
+                                                                 headers: { 'X-Token': server.token } });
+  assert.equal((await day({ classword: '4b', lesson: '../../secret.txt' })).status, 400);
+  assert.equal((await day({ classword: '4b', lesson: '' })).status, 200);
+  assert.equal((await (await fetch(server.url + 'api/roster')).json()).classword, '4b');
 }));

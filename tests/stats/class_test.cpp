@@ -481,3 +481,25 @@ TEST(classreport, aHugeFieldCostsTheReportOnlyItsBound)
         EXPECT_EQ(out.find(std::string(60, 'q')), std::string::npos);
     }
 }
+
+// Journals downloaded from browsers: merged into the report by each line's
+// key, so that the same download given twice, or holding lines the class
+// journal has, counts once; a folder without a journal of its own reads
+// the downloads alone.
+TEST(classreport, downloadedJournalsCountEachLineOnce)
+{
+    const folder& f = theclass();
+    const std::string dir = gamedir(), empty = gamedir();
+    writefile(dir + "/QUORVEL.CSV", readfile(f.dir + "/QUORVEL.CSV"));
+    const std::string download = dir + "/QUORVEL-ann.csv";
+    writefile(download, readfile(f.dir + "/QUORVEL.CSV"));
+    const runresult plain = runbin(dir, "quorvel-stats", "", {"class", "--data", dir});
+    const runresult twice = runbin(dir, "quorvel-stats", "", {"class", "--data", dir, "--journal", download, download});
+    const runresult alone = runbin(empty, "quorvel-stats", "", {"class", "--data", empty, "--journal", download});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    ASSERT_EQ(twice.status, 0) << twice.err;
+    ASSERT_EQ(alone.status, 0) << alone.err;
+    EXPECT_EQ(section(twice.out, "Class", false), section(plain.out, "Class", false));
+    EXPECT_EQ(section(alone.out, "Class", false), section(plain.out, "Class", false));
+    EXPECT_EQ(section(twice.out, "Problems", false), section(plain.out, "Problems", false));
+}

@@ -84,3 +84,40 @@ test('a server killed with kill -9 mid-game and started again: every line arrive
     await server.stop();
   }
 });
+
+test('the teacher\'s page shows an answer within a second, and sets the class word every page is told', async () => {
+  const data = s.scratch();
+  fs.writeFileSync(path.join(data, 'roster.txt'), 'Ann 4821\nBob\n');
+  const server = await s.start(data, h.site);
+  try {
+    await inbrowser(async (b) => {
+      const teacher = await b.newPage();
+      teacher.errors = [];
+      teacher.on('pageerror', (e) => teacher.errors.push(e.message));
+      await teacher.goto(server.teacher);
+      await teacher.waitForFunction(() => document.getElementById('status').textContent.startsWith('Live'));
+      // A wrong PIN: the page asks again, saying why.
+      const wrong = await b.newPage();
+      await wrong.goto(server.url + '?player=Ann&pin=1111');
+      await wrong.waitForSelector('#signin');
+      assert.match(await wrong.$eval('#signinerror', (e) => e.textContent), /PIN/);
+      const ann = await h.open(b, server.url, `?player=Ann&pin=4821&seed=7&date=${date}`);
+      await h.keys(ann, '"1" "13" Enter');
+      const answered = Date.now();
+      await teacher.waitForFunction(() => zindrakoteacher.lines() > 0 &&
+                                          zindrakoteacher.report()?.pupils.some((p) => p.name === 'Ann'),
+                                    { polling: 20, timeout: 5000 });
+      assert.ok(Date.now() - answered < 1000, `shown after ${Date.now() - answered} ms`);
+      await teacher.bringToFront();
+      await teacher.type('#classword', '4b');
+      await teacher.select('#lesson', 'tables-6-9.txt');
+      await teacher.click('#day button');
+      await teacher.waitForFunction(() => document.getElementById('daysaid').textContent.startsWith('Set'));
+      const bob = await h.open(b, server.url, '?player=Bob');
+      assert.equal(await bob.$eval('#todayslesson', (e) => e.getAttribute('href')), '?lesson=tables-6-9.txt');
+      assert.deepEqual(teacher.errors, []);
+    });
+  } finally {
+    await server.stop();
+  }
+});

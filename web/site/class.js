@@ -229,9 +229,8 @@ const zindrakoclass = (() => {
       pin.autocomplete = 'current-password';
       pinlabel.append(pin);
       const needspin = () => roster.roster && roster.names.some((n) => n.name === name.value && n.pin);
-      const shown = () => (pinlabel.hidden = roster.roster ? !needspin() : false);
+      const shown = () => (pinlabel.hidden = !needspin());
       name.onchange = shown;
-      if (!roster.roster) pinlabel.hidden = true;
       shown();
       const go = document.createElement('button');
       go.textContent = 'Play';
@@ -258,8 +257,8 @@ const zindrakoclass = (() => {
   }
 
   // Whether the page is served by a class's server and, when it is, who
-  // plays: { player, scores } (scores: the class's score file, null when
-  // the server is away), or null.
+  // plays: { player, classword, scores } (scores: the class's score file,
+  // null when the server is away), or null.
   async function start() {
     let roster = null;
     let away = false;
@@ -287,6 +286,14 @@ const zindrakoclass = (() => {
       pupil = known;
     }
     showplaying(pupil.player);
+    // The lesson of the day the teacher set, one link away.
+    if (roster && roster.lesson) {
+      const a = document.createElement('a');
+      a.id = 'todayslesson';
+      a.href = '?lesson=' + encodeURIComponent(roster.lesson);
+      a.textContent = 'Lesson of the day: ' + roster.lesson.replace(/\.txt$/, '').replace(/-/g, ' ');
+      playing.after(a);
+    }
     let scores = null;
     if (!away) {
       try {
@@ -297,7 +304,10 @@ const zindrakoclass = (() => {
     }
     addEventListener('online', send);
     send();
-    return { player: pupil.player, scores: scores && scores.length === hisize ? scores : null, line, began, saved };
+    // The class word of the challenge is the server's (the teacher's).
+    const classword = roster ? roster.classword : null;
+    return { player: pupil.player, classword, scores: scores && scores.length === hisize ? scores : null, line, began,
+             saved };
   }
 
   // ---- what the game makes ------------------------------------------------------

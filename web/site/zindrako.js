@@ -391,6 +391,7 @@ const zindrako = (() => {
     if (lesson) args.push('--lesson', '/lessons/' + lesson);
     for (const k of ['player', 'class', 'time', 'palette'])
       if (k === 'player' && served) args.push('--player', served.player);
+      else if (k === 'class' && served && served.classword) args.push('--class', served.classword);
       else if (params.get(k)) args.push('--' + k, params.get(k));
     return args;
   }
@@ -451,9 +452,9 @@ const zindrako = (() => {
     }
     return game ? readhere(name) : null;
   }
-  async function downloadfile(name, type) {
+  async function downloadfile(name, type, as = name) {
     const bytes = await storedorhere(name);
-    if (bytes) download(bytes, name, type);
+    if (bytes) download(bytes, as, type);
     else note(name + ': nothing kept yet.');
   }
   async function loadscores(file) {
@@ -485,7 +486,13 @@ const zindrako = (() => {
     const bytes = game && readhere('/session.txt');
     if (bytes) download(bytes, 'session.txt', 'text/plain');
   };
-  document.getElementById('dljournal').onclick = () => downloadfile('QUORVEL.CSV', 'text/csv');
+  // The journal named after its pupil, when the page knows who plays, so
+  // that a class's downloads do not all have one name.
+  document.getElementById('dljournal').onclick = () => {
+    const who = (served && served.player) || params.get('player') || '';
+    const name = who ? 'QUORVEL-' + who.replace(/[^A-Za-z0-9_-]+/g, '_') + '.csv' : 'QUORVEL.CSV';
+    downloadfile('QUORVEL.CSV', 'text/csv', name);
+  };
   const picker = document.getElementById('scorefile');
   document.getElementById('loadscores').onclick = () => picker.click();
   picker.onchange = () => {
