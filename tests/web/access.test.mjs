@@ -106,8 +106,11 @@ describe('touch', () => {
       // The name in a text field of the page, the device's keyboard's.
       assert.equal(await page.$eval('#name', (e) => e.checkVisibility() && document.activeElement === e), true);
       await page.screenshot({ path: path.join(shots, 'phone-prompt.png') });
-      await page.type('#name', 'Tapx');
+      await page.type('#name', 'Tapxy');
       await page.keyboard.press('Backspace');
+      await (await button(page, 'Backspace')).tap();
+      assert.deepEqual(await page.$eval('#name', (e) => [e.value, document.activeElement === e]), ['Tap', true],
+                       'the keypad leaves the device\'s keyboard open');
       await (await button(page, 'Enter')).tap();
       await h.idle(page);
       assert.equal(await page.$eval('#name', (e) => e.checkVisibility()), false, 'the field goes with the prompt');
@@ -135,6 +138,10 @@ describe('touch', () => {
         assert.ok(pic.width >= 0.95 * pad.left || pic.height >= 0.9 * vp.h,
                   `${w}x${ht}: the picture ${pic.width}x${pic.height} takes the room beside the keypad`);
         assert.ok((await h.shown(page)).equals(nativescreen('"1" "5"')), `${w}x${ht}: the keys reach the game`);
+        // A keyboard attached: its keys go on to the game, the keypad goes.
+        await h.keys(page, '"2"');
+        assert.equal(await page.$eval('#keypad', (e) => e.hidden), true);
+        assert.ok((await h.shown(page)).equals(nativescreen('"1" "52"')), `${w}x${ht}: a key after the taps`);
         await page.close();
       }
     }));

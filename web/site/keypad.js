@@ -81,14 +81,15 @@
     if (yes) field.focus();
     else field.blur();
   }
-  field.addEventListener('input', () => {
+  function typed() {
     const now = [...field.value], was = [...sent];
     let same = 0;
     while (same < now.length && same < was.length && now[same] === was[same]) same++;
     for (let i = same; i < was.length; i++) press('Backspace');
     for (const c of now.slice(same)) zindrako.key('', c.codePointAt(0));
     sent = field.value;
-  });
+  }
+  field.addEventListener('input', typed);
   form.addEventListener('submit', (e) => {
     e.preventDefault();
     press('Enter');
@@ -108,7 +109,12 @@
     if (!b) return;
     b.classList.add('hit');
     setTimeout(() => b.classList.remove('hit'), 120);
-    press(b.dataset.key);
+    if (!form.hidden && b.dataset.key === 'Backspace') {
+      field.value = [...field.value].slice(0, -1).join('');  // the field's letter, so both stay alike
+      typed();
+    } else {
+      press(b.dataset.key);
+    }
   });
   // A tap keeps the focus where it is (the name field keeps the device's
   // keyboard open).
