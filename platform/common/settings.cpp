@@ -145,7 +145,12 @@ std::string valueof(int key, const sdl_settings& s)
     case 1: return s.fullscreen ? "yes" : "no";
     case 6: return s.speak ? "yes" : "no";
     case 2: return sdl_scalingname(s.scaling);
-    case 7: return s.pace == 0 ? "untimed" : "x" + std::to_string(s.pace);
+    case 7: {
+        std::string v = s.pace == 0 ? "untimed" : "x";
+        if (s.pace != 0)
+            v += std::to_string(s.pace);
+        return v;
+    }
     case 8: return s.palette;
     default: return key == 3 ? s.data : key == 4 ? s.player : s.classword;
     }

@@ -223,6 +223,34 @@ TEST(classreport, theChallengeIsRankedByScoreThenTimeFirstTriesOnly)
     EXPECT_EQ(report({"--csv", "--html", "x.html"}).status, 2);
 }
 
+TEST(classreport, aChallengePlayedAtAnotherPaceIsShownApartAndNeverRanked)
+{
+    // erin's untimed challenge beats fay's timed one on points, and is not
+    // ranked beside it; it is a way of play of its own in her games.
+    const std::string dir = gamedir();
+    std::string script;
+    for (const given& g : challengeproblems(challengeseed(2001, 3, 7, "")))
+        script += typed(ltos(g.p3)) + "wait:5 Enter ";
+    for (auto [who, clock] : {std::pair{"fay", ""}, {"erin", "--untimed"}}) {
+        std::vector<std::string> args = {"--challenge", "--date", challengeday, "--player", who};
+        if (*clock)
+            args.push_back(clock);
+        const runresult r = replay(dir, script + "Enter", args);
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+    const runresult r = runbin(dir, "quorvel-stats", "", {"class", "--data", dir, "--date", challengeday});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(section(r.out, std::string("Challenge of ") + challengeday, false),
+              (std::vector<std::vector<std::string>>{{"Place", "player", "score", "right", "ticks"},
+                                                     {"1", "fay", std::to_string(16 * points(5)), "16", "80"}}))
+        << r.out;
+    const std::vector<std::vector<std::string>> games = section(r.out, "Games", false);
+    bool shown = false;
+    for (const std::vector<std::string>& row : games)
+        shown = shown || (row.size() > 2 && row[0] == "erin" && row[1] == "challenge, untimed" && row[2] == "1");
+    EXPECT_TRUE(shown) << r.out;
+}
+
 namespace {
 // Headless Chromium on a file: the DOM once its scripts ran, what it wrote
 // on standard error (console messages among it), and every address its net
