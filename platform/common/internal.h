@@ -89,7 +89,7 @@ int pf_createin(const char* folder, const char* name);
 // Removes what pf_createin made, as a write that failed does.
 void pf_removein(const char* folder, const char* name);
 
-// Opens the file `name`, one named on the command line (--record, --plot,
+// Opens the file `name`, one named on the command line (--record, --said, --plot,
 // the shots of --shots), to be written afresh: made exclusively where it is
 // missing, else a regular file emptied; in a folder that is not the
 // player's own never through a link and never one with other names. A

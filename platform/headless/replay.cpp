@@ -103,8 +103,11 @@ void pf_init(int argc, char** argv)
             door_fail("cannot write screenshots to " + door.shots + ": " + why);
         shotdir = door.shots;
     }
-    if (!door.said.empty() && !(saidfile = std::fopen(door.said.c_str(), "wb")))
-        door_fail("cannot write " + door.said + ": " + std::strerror(errno));
+    if (!door.said.empty()) {
+        const int fd = pf_startfile(door.said.c_str());
+        if (fd < 0 || !(saidfile = fdopen(fd, "wb")))
+            door_fail("cannot write " + door.said + ": " + std::strerror(errno));
+    }
     const char* scriptfile = door.script.empty() ? nullptr : door.script.c_str();
     std::string text;
     if (scriptfile) {
