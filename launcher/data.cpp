@@ -97,10 +97,13 @@ std::string copyfile(int from, int to, const replayfile& f, const std::string& d
     close(in);
     if (failed)
         return "cannot copy " + data + "/" + f.name + " for the replay: " + std::strerror(failed);
-    if (cut)
+    const long long mb = static_cast<long long>(st.st_size >> 20), most = static_cast<long long>(f.most >> 20);
+    if (cut && out >= 0)
         std::fprintf(stderr, "%s: the scratch copy holds the last %lld MB of %s/%s, of %lld MB\n", door.name.c_str(),
-                     static_cast<long long>(f.most >> 20), data.c_str(), f.name,
-                     static_cast<long long>(st.st_size >> 20));
+                     most, data.c_str(), f.name, mb);
+    else if (cut)
+        std::fprintf(stderr, "%s: the scratch copy leaves out %s/%s, of %lld MB: no line ends in its last %lld MB\n",
+                     door.name.c_str(), data.c_str(), f.name, mb, most);
     return "";
 }
 }  // namespace

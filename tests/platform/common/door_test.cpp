@@ -469,6 +469,15 @@ TEST_F(door, theScratchCopyHoldsOnlyWhatTheReplayReadsWithinBounds)
         << "from the first whole line of the last 64 MB";
     std::filesystem::remove_all(copy);
 
+    // A journal of nothing but a hole is left out.
+    writefile(d + "/QUORVEL.CSV", std::string());
+    std::filesystem::resize_file(d + "/QUORVEL.CSV", 100 << 20);
+    const runresult hole = limited(70 << 20, {"replay"});
+    ASSERT_EQ(hole.status, 0) << hole.err;
+    EXPECT_EQ(firstline(hole.err),
+              "zindrako: the scratch copy leaves out " + d + "/QUORVEL.CSV, of 100 MB: no line ends in its last 64 MB");
+    writefile(d + "/QUORVEL.CSV", lines);
+
     // A temporary folder too small for the journal's 2 MB: status 1, the
     // file named, no copy left.
     const runresult full = limited(1 << 20, {"replay"});
