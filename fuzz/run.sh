@@ -17,25 +17,24 @@ if ! command -v clang++ >/dev/null 2>&1 || ! clang++ -fsanitize=fuzzer "$probe/p
     exit 0
 fi
 
+# fuzz/targets.txt: NAME MAX_LEN, a line a target.
+targets=$(grep -v '^#' fuzz/targets.txt)
+names=$(echo "$targets" | cut -d' ' -f1)
+
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DQUORVEL_FUZZ=ON -DQUORVEL_TESTS=OFF -DQUORVEL_WERROR=ON >/dev/null
-cmake --build build-fuzz -j"$(nproc)" --target fuzz_font fuzz_hiscore fuzz_keys fuzz_practice
+cmake --build build-fuzz -j"$(nproc)" --target $(echo "$names" | sed "s/^/fuzz_/")
 
 mkdir -p build-fuzz/findings
 status=0
-for t in font hiscore keys practice; do
+for t in $names; do
     build-fuzz/bin/fuzz_$t -runs=0 "$top/fuzz/corpus/$t" >"$probe/$t.replay" 2>&1 ||
         { cat "$probe/$t.replay"; echo "fuzz: $t: a seed fails" >&2; status=1; }
 done
 [ $status = 0 ] || exit $status
 
 pids=""
-for t in font hiscore keys practice; do
-    case $t in
-        font) len=20000 ;;
-        hiscore) len=61000 ;;
-        keys) len=4096 ;;
-        practice) len=8192 ;;
-    esac
+for t in $names; do
+    len=$(echo "$targets" | awk -v t="$t" '$1 == t { print $2 }')
     mkdir -p "$probe/corpus-$t"
     build-fuzz/bin/fuzz_$t -max_total_time="$secs" -max_len=$len -timeout=20 -rss_limit_mb=2048 \
         -artifact_prefix="$top/build-fuzz/findings/$t-" "$probe/corpus-$t" "$top/fuzz/corpus/$t" \
