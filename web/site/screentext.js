@@ -15,6 +15,7 @@ const zindrakoscreen = (() => {
   let said = [];              // the said-only texts of the last key wait
   let batch = null;           // the texts handed over since they were last taken in
   let rows = [];              // the screen's lines: { y, text }, top to bottom
+  let told = false;           // a text has come: the program tells what it draws
   const listeners = [];
 
   // Where the text's first letter is drawn: past its leading line breaks.
@@ -103,7 +104,6 @@ const zindrakoscreen = (() => {
   // The kind of screen in front, for the keypad: 'menu', 'problem', 'hex'
   // (a problem of the hexadecimal game), 'viewer', 'name' (the name
   // prompt), 'other', or 'none' before any text has come.
-  let told = false;
   function kind() {
     if (!told) return 'none';
     const has = (re) => rows.some((r) => re.test(r.text));
@@ -136,8 +136,6 @@ const zindrakoscreen = (() => {
         takein(b, shown());
       });
     },
-    rows: () => rows.map((r) => ({ ...r })),
-    said: () => [...said],
     kind,
     menu,
     menuat,
