@@ -171,6 +171,10 @@ void tallykind(kindtally& t, const jline& l)
         return;
     t.answers[l.kind]++;
     t.right[l.kind] += l.right;
+    std::string mode;
+    if (modepace(l.mode, &mode) != 1)
+        return;
+    t.timed[l.kind]++;
     t.took[size_t(l.kind * 301 + l.ticks)]++;
 }
 
@@ -197,7 +201,7 @@ std::vector<kindfigures> bykind(const kindtally& t)
         f.kind = k;
         f.answers = t.answers[k];
         f.right = t.right[k];
-        f.ticks = tickmedian(&t.took[size_t(k * 301)], f.answers);
+        f.ticks = tickmedian(&t.took[size_t(k * 301)], t.timed[k]);
         out.push_back(f);
     }
     return out;

@@ -68,14 +68,16 @@ std::vector<modefigures> bymode(const std::vector<game>& games);
 
 struct kindfigures {
     int32_t kind = 0, answers = 0, right = 0;
-    double ticks = 0;  // median
+    double ticks = 0;  // median, of the answers at the game's own pace (0 when there are none)
 };
 std::vector<kindfigures> bykind(const std::vector<jline>& lines);
 
 // The same, counted line by line: answers, right answers, and how many
-// answers took each number of ticks (0 to 300), for the median.
+// answers took each number of ticks (0 to 300), for the median. The ticks
+// are those of the answers at the game's own pace (timed): those of a game
+// without the clock or with a slower one tell nothing of speed.
 struct kindtally {
-    int32_t answers[6] = {}, right[6] = {};
+    int32_t answers[6] = {}, right[6] = {}, timed[6] = {};
     std::vector<int32_t> took = std::vector<int32_t>(6 * 301);
 };
 void tallykind(kindtally& t, const jline& l);
@@ -176,7 +178,7 @@ std::vector<pupil> pupilsof(std::map<std::string, pupil>& by);  // by name, once
 
 std::vector<missed> mostmissed(const pupil& p, size_t most = 5);
 
-// The median ticks of all the player's answers.
+// The median ticks of all the player's answers at the game's own pace.
 double medianticks(const pupil& p);
 
 // A player's challenge of one day: the first one played to its end (a

@@ -381,6 +381,33 @@ TEST(stats, practiceIsFinishedOnlyWhenPlayedToItsEnd)
     EXPECT_TRUE(rowof(r.out, "1 easy level").empty()) << "no game at the game's own pace was played";
 }
 
+TEST(stats, theTicksOfAKindAreThoseOfAnswersAtTheGamesOwnPace)
+{
+    // Three timed additions of 10, 20 and 30 ticks; four more without the
+    // clock or with a slower one count as answers but not for the median.
+    const struct {
+        const char* mode;
+        int32_t ticks;
+    } answers[] = {{"1", 10}, {"1 untimed", 0}, {"1", 20}, {"1 untimed", 0}, {"drill x10", 2}, {"1", 30}, {"1 x2", 1}};
+    std::string text = journalhead;
+    int32_t n = 0;
+    for (const auto& a : answers) {
+        jline l;
+        l.time = l.game = "2001-03-05T10:00:0" + std::to_string(n) + "+01:00";
+        l.mode = a.mode;
+        l.problem = 1;
+        l.ticks = a.ticks;
+        l.right = 1;
+        text += jrow(l);
+        n++;
+    }
+    const std::string dir = gamedir();
+    writefile(dir + "/QUORVEL.CSV", text);
+    runresult r = stats(dir, {"--all"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(rowof(r.out, "addition"), (std::vector<std::string>{"addition", "7", "100%", "20 (1.1 s)"})) << r.out;
+}
+
 // One game of each mode: the key of the chart shows each in its colour,
 // and the class page draws it in the darker half of the same.
 TEST(stats, eachMenuGameKeepsItsColourInTheChartAndOnThePage)
