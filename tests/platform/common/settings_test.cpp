@@ -72,6 +72,7 @@ TEST_F(Settings, NoFileGivesTheDefaults)
     EXPECT_EQ(s.height, 720);
     EXPECT_FALSE(s.fullscreen);
     EXPECT_EQ(s.scaling, sdl_smooth);
+    EXPECT_FALSE(s.speak);
     EXPECT_EQ(s.data, "");
 }
 
@@ -87,7 +88,9 @@ TEST_F(Settings, DamagedAndUnknownLinesAreIgnoredWithOneWarningEach)
                 "window = 12x\n"               // damaged
                 "  scaling   =   nearest  \n"  // spaces are no matter
                 "\n"
-                "\xff\xfe garbage = \x01\n");
+                "\xff\xfe garbage = \x01\n"
+                "speak = loud\n"  // not yes or no
+                "speak = yes\n");
     sdl_settings s;
     testing::internal::CaptureStderr();
     sdl_readsettings(path, s);
@@ -96,10 +99,11 @@ TEST_F(Settings, DamagedAndUnknownLinesAreIgnoredWithOneWarningEach)
     EXPECT_EQ(s.height, 600);
     EXPECT_FALSE(s.fullscreen);
     EXPECT_EQ(s.scaling, sdl_nearest);
+    EXPECT_TRUE(s.speak);
     int lines = 0;
     for (char c : warned)
         lines += c == '\n';
-    EXPECT_EQ(lines, 7) << warned;
+    EXPECT_EQ(lines, 8) << warned;
     // Each warning names its line and says what the key takes.
     const char* const said[] = {
         "line 3 is ignored: not a setting\n",
@@ -109,6 +113,7 @@ TEST_F(Settings, DamagedAndUnknownLinesAreIgnoredWithOneWarningEach)
         "line 7 is ignored: not a setting\n",
         "line 8 is ignored: window takes WIDTHxHEIGHT, at least 320x240 and at most 16384x16384, not '12x'\n",
         "line 11 is ignored: not a setting\n",
+        "line 12 is ignored: speak takes yes or no, not 'loud'\n",
     };
     for (const char* line : said)
         EXPECT_NE(warned.find(path + " " + line), std::string::npos) << line << warned;

@@ -22,10 +22,13 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <poll.h>
 #include <random>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -973,6 +976,134 @@ TEST_F(Window, FullscreenAndBackSavesTheWindowsOwnSize)
     ASSERT_EQ(waitfor(game, 10000ms), 0);
     EXPECT_NE(text(conf).find("\nwindow = 800x600\n"), std::string::npos) << text(conf);
     EXPECT_NE(text(conf).find("\nfullscreen = no\n"), std::string::npos) << text(conf);
+}
+
+// A stand-in for speech-dispatcher on a socket of its own: it answers the
+// few commands of its protocol that the game's speech sends and keeps each
+// text it is asked to say.
+class fakespeech {
+  public:
+    explicit fakespeech(const std::string& path)
+    {
+        listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un a{};
+        a.sun_family = AF_UNIX;
+        std::strncpy(a.sun_path, path.c_str(), sizeof a.sun_path - 1);
+        if (bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(listener, 1) != 0)
+            return;
+        serving = std::thread([this] { serve(); });
+    }
+    ~fakespeech()
+    {
+        shutdown(listener, SHUT_RDWR);
+        close(listener);
+        if (serving.joinable())
+            serving.join();
+    }
+    // The texts said so far, once there are at least n (within 10 s).
+    std::vector<std::string> said(size_t n)
+    {
+        const auto end = std::chrono::steady_clock::now() + 10s;
+        for (;;) {
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                if (texts.size() >= n || std::chrono::steady_clock::now() > end)
+                    return texts;
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+    }
+
+  private:
+    void serve()
+    {
+        const int c = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (c < 0)
+            return;
+        std::string in, text;
+        bool speaking = false;
+        char buf[4096];
+        ssize_t n;
+        auto answer = [c](const char* reply) { return write(c, reply, std::strlen(reply)) > 0; };
+        while ((n = read(c, buf, sizeof buf)) > 0) {
+            in.append(buf, size_t(n));
+            for (size_t end; (end = in.find("\r\n")) != std::string::npos;) {
+                const std::string line = in.substr(0, end);
+                in.erase(0, end + 2);
+                if (speaking && line == ".") {
+                    speaking = false;
+                    std::lock_guard<std::mutex> hold(lock);
+                    texts.push_back(text);
+                    answer("225-1\r\n225 OK MESSAGE QUEUED\r\n");
+                } else if (speaking) {
+                    if (!text.empty())
+                        text += '\n';
+                    text += line.substr(line.rfind("..", 0) == 0 ? 1 : 0);  // a leading dot is doubled
+                } else if (line == "SPEAK" || line == "speak") {
+                    speaking = true;
+                    text.clear();
+                    answer("230 OK RECEIVING DATA\r\n");
+                } else if (line.rfind("CANCEL", 0) == 0) {
+                    answer("210 OK CANCELED\r\n");
+                } else {
+                    answer("208 OK\r\n");
+                }
+            }
+        }
+        close(c);
+    }
+    int listener = -1;
+    std::thread serving;
+    std::mutex lock;
+    std::vector<std::string> texts;
+};
+
+// --speak says each screen's texts, gathered at each key wait, the result
+// of each answer first; the game plays on silent, with one line saying
+// why, where speech-dispatcher cannot be reached.
+TEST_F(Window, SpeakSaysEachScreenThroughSpeechDispatcher)
+{
+    if (!exists("/usr/lib/x86_64-linux-gnu/libspeechd.so.2") && !exists("/usr/lib/libspeechd.so.2"))
+        GTEST_SKIP() << "needs libspeechd2";
+    fakespeech speech(dir + "/speech.sock");
+    setenv("SPEECHD_ADDRESS", ("unix_socket:" + dir + "/speech.sock").c_str(), 1);
+    const ::Window w = startgame({"--speak"});
+    unsetenv("SPEECHD_ADDRESS");
+    ASSERT_NE(w, 0u) << "no window; the game said: " << text(dir + "/.stdout") << text(dir + "/.stderr");
+    std::vector<std::string> said = speech.said(1);
+    ASSERT_EQ(said.size(), 1u) << text(dir + "/.stderr");
+    EXPECT_EQ(said[0], "ZINDRAKO.\n1. Start easy game, 16 problems.\n2. Start a bit hard game, 16 problems.\n"
+                       "3. Start very hard game, 16 problems.\n"
+                       "4. Start normal game, unlimited (3 wrong and you're out).\n"
+                       "5. Start equations game, unlimited.\n6. Start hexadecimal game, 16 problems.\n"
+                       "8. View high scores.\n9. Exit game.\n0. Quick instructions.\n"
+                       "A. Hexadecimal multiplication table");
+    xdotool("windowfocus " + std::to_string(w));
+    xdotool("key 1");
+    said = speech.said(2);
+    ASSERT_EQ(said.size(), 2u);
+    EXPECT_EQ(said[1].rfind("Problem 1, easy level:.\n", 0), 0u) << said[1];
+    EXPECT_NE(said[1].find("\nScore: 0      Wrong answers: 0   Difficulty: 0.\n=", 0), std::string::npos) << said[1];
+    xdotool("key Return");  // an empty answer is wrong
+    said = speech.said(3);
+    ASSERT_EQ(said.size(), 3u);
+    EXPECT_EQ(said[2].rfind("wrong, the answer is ", 0), 0u) << said[2];
+    EXPECT_NE(said[2].find(".\nProblem 2, easy level:.\n"), std::string::npos) << said[2];
+    ASSERT_TRUE(sendclose(x, w));
+    EXPECT_EQ(waitfor(game, 10000ms), 0);
+    EXPECT_EQ(text(dir + "/.stdout"), "");
+
+    // Nobody to speak to.
+    setenv("SPEECHD_ADDRESS", ("unix_socket:" + dir + "/nobody.sock").c_str(), 1);
+    const ::Window silent = startgame({"--speak"});
+    unsetenv("SPEECHD_ADDRESS");
+    ASSERT_NE(silent, 0u) << "no window; the game said: " << text(dir + "/.stdout") << text(dir + "/.stderr");
+    xdotool("windowfocus " + std::to_string(silent));
+    xdotool("key 9");
+    EXPECT_EQ(waitfor(game, 10000ms), 0);
+    EXPECT_NE(text(dir + "/.stderr").find("quorvel: speech-dispatcher cannot be reached; playing without speech\n"),
+              std::string::npos)
+        << text(dir + "/.stderr");
 }
 
 TEST(NoDisplay, SaysWhyInOneLineAndEndsWithStatusOne)
