@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 #include "platform/sdl/sdl.h"
 
+#include <cstdlib>
 #include <dlfcn.h>
 #include <string>
 #include <vector>
@@ -14,7 +15,8 @@
 namespace {
 // The few calls of libspeechd's that speech needs, by their C types: a
 // connection is a handle, a mode and a priority are ints.
-using openfn = void* (*)(const char* client, const char* connection, const char* user, int mode);
+using openfn = void* (*)(const char* client, const char* connection, const char* user, int mode, const void* address,
+                         int autospawn, char** error);
 using sayfn = int (*)(void* connection, int priority, const char* text);
 using cancelfn = int (*)(void* connection);
 const int singlemode = 0;    // SPD_MODE_SINGLE
@@ -33,11 +35,16 @@ void sdl_speechopen()
             (door.name + ": speech-dispatcher's library (libspeechd2) is missing; playing without speech").c_str());
         return;
     }
-    const openfn open = reinterpret_cast<openfn>(dlsym(lib, "spd_open"));
+    const openfn open = reinterpret_cast<openfn>(dlsym(lib, "spd_open2"));
     say = reinterpret_cast<sayfn>(dlsym(lib, "spd_say"));
     cancel = reinterpret_cast<cancelfn>(dlsym(lib, "spd_cancel"));
+    // The address from the environment (SPEECHD_ADDRESS) or the player's
+    // own, where the daemon is started when it is not running yet. Why it
+    // failed is the library's to give back, and ours to free.
+    char* error = nullptr;
     if (open && say && cancel)
-        connection = open("zindrako", "main", nullptr, singlemode);
+        connection = open("zindrako", "main", nullptr, singlemode, nullptr, 1, &error);
+    std::free(error);
     if (!connection)
         pf_errorln((door.name + ": speech-dispatcher cannot be reached; playing without speech").c_str());
 }

@@ -31,10 +31,13 @@ void showfailure(int status, const char* written, const char* notice)
 }  // namespace
 
 // In the sanitizer build: the D-Bus library SDL uses for input methods keeps
-// a buffer to the end of the process, which is its own affair.
+// a buffer to the end of the process, which is its own affair; so does
+// speech-dispatcher's library when it finds no server (a message it formats
+// through GLib, whose frames the sanitizer cannot follow past vasprintf:
+// nothing of ours formats with it).
 #if defined(__SANITIZE_ADDRESS__)
 extern "C" const char* __lsan_default_suppressions();
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\nleak:__vasprintf_internal\n"; }
 #endif
 
 void pf_init(int argc, char** argv)
