@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <string_view>
 
 namespace {
 std::string share(int32_t right, int32_t answers)
@@ -69,25 +70,78 @@ std::string whoshown(const std::string& name) { return name.empty() ? "(no name)
 
 std::string minute(const std::string& iso) { return iso.substr(0, 10) + " " + iso.substr(11, 5); }
 
+namespace {
+// The question and answer of an entry.
+std::pair<std::string_view, std::string_view> textsof(const missbook& b, const missbook::entry& e)
+{
+    const char* q = b.texts.data() + e.at;
+    const size_t ql = static_cast<unsigned char>(q[0]), al = static_cast<unsigned char>(q[ql + 1]);
+    return {std::string_view(q + 1, ql), std::string_view(q + ql + 2, al)};
+}
+
+uint64_t misshash(std::string_view q, std::string_view a)
+{
+    const std::hash<std::string_view> h;
+    return h(q) * 0x9E3779B97F4A7C15u ^ h(a);
+}
+
+size_t missslot(const missbook& b, std::string_view q, std::string_view a)
+{
+    const size_t mask = b.slots.size() - 1;
+    for (size_t i = misshash(q, a) & mask;; i = (i + 1) & mask)
+        if (b.slots[i] == 0 || textsof(b, b.entries[b.slots[i] - 1]) == std::make_pair(q, a))
+            return i;
+}
+}  // namespace
+
+void missone(missbook& b, const jline& l)
+{
+    // A text as long as a byte tells; the journal's reader keeps them shorter.
+    const std::string_view q(l.question.data(), std::min<size_t>(l.question.size(), 255));
+    const std::string_view a(l.answer.data(), std::min<size_t>(l.answer.size(), 255));
+    if (b.slots.empty())
+        b.slots.assign(16, 0);
+    const size_t slot = missslot(b, q, a);
+    if (b.slots[slot]) {
+        missbook::entry& e = b.entries[b.slots[slot] - 1];
+        e.times++;
+        if (utcseconds(l.time) >= utcseconds(e.last))
+            e.last = packtime(l.time);
+        return;
+    }
+    b.entries.push_back({uint32_t(b.texts.size()), 1, packtime(l.time)});
+    b.texts += char(q.size());
+    b.texts += q;
+    b.texts += char(a.size());
+    b.texts += a;
+    b.slots[slot] = uint32_t(b.entries.size());
+    if (b.entries.size() * 2 >= b.slots.size()) {
+        std::vector<uint32_t> slots(b.slots.size() * 2, 0);
+        b.slots.swap(slots);
+        for (uint32_t k = 0; k < b.entries.size(); k++) {
+            const auto [eq, ea] = textsof(b, b.entries[k]);
+            b.slots[missslot(b, eq, ea)] = k + 1;
+        }
+    }
+}
+
 void gatherpupil(std::map<std::string, pupil>& by, const jline& l)
 {
     pupil& p = by[l.player];
-    p.name = l.player;
+    if (p.name != l.player)
+        p.name = l.player;
     p.playing.keep = false;
     gather(p.playing, l);
     p.answers++;
     p.right += l.right;
     tallykind(p.kinds, l);
-    if (!l.right) {
-        missed& m = p.misses[{l.question, l.answer}];
-        m.question = l.question;
-        m.answer = l.answer;
-        m.times++;
-        if (m.last.empty() || utcseconds(l.time) >= utcseconds(m.last))
-            m.last = l.time;
-    }
-    if (utcseconds(l.time) >= (p.last.empty() ? INT64_MIN : utcseconds(p.last)))
+    const int64_t when = utcseconds(l.time);
+    if (!l.right)
+        missone(p.misses, l);
+    if (when >= p.lastutc) {
         p.last = l.time;
+        p.lastutc = when;
+    }
 }
 
 std::vector<pupil> pupilsof(std::map<std::string, pupil>& by)
@@ -103,14 +157,34 @@ std::vector<pupil> pupilsof(std::map<std::string, pupil>& by)
 
 std::vector<missed> mostmissed(const pupil& p, size_t most)
 {
+    // The most often missed first; of equal counts the last missed first,
+    // then by question and answer.
+    const missbook& b = p.misses;
+    struct held {
+        const missbook::entry* e;
+        int64_t when;
+    };
+    auto before = [&b](const held& x, const held& y) {
+        if (x.e->times != y.e->times)
+            return x.e->times > y.e->times;
+        if (x.when != y.when)
+            return x.when > y.when;
+        return textsof(b, *x.e) < textsof(b, *y.e);
+    };
+    std::vector<held> top;
+    for (const missbook::entry& e : b.entries) {
+        const held h{&e, utcseconds(e.last)};
+        if (top.size() == most && (most == 0 || !before(h, top.back())))
+            continue;
+        top.insert(std::upper_bound(top.begin(), top.end(), h, before), h);
+        if (top.size() > most)
+            top.pop_back();
+    }
     std::vector<missed> out;
-    for (const auto& [key, m] : p.misses)
-        out.push_back(m);
-    std::stable_sort(out.begin(), out.end(), [](const missed& a, const missed& b) {
-        return a.times != b.times ? a.times > b.times : utcseconds(a.last) > utcseconds(b.last);
-    });
-    if (out.size() > most)
-        out.resize(most);
+    for (const held& h : top) {
+        const auto [q, a] = textsof(b, *h.e);
+        out.push_back({std::string(q), std::string(a), h.e->times, unpacktime(h.e->last)});
+    }
     return out;
 }
 

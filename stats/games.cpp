@@ -15,7 +15,14 @@ namespace {
 int64_t num(const std::string& s, size_t at, size_t n)
 {
     int64_t v = 0;
-    return pf_wholenumber(s.substr(at, n), 0, INT64_MAX, &v) ? v : 0;
+    if (at + n > s.size())
+        return 0;
+    for (size_t k = at; k < at + n; k++) {
+        if (s[k] < '0' || s[k] > '9')
+            return 0;
+        v = v * 10 + (s[k] - '0');
+    }
+    return v;
 }
 
 // The days from 1970-01-01 to the date (proleptic Gregorian calendar).
@@ -53,41 +60,123 @@ int64_t utcseconds(const std::string& t)
     const int64_t local = daysfrom1970(num(t, 0, 4), num(t, 5, 2), num(t, 8, 2)) * 86400 + num(t, 11, 2) * 3600 +
                           num(t, 14, 2) * 60 + num(t, 17, 2);
     const int64_t offset = (num(t, 20, 2) * 60 + num(t, 23, 2)) * 60;
-    return t[19] == '-' ? local + offset : local - offset;
+    return t.size() > 19 && t[19] == '-' ? local + offset : local - offset;
+}
+
+namespace {
+// A game's place in the table of the games that may go on: found by its
+// game, mode and player columns.
+uint64_t keyhash(const std::string& start, const std::string& mode, const std::string& player)
+{
+    const std::hash<std::string> h;
+    return (h(start) * 0x9E3779B97F4A7C15u ^ h(mode)) * 0x9E3779B97F4A7C15u ^ h(player);
+}
+
+size_t slotof(const gathering& g, const std::string& start, const std::string& mode, const std::string& player)
+{
+    const size_t mask = g.open.size() - 1;
+    for (size_t i = keyhash(start, mode, player) & mask;; i = (i + 1) & mask) {
+        const uint32_t v = g.open[i];
+        if (v == 0)
+            return i;
+        const game& x = g.out[v - 1];
+        if (x.start == start && x.mode == mode && x.player == player)
+            return i;
+    }
+}
+
+// Twice the slots, once half of them are taken.
+void growopen(gathering& g)
+{
+    if (g.opened * 2 < g.open.size())
+        return;
+    std::vector<uint32_t> old(g.open.size() * 2, 0);
+    old.swap(g.open);
+    for (uint32_t v : old)
+        if (v) {
+            const game& x = g.out[v - 1];
+            g.open[slotof(g, x.start, x.mode, x.player)] = v;
+        }
+}
+}  // namespace
+
+uint64_t packtime(const std::string& t)
+{
+    uint64_t v = 0;
+    for (char c : t)
+        if (c >= '0' && c <= '9')
+            v = v * 10 + uint64_t(c - '0');
+    return v * 2 + (t.size() > 19 && t[19] == '-');
+}
+
+std::string unpacktime(uint64_t packed)
+{
+    std::string t = "0000-00-00T00:00:00+00:00";
+    t[19] = packed & 1 ? '-' : '+';
+    uint64_t v = packed / 2;
+    for (size_t k = t.size(); k-- > 0;)
+        if (t[k] == '0') {
+            t[k] = char('0' + v % 10);
+            v /= 10;
+        }
+    return t;
+}
+
+int64_t utcseconds(uint64_t packed)
+{
+    int64_t v = int64_t(packed / 2);
+    auto take = [&v](int64_t places) {
+        int64_t p = 1;
+        while (places-- > 0)
+            p *= 10;
+        const int64_t n = v % p;
+        v /= p;
+        return n;
+    };
+    const int64_t om = take(2), oh = take(2), ss = take(2), mi = take(2), hh = take(2), d = take(2), m = take(2),
+                  y = take(4);
+    const int64_t local = daysfrom1970(y, m, d) * 86400 + hh * 3600 + mi * 60 + ss;
+    const int64_t offset = (oh * 60 + om) * 60;
+    return packed & 1 ? local + offset : local - offset;
 }
 
 void gather(gathering& g, const jline& l)
 {
-    const std::string key = l.game + '\n' + l.mode + '\n' + l.player;
-    auto it = g.open.find(key);
-    if (it == g.open.end() || g.out[it->second].lastproblem >= l.problem) {
+    if (g.open.empty())
+        g.open.assign(16, 0);
+    const size_t slot = slotof(g, l.game, l.mode, l.player);
+    size_t at = g.open[slot] - size_t(1);
+    if (g.open[slot] == 0 || g.out[at].lastproblem >= l.problem) {
         game n;
         n.start = l.game;
         n.mode = l.mode;
         n.player = l.player;
         n.when = utcseconds(l.game);
         g.out.push_back(std::move(n));
-        const size_t at = g.out.size() - 1;
+        at = g.out.size() - 1;
         if (g.latest == SIZE_MAX || g.out[at].when >= g.out[g.latest].when) {
             if (!g.keep && g.latest != SIZE_MAX)
                 std::vector<jline>().swap(g.out[g.latest].lines);
             g.latest = at;
         }
-        it = g.open.insert_or_assign(key, at).first;
+        g.opened += g.open[slot] == 0;
+        g.open[slot] = uint32_t(at + 1);
+        growopen(g);
     }
-    game& x = g.out[it->second];
+    game& x = g.out[at];
     x.problems++;
     x.right += l.right;
     x.ticks += l.ticks;
     x.lastproblem = l.problem;
     x.score = l.score;
-    if (g.keep || it->second == g.latest)
+    if (g.keep || at == g.latest)
         x.lines.push_back(l);
 }
 
 std::vector<game> gathered(gathering& g)
 {
-    std::map<std::string, size_t>().swap(g.open);  // given back before the sort takes its room
+    std::vector<uint32_t>().swap(g.open);  // given back before the sort takes its room
+    g.opened = 0;
     g.latest = SIZE_MAX;
     for (game& x : g.out)
         x.finished = over(x);

@@ -28,6 +28,12 @@ struct game {
 // Seconds since 1970 (UTC) of a journal time.
 int64_t utcseconds(const std::string& iso);
 
+// A journal time (of the form its reader checks) in 64 bits, and back: its
+// 18 digits as one number, twice, and 1 more for a minus sign.
+uint64_t packtime(const std::string& iso);
+std::string unpacktime(uint64_t packed);
+int64_t utcseconds(uint64_t packed);  // the same as of the time unpacked
+
 // The games of a journal, ordered by when they began (in the order written
 // where that is the same). Lines of copies played at once are told apart by
 // their game, mode and player columns; a problem number that does not go up begins
@@ -40,7 +46,10 @@ std::vector<game> gamesof(const std::vector<jline>& lines);
 struct gathering {
     bool keep = true;
     std::vector<game> out;
-    std::map<std::string, size_t> open;  // by game, mode and player: the last game of each
+    // The last game of each game, mode and player, by a hash of those: its
+    // index in `out` and 1, 0 for a slot that is free.
+    std::vector<uint32_t> open;
+    size_t opened = 0;  // slots taken
     size_t latest = SIZE_MAX;
 };
 void gather(gathering& g, const jline& l);
@@ -161,6 +170,23 @@ struct missed {
     std::string last;
 };
 
+// The problems a player missed, each once, with how often and when last:
+// their texts one after another (each after its length in a byte: a
+// question and an answer as the journal's reader keeps them are short),
+// and a hash table of them, so that a problem costs a few bytes more than
+// its texts.
+struct missbook {
+    struct entry {
+        uint32_t at = 0;  // where its question is in texts
+        int32_t times = 0;
+        uint64_t last = 0;  // packtime of the time it was last missed
+    };
+    std::string texts;
+    std::vector<entry> entries;
+    std::vector<uint32_t> slots;  // an entry's index and 1; 0 for a slot that is free
+};
+void missone(missbook& b, const jline& l);
+
 // One player of a class folder: the games of the lines that name them
 // (those that name no one make a player of their own, named "") and what
 // their answers add up to, gathered line by line as the journal is read.
@@ -169,9 +195,10 @@ struct pupil {
     std::vector<game> games;
     int32_t answers = 0, right = 0;
     kindtally kinds;
-    std::map<std::pair<std::string, std::string>, missed> misses;  // by question and answer
-    std::string last;                                              // time of the last answer
-    gathering playing;                                             // its games while they are gathered
+    missbook misses;
+    std::string last;             // time of the last answer
+    int64_t lastutc = INT64_MIN;  // that in seconds since 1970, UTC
+    gathering playing;            // its games while they are gathered
 };
 void gatherpupil(std::map<std::string, pupil>& by, const jline& l);
 std::vector<pupil> pupilsof(std::map<std::string, pupil>& by);  // by name, once every line is in
