@@ -20,9 +20,13 @@
 #   BENCH_REPETITIONS=5   repetitions of each benchmark (the median is shown)
 #   GAME=BUILD_DIR/bin/quorvel   the window program to measure (to compare builds)
 #   SCALING=smooth|sharp|nearest the window program's --scaling (default: its own)
+#   BEFORE=BUILD_DIR  a build whose journal readers are measured beside this one's
+#   JOURNAL_LINES="1000 100000 1000000 5000000"  the journals' sizes
 set -eu
 build=$(cd "${1:?usage: bench/measure.sh BUILD_DIR [SECTION...]}" && pwd)
 bin=$build/bin
+here=$(cd "$(dirname "$0")" && pwd)
+[ -n "${BEFORE:-}" ] && BEFORE=$(cd "$BEFORE" && pwd)
 shift
 sections=${*:-machine bench callgrind start idle latency presentcost ticks scaling memory journal}
 idle=${IDLE_SECONDS:-30}
@@ -376,43 +380,47 @@ if has memory; then
 fi
 
 if has journal; then
-    heading "the journal read whole: stats and the drill's start beside wc -l and awk"
-    # Journals of 1k, 100k and 1M lines: games of 16 answers, five players
-    # taking turns, a game every seven minutes.
-    for n in 1000 100000 1000000; do
+    heading "the journal read whole: stats, the class report and the drill's start beside wc -l and awk"
+    # Journals as a class of 60 writes them (bench/classjournal.awk), and
+    # the one of a million lines with one line more whose player's name is
+    # 100 MB long.
+    sizes=${JOURNAL_LINES:-1000 100000 1000000 5000000}
+    for n in $sizes; do
         mkdir -p "$work/j$n"
         cp "$bin/QUORFONT.BMP" "$bin/QUORFONT.BMX" "$work/j$n/"
-        awk -v n="$n" 'BEGIN {
-            srand(5)
-            printf "time,game,mode,problem,kind,difficulty,question,answer,typed,ticks,points,right,score,player\r\n"
-            split("ann bo cy di ed", who, " ")
-            for (lines = 0; lines < n; g++) {
-                start = 1609747200 + 420 * g; mode = 1 + int(rand() * 6); pl = who[1 + int(rand() * 5)]; score = 0
-                for (p = 1; p <= 16 && lines < n; p++) {
-                    a = 1 + int(rand() * 99); b = 1 + int(rand() * 99); right = rand() < 0.8
-                    ticks = 10 + int(rand() * 291); pts = right ? 300 - ticks : 0; score += pts
-                    printf "%s,%s,%d,%d,%d,5,%d + %d,%d,%d,%d,%d,%d,%d,%s\r\n", strftime("%Y-%m-%dT%H:%M:%S+00:00", start + 5 * p, 1),
-                        strftime("%Y-%m-%dT%H:%M:%S+00:00", start, 1), mode, p, int(rand() * 4), a, b, a + b,
-                        right ? a + b : a + b + 1, ticks, pts, right, score, pl
-                    lines++
-                }
-            }
-        }' > "$work/j$n/QUORVEL.CSV"
+        awk -v n="$n" -v pupils=60 -f "$here/classjournal.awk" > "$work/j$n/QUORVEL.CSV"
     done
+    huge=""
+    if [ -d "$work/j1000000" ]; then
+        huge=$work/jhuge
+        mkdir -p "$huge"
+        cp "$work/j1000000/QUORVEL.CSV" "$bin/QUORFONT.BMP" "$bin/QUORFONT.BMX" "$huge/"
+        { printf '2021-06-01T10:00:00+01:00,2021-06-01T10:00:00+01:00,1,1,0,0,2 + 2,4,5,20,0,0,0,'
+          head -c 100000000 /dev/zero | tr '\0' x
+          printf '\r\n'; } >> "$huge/QUORVEL.CSV"
+    fi
     measure() { # label, command...
         label=$1
         shift
         /usr/bin/time -f '%e %M' -o "$work/took" "$@" >/dev/null 2>&1 || true
-        awk -v l="$label" 'END {printf "  %-34s %6.2f s %7.1f MB\n", l, $1, $2 / 1024}' "$work/took"
+        awk -v l="$label" 'END {printf "  %-40s %6.2f s %7.1f MB\n", l, $1, $2 / 1024}' "$work/took"
     }
     echo 'Esc Esc' > "$work/esc.script"
-    for n in 1000 100000 1000000; do
-        j=$work/j$n
-        echo "$n lines ($(du -k "$j/QUORVEL.CSV" | cut -f1) KB)"
+    for j in $sizes $huge; do
+        case $j in /*) ;; *) j=$work/j$j ;; esac
+        echo "$(($(wc -l < "$j/QUORVEL.CSV") - 1)) lines ($(du -k "$j/QUORVEL.CSV" | cut -f1) KB)"
         measure "wc -l" wc -l "$j/QUORVEL.CSV"
         measure "awk, answers and right by mode" awk -F, 'NR > 1 {n[$3]++; r[$3] += $12} END {for (m in n) print m, n[m], r[m]}' "$j/QUORVEL.CSV"
-        measure "quorvel-stats --all" "$bin/quorvel-stats" --data "$j" --all
-        measure "quorvel-stats --all --last" "$bin/quorvel-stats" --data "$j" --all --last
-        measure "drill, to its first screen and out" env XDG_DATA_HOME="$work/private" "$bin/quorvel-replay" --drill --player ann --data "$j" "$work/esc.script"
+        before=${BEFORE:+$BEFORE/bin}
+        [ "$j" = "$huge" ] && before=""  # the build before took 19 GB there
+        for b in $before "$bin"; do
+            [ "$b" = "$bin" ] && who="" || who="before: "
+            measure "${who}quorvel-stats --all" "$b/quorvel-stats" --data "$j" --all
+            measure "${who}quorvel-stats --all --last" "$b/quorvel-stats" --data "$j" --all --last
+            measure "${who}quorvel-stats class" "$b/quorvel-stats" class --data "$j"
+            measure "${who}quorvel-stats class --csv" "$b/quorvel-stats" class --csv --data "$j"
+            measure "${who}quorvel-stats class --html" "$b/quorvel-stats" class --data "$j" --html "$work/class.html"
+            measure "${who}drill, to its first screen and out" env XDG_DATA_HOME="$work/private" "$b/quorvel-replay" --drill --player "Bo A." --data "$j" "$work/esc.script"
+        done
     done
 fi

@@ -115,7 +115,7 @@ void missone(missbook& b, const jline& l)
     b.texts += char(a.size());
     b.texts += a;
     b.slots[slot] = uint32_t(b.entries.size());
-    if (b.entries.size() * 2 >= b.slots.size()) {
+    if (b.entries.size() * 4 >= b.slots.size() * 3) {  // three quarters taken
         std::vector<uint32_t> slots(b.slots.size() * 2, 0);
         b.slots.swap(slots);
         for (uint32_t k = 0; k < b.entries.size(); k++) {
@@ -130,7 +130,6 @@ void gatherpupil(std::map<std::string, pupil>& by, const jline& l)
     pupil& p = by[l.player];
     if (p.name != l.player)
         p.name = l.player;
-    p.playing.keep = false;
     gather(p.playing, l);
     p.answers++;
     p.right += l.right;
@@ -199,23 +198,24 @@ double medianticks(const pupil& p)
     return tickmedian(took, timed);
 }
 
-std::vector<ranked> ranking(const std::vector<game>& games, const std::string& date)
+std::vector<ranked> ranking(const gamelist& games, const std::string& date)
 {
     std::map<std::string, ranked> first;
     std::map<std::string, int64_t> when;
     for (const game& g : games) {
-        if (g.mode != "challenge" || !g.finished || g.start.substr(0, 10) != date)
+        if (modeof(g) != "challenge" || !g.finished || startof(g).substr(0, 10) != date)
             continue;
-        if (when.count(g.player) && when[g.player] <= g.when)
+        const std::string& player = playerof(g);
+        if (when.count(player) && when[player] <= g.when)
             continue;
         ranked r;
-        r.player = g.player;
+        r.player = player;
         r.score = g.score;
-        r.start = g.start;
+        r.start = startof(g);
         r.right = g.right;
         r.ticks = g.ticks;
-        first[g.player] = r;
-        when[g.player] = g.when;
+        first[player] = r;
+        when[player] = g.when;
     }
     std::vector<ranked> out;
     for (auto& [name, r] : first)
@@ -232,7 +232,7 @@ classbook classof(std::map<std::string, pupil>& by, const std::string& date, con
     c.pupils = pupilsof(by);
     for (const pupil& p : c.pupils)
         for (const game& g : p.games)
-            if (g.mode == "challenge")
+            if (modeof(g) == "challenge")
                 c.games.push_back(g);
     c.date = date;
     c.scored = image != nullptr;

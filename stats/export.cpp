@@ -77,12 +77,12 @@ std::string tablescsv(const std::vector<uint8_t>& image)
     return csvtable(rows);
 }
 
-std::string gamescsv(const std::vector<game>& games)
+std::string gamescsv(const gamelist& games)
 {
     std::vector<row> rows = {{{"game", "mode", "problems", "right", "ticks", "score"}}};
     for (const game& g : games)
         if (g.finished)
-            rows.push_back({{g.start, g.mode, std::to_string(g.problems), std::to_string(g.right),
+            rows.push_back({{startof(g), modeof(g), std::to_string(g.problems), std::to_string(g.right),
                              std::to_string(g.ticks), std::to_string(g.score)}});
     return csvtable(rows);
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <map>
 #include <tuple>
+#include <unordered_map>
 
 namespace {
 // A number of a journal time, whose digits the reader has checked; 0 when
@@ -43,7 +44,7 @@ bool over(const game& g)
 {
     int32_t count = 0;
     std::string mode;
-    modepace(g.mode, &mode);  // a game at another pace ends as at the game's own
+    modepace(modeof(g), &mode);  // a game at another pace ends as at the game's own
     if (mode == "challenge")
         return g.lastproblem == challengecount;
     if (lessoncount(mode, count))
@@ -66,38 +67,42 @@ int64_t utcseconds(const std::string& t)
 namespace {
 // A game's place in the table of the games that may go on: found by its
 // game, mode and player columns.
-uint64_t keyhash(const std::string& start, const std::string& mode, const std::string& player)
+uint64_t keyhash(uint64_t begun, const std::string& mode, const std::string& player)
 {
     const std::hash<std::string> h;
-    return (h(start) * 0x9E3779B97F4A7C15u ^ h(mode)) * 0x9E3779B97F4A7C15u ^ h(player);
+    return ((begun * 0x9E3779B97F4A7C15u) ^ h(mode)) * 0x9E3779B97F4A7C15u ^ h(player);
 }
 
-size_t slotof(const gathering& g, const std::string& start, const std::string& mode, const std::string& player)
+size_t slotof(const gathering& g, uint64_t begun, const std::string& mode, const std::string& player)
 {
     const size_t mask = g.open.size() - 1;
-    for (size_t i = keyhash(start, mode, player) & mask;; i = (i + 1) & mask) {
+    for (size_t i = keyhash(begun, mode, player) & mask;; i = (i + 1) & mask) {
         const uint32_t v = g.open[i];
         if (v == 0)
             return i;
         const game& x = g.out[v - 1];
-        if (x.start == start && x.mode == mode && x.player == player)
+        if (x.begun == begun && modeof(x) == mode && playerof(x) == player)
             return i;
     }
 }
 
-// Twice the slots, once half of them are taken.
+// Twice the slots, once three quarters of them are taken.
 void growopen(gathering& g)
 {
-    if (g.opened * 2 < g.open.size())
+    if (g.opened * 4 < g.open.size() * 3)
         return;
     std::vector<uint32_t> old(g.open.size() * 2, 0);
     old.swap(g.open);
     for (uint32_t v : old)
         if (v) {
             const game& x = g.out[v - 1];
-            g.open[slotof(g, x.start, x.mode, x.player)] = v;
+            g.open[slotof(g, x.begun, modeof(x), playerof(x))] = v;
         }
 }
+
+// The names, each once.
+std::vector<std::string> names;
+std::unordered_map<std::string, uint32_t> ids;
 }  // namespace
 
 uint64_t packtime(const std::string& t)
@@ -140,23 +145,35 @@ int64_t utcseconds(uint64_t packed)
     return packed & 1 ? local + offset : local - offset;
 }
 
+uint32_t nameid(const std::string& text)
+{
+    auto [it, added] = ids.try_emplace(text, uint32_t(names.size()));
+    if (added)
+        names.push_back(text);
+    return it->second;
+}
+
+const std::string& nameof(uint32_t id) { return names[id]; }
+
+std::string startof(const game& g) { return unpacktime(g.begun); }
+
 void gather(gathering& g, const jline& l)
 {
     if (g.open.empty())
         g.open.assign(16, 0);
-    const size_t slot = slotof(g, l.game, l.mode, l.player);
+    const uint64_t begun = packtime(l.game);
+    const size_t slot = slotof(g, begun, l.mode, l.player);
     size_t at = g.open[slot] - size_t(1);
     if (g.open[slot] == 0 || g.out[at].lastproblem >= l.problem) {
         game n;
-        n.start = l.game;
-        n.mode = l.mode;
-        n.player = l.player;
-        n.when = utcseconds(l.game);
-        g.out.push_back(std::move(n));
+        n.begun = begun;
+        n.mode = nameid(l.mode);
+        n.player = nameid(l.player);
+        n.when = utcseconds(begun);
+        g.out.push_back(n);
         at = g.out.size() - 1;
-        if (g.latest == SIZE_MAX || g.out[at].when >= g.out[g.latest].when) {
-            if (!g.keep && g.latest != SIZE_MAX)
-                std::vector<jline>().swap(g.out[g.latest].lines);
+        if (g.latest == SIZE_MAX || n.when >= g.out[g.latest].when) {
+            g.lastlines.clear();
             g.latest = at;
         }
         g.opened += g.open[slot] == 0;
@@ -166,14 +183,14 @@ void gather(gathering& g, const jline& l)
     game& x = g.out[at];
     x.problems++;
     x.right += l.right;
-    x.ticks += l.ticks;
+    x.ticks = x.ticks > INT32_MAX - l.ticks ? INT32_MAX : x.ticks + l.ticks;
     x.lastproblem = l.problem;
     x.score = l.score;
-    if (g.keep || at == g.latest)
-        x.lines.push_back(l);
+    if (g.lines && at == g.latest)
+        g.lastlines.push_back(l);
 }
 
-std::vector<game> gathered(gathering& g)
+gamelist gathered(gathering& g)
 {
     std::vector<uint32_t>().swap(g.open);  // given back before the sort takes its room
     g.opened = 0;
@@ -184,14 +201,6 @@ std::vector<game> gathered(gathering& g)
     if (!std::is_sorted(g.out.begin(), g.out.end(), earlier))
         std::stable_sort(g.out.begin(), g.out.end(), earlier);
     return std::move(g.out);
-}
-
-std::vector<game> gamesof(const std::vector<jline>& lines)
-{
-    gathering g;
-    for (const jline& l : lines)
-        gather(g, l);
-    return gathered(g);
 }
 
 std::string modename(const std::string& mode)
@@ -211,22 +220,22 @@ double median(std::vector<double> v)
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-std::vector<modefigures> bymode(const std::vector<game>& games)
+std::vector<modefigures> bymode(const gamelist& games)
 {
     // The six menu games in their order, then other ways of play as met.
     std::vector<std::string> order;
     for (const gamemode& m : gamemodes)
         order.emplace_back(1, m.key);
     for (const game& g : games)
-        if (std::find(order.begin(), order.end(), g.mode) == order.end())
-            order.push_back(g.mode);
+        if (std::find(order.begin(), order.end(), modeof(g)) == order.end())
+            order.push_back(modeof(g));
     std::vector<modefigures> out;
     for (const std::string& m : order) {
         modefigures f;
         f.mode = m;
         std::vector<double> done;
         for (const game& g : games) {
-            if (g.mode != m)
+            if (modeof(g) != m)
                 continue;
             f.games++;
             if (!g.finished)

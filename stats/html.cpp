@@ -97,7 +97,8 @@ std::string chart(const pupil& p, int n)
     auto y = [&](int64_t s) { return bottom - int(std::max(s, int64_t(0)) * (bottom - top) / high); };
 
     std::string words = "Scores of " + std::to_string(done.size()) + " finished game" + (done.size() == 1 ? "" : "s") +
-                        " from " + done.front()->start.substr(0, 10) + " to " + done.back()->start.substr(0, 10) + ": ";
+                        " from " + startof(*done.front()).substr(0, 10) + " to " + startof(*done.back()).substr(0, 10) +
+                        ": ";
     std::string svg = "<svg viewBox=\"0 0 " + std::to_string(w) + " " + std::to_string(h) +
                       "\" role=\"img\" aria-labelledby=\"" + id + "t " + id + "d\"><title id=\"" + id +
                       "t\">Scores over time of " + esc(whoshown(p.name)) + "</title>";
@@ -109,15 +110,15 @@ std::string chart(const pupil& p, int n)
                  std::to_string(y(s) + 4) + "\" text-anchor=\"end\">" + std::to_string(s) + "</text>";
     }
     lines += "<text x=\"" + std::to_string(left) + "\" y=\"" + std::to_string(bottom + 18) + "\">" +
-             done.front()->start.substr(0, 10) + "</text><text x=\"" + std::to_string(right) + "\" y=\"" +
-             std::to_string(bottom + 18) + "\" text-anchor=\"end\">" + done.back()->start.substr(0, 10) + "</text>";
+             startof(*done.front()).substr(0, 10) + "</text><text x=\"" + std::to_string(right) + "\" y=\"" +
+             std::to_string(bottom + 18) + "\" text-anchor=\"end\">" + startof(*done.back()).substr(0, 10) + "</text>";
     int key = 0;
     for (const std::string& m : modes) {
         std::string points;
         int32_t lo = INT32_MAX, hi = INT32_MIN, count = 0, lastscore = 0;
         std::string dots;
         for (const game* g : done) {
-            if (g->mode != m)
+            if (modeof(*g) != m)
                 continue;
             const std::string px = std::to_string(x(g->when)), py = std::to_string(y(g->score));
             points += (points.empty() ? "" : " ") + px + "," + py;
@@ -290,5 +291,8 @@ std::string classhtml(const classbook& c, const std::string& source)
         }
         out += "</section>\n";
     }
-    return out + "<script>" + script + "</script>\n</body>\n</html>\n";
+    out += "<script>";
+    out += script;
+    out += "</script>\n</body>\n</html>\n";
+    return out;
 }

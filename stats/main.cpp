@@ -151,7 +151,7 @@ int classmain()
     return 0;
 }
 
-void plotto(const std::string& file, const std::string& fonts, const std::vector<game>& games)
+void plotto(const std::string& file, const std::string& fonts, const gamelist& games)
 {
     if (chdir(fonts.c_str()) != 0 || initfont("QUORFONT", 0) != 0)
         fail("cannot draw the chart: the font pair QUORFONT.BMP and QUORFONT.BMX cannot be read in " + fonts);
@@ -186,7 +186,7 @@ int main(int argc, char** argv)
     // last game's lines and the kinds' counts.
     const std::string me = playername(player.empty() ? pf_loginname() : player);
     gathering gathering;
-    gathering.keep = false;
+    gathering.lines = last;
     kindtally kinds;
     readjournal(dir, [&](jline& l) {
         if (all || jmineline(l, me)) {
@@ -194,7 +194,7 @@ int main(int argc, char** argv)
             tallykind(kinds, l);
         }
     });
-    const std::vector<game> games = gathered(gathering);
+    const gamelist games = gathered(gathering);
 
     if (csv == "journal") {
         std::fputs(gamescsv(games).c_str(), stdout);
@@ -212,7 +212,7 @@ int main(int argc, char** argv)
         return 0;
     }
     if (last)
-        std::fputs(review(games.back()).c_str(), stdout);
+        std::fputs(review(games.back(), gathering.lastlines).c_str(), stdout);
     else if (plot.empty())
         std::fputs(summary(games, bykind(kinds)).c_str(), stdout);
     return 0;

@@ -46,7 +46,7 @@ void text(int x, int y, const std::string& s)
 }
 }  // namespace
 
-span spanof(const std::vector<game>& games)
+span spanof(const gamelist& games)
 {
     span c;
     for (const game& g : games)
@@ -60,8 +60,8 @@ span spanof(const std::vector<game>& games)
         best = std::max(best, g->score);
         c.first = std::min(c.first, g->when);
         c.last = std::max(c.last, g->when);
-        if (std::find(c.modes.begin(), c.modes.end(), g->mode) == c.modes.end())
-            c.modes.push_back(g->mode);
+        if (std::find(c.modes.begin(), c.modes.end(), modeof(*g)) == c.modes.end())
+            c.modes.push_back(modeof(*g));
     }
     std::sort(c.modes.begin(), c.modes.end());
     // In 64 bits: the best 32-bit score rounds up to 2.5e9, past int32_t.
@@ -72,7 +72,7 @@ span spanof(const std::vector<game>& games)
     return c;
 }
 
-void drawchart(const std::vector<game>& games)
+void drawchart(const gamelist& games)
 {
     clr(0);
     text(4, 1, "Scores over time");
@@ -106,8 +106,8 @@ void drawchart(const std::vector<game>& games)
     box(left, bottom, right, bottom, axis);
     // A date at each end of the time axis, the same one twice when every
     // game was on one day, so that the chart always says when.
-    text(left, bottom + 3, done.front()->start.substr(0, 10));
-    const std::string d = done.back()->start.substr(0, 10);
+    text(left, bottom + 3, startof(*done.front()).substr(0, 10));
+    const std::string d = startof(*done.back()).substr(0, 10);
     text(right - lenstr(d), bottom + 3, d);
 
     // Each mode: its games joined up, each game a dot.
@@ -115,7 +115,7 @@ void drawchart(const std::vector<game>& games)
         const uint8_t c = tint(m);
         int px = -1, py = -1;
         for (const game* g : done) {
-            if (g->mode != m)
+            if (modeof(*g) != m)
                 continue;
             const int x = xpos(g->when), y = ypos(g->score);
             if (px >= 0)
@@ -123,7 +123,7 @@ void drawchart(const std::vector<game>& games)
             px = x, py = y;
         }
         for (const game* g : done)
-            if (g->mode == m)
+            if (modeof(*g) == m)
                 box(int16_t(xpos(g->when) - 1), int16_t(ypos(g->score) - 1), int16_t(xpos(g->when) + 1),
                     int16_t(ypos(g->score) + 1), c);
     }

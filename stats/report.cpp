@@ -115,7 +115,7 @@ std::string decimal(double v)
     return s;
 }
 
-std::string summary(const std::vector<game>& games, const std::vector<kindfigures>& kinds)
+std::string summary(const gamelist& games, const std::vector<kindfigures>& kinds)
 {
     std::vector<row> m = {{{"Games", "played", "finished", "best", "last 10", "trend"}}};
     for (const modefigures& f : bymode(games)) {
@@ -137,14 +137,14 @@ std::string summary(const std::vector<game>& games, const std::vector<kindfigure
            "against the ten before them.\n";
 }
 
-std::string review(const game& g)
+std::string review(const game& g, const std::vector<jline>& lines)
 {
-    std::string out = std::string(colour ? bold : "") + "Last game: " + modename(g.mode) + ", begun " + when(g.start) +
-                      ", " + (g.finished ? "finished" : "not finished") + ", score " + std::to_string(g.score) +
-                      (colour ? plain : "") + "\n";
+    std::string out = std::string(colour ? bold : "") + "Last game: " + modename(modeof(g)) + ", begun " +
+                      when(startof(g)) + ", " + (g.finished ? "finished" : "not finished") + ", score " +
+                      std::to_string(g.score) + (colour ? plain : "") + "\n";
     std::vector<row> rows = {{{"#", "problem", "typed", "answer", "ticks", "points", ""}}};
     int32_t wrong = 0;
-    for (const jline& l : g.lines) {
+    for (const jline& l : lines) {
         row r{{std::to_string(l.problem), l.question, l.typed.empty() ? "(none)" : l.typed, l.answer,
                std::to_string(l.ticks), std::to_string(l.points), l.right ? "" : "wrong"}};
         if (!l.right) {
@@ -155,7 +155,7 @@ std::string review(const game& g)
     }
     out += table(rows, "rlllrrl");
     std::vector<const jline*> slow;
-    for (const jline& l : g.lines)
+    for (const jline& l : lines)
         slow.push_back(&l);
     std::stable_sort(slow.begin(), slow.end(), [](const jline* a, const jline* b) { return a->ticks > b->ticks; });
     out += std::to_string(wrong) + (wrong == 1 ? " mistake" : " mistakes") + "; slowest:";

@@ -5,25 +5,38 @@
 #include "quorvel/journal/journal.h"
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
 
 // ---- games -------------------------------------------------------------------
 
-// One game: its figures, and its journal lines in the order written.
+// One game: its figures, in 48 bytes, since a journal holds many (its
+// texts are held once, in names; its lines are not held).
 struct game {
-    std::string start;  // the game column
-    std::string mode;
-    std::string player;
-    int64_t when = 0;  // start as seconds since 1970 (UTC)
-    std::vector<jline> lines;
-    bool finished = false;  // played to its end
-    int32_t score = 0;      // score after its last line
+    uint64_t begun = 0;             // the game column, as packtime packs it
+    int64_t when = 0;               // that as seconds since 1970 (UTC)
+    uint32_t mode = 0, player = 0;  // indexes of their names
+    int32_t score = 0;              // score after its last line
     int32_t problems = 0, right = 0;
-    int64_t ticks = 0;  // 64 bits: a hostile journal's one game may run on for ever
+    int32_t ticks = 0;  // held at INT32_MAX: a hostile journal's one game may run on for ever
     int32_t lastproblem = 0;
+    bool finished = false;  // played to its end
 };
+
+// Games in the order gathered or sorted, in blocks rather than one array,
+// so that a journal of many games never needs room for them twice.
+using gamelist = std::deque<game>;
+
+// The modes and players of the games, each text held once: its index, and
+// the text of an index.
+uint32_t nameid(const std::string& text);
+const std::string& nameof(uint32_t id);
+// A game's mode, player and game column as the journal has them.
+inline const std::string& modeof(const game& g) { return nameof(g.mode); }
+inline const std::string& playerof(const game& g) { return nameof(g.player); }
+std::string startof(const game& g);
 
 // Seconds since 1970 (UTC) of a journal time.
 int64_t utcseconds(const std::string& iso);
@@ -34,18 +47,16 @@ uint64_t packtime(const std::string& iso);
 std::string unpacktime(uint64_t packed);
 int64_t utcseconds(uint64_t packed);  // the same as of the time unpacked
 
-// The games of a journal, ordered by when they began (in the order written
-// where that is the same). Lines of copies played at once are told apart by
-// their game, mode and player columns; a problem number that does not go up begins
-// a new game.
-std::vector<game> gamesof(const std::vector<jline>& lines);
-
-// The same, gathered from the lines one at a time as the journal is read.
-// With `keep` off only the game begun last keeps its lines (what --last
-// shows), so that what is held grows with the games, not the lines.
+// The games of a journal gathered from its lines one at a time as it is
+// read, ordered by when they began (in the order written where that is the
+// same). Lines of copies played at once are told apart by their game, mode
+// and player columns; a problem number that does not go up begins a new
+// game. Only the game begun last may keep its lines (what --last shows),
+// so that what is held grows with the games, not the lines.
 struct gathering {
-    bool keep = true;
-    std::vector<game> out;
+    bool lines = false;            // keep the lines of the game begun last
+    std::vector<jline> lastlines;  // those lines
+    gamelist out;
     // The last game of each game, mode and player, by a hash of those: its
     // index in `out` and 1, 0 for a slot that is free.
     std::vector<uint32_t> open;
@@ -53,7 +64,7 @@ struct gathering {
     size_t latest = SIZE_MAX;
 };
 void gather(gathering& g, const jline& l);
-std::vector<game> gathered(gathering& g);
+gamelist gathered(gathering& g);
 
 // The menu key's description ("1 easy level"), or the mode itself for other
 // ways of play, with the pace of a game played at another one ("1 easy
@@ -73,7 +84,7 @@ struct modefigures {
     double last10 = 0;  // median of the last ten finished games
     double trend = 0;   // that, less the median of the up to ten before them
 };
-std::vector<modefigures> bymode(const std::vector<game>& games);
+std::vector<modefigures> bymode(const gamelist& games);
 
 struct kindfigures {
     int32_t kind = 0, answers = 0, right = 0;
@@ -120,8 +131,9 @@ std::string csvcell(const std::string& text);
 // The rows as CSV lines, each cell by csvcell.
 std::string csvtable(const std::vector<row>& rows);
 
-std::string summary(const std::vector<game>& games, const std::vector<kindfigures>& kinds);
-std::string review(const game& g);
+std::string summary(const gamelist& games, const std::vector<kindfigures>& kinds);
+// The review of a game, of its lines.
+std::string review(const game& g, const std::vector<jline>& lines);
 
 // A number with at most one decimal: 12, 12.5, -3; with its sign: +12, -3.
 std::string decimal(double v);
@@ -136,10 +148,10 @@ struct span {
     int64_t first = 0, last = 0;
     std::vector<std::string> modes;
 };
-span spanof(const std::vector<game>& games);
+span spanof(const gamelist& games);
 
 // The chart of scores over time per mode, as a 320 x 200 screen.
-void drawchart(const std::vector<game>& games);
+void drawchart(const gamelist& games);
 
 // An entry of the score tables: table and place counted from 1, the name
 // typed (in UTF-8), the score, and the date (2001-03-05; empty when its
@@ -158,7 +170,7 @@ std::string tablename(int t);
 // The seven score tables of a 60200-byte image as CSV.
 std::string tablescsv(const std::vector<uint8_t>& image);
 // The finished games as CSV, one line each.
-std::string gamescsv(const std::vector<game>& games);
+std::string gamescsv(const gamelist& games);
 
 // ---- the class ---------------------------------------------------------------------
 
@@ -192,7 +204,7 @@ void missone(missbook& b, const jline& l);
 // their answers add up to, gathered line by line as the journal is read.
 struct pupil {
     std::string name;
-    std::vector<game> games;
+    gamelist games;
     int32_t answers = 0, right = 0;
     kindtally kinds;
     missbook misses;
@@ -216,7 +228,7 @@ struct ranked {
     int64_t ticks = 0;
     std::string start;
 };
-std::vector<ranked> ranking(const std::vector<game>& games, const std::string& date);
+std::vector<ranked> ranking(const gamelist& games, const std::string& date);
 
 // A player as the report names them ("(no name)" for lines that name no
 // one), and a journal time to the minute (2001-03-05 14:07).
@@ -228,7 +240,7 @@ std::string minute(const std::string& iso);
 // false when there is no score file that reads whole).
 struct classbook {
     std::vector<pupil> pupils;
-    std::vector<game> games;
+    gamelist games;
     std::string date;
     bool scored = false;
     std::vector<scoreentry> scores;

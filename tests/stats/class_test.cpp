@@ -531,3 +531,42 @@ TEST(classreport, downloadedJournalsCountEachLineOnce)
     EXPECT_EQ(section(alone.out, "Class", false), section(plain.out, "Class", false));
     EXPECT_EQ(section(twice.out, "Problems", false), section(plain.out, "Problems", false));
 }
+
+TEST(classreport, theMostMissedAreCountedThenTheLastMissedThenByProblem)
+{
+    // One player's misses: how often first; of equal counts the one missed
+    // last (in UTC: 09:30 at +00:00 is after 10:00 at +01:00); of equal
+    // times by problem; and five of them only.
+    const std::string dir = gamedir();
+    const struct {
+        const char *question, *time;
+    } misses[] = {
+        {"1 + 1", "2001-03-05T10:00:01+01:00"}, {"2 + 2", "2001-03-05T10:00:02+01:00"},
+        {"1 + 1", "2001-03-05T10:00:03+01:00"}, {"3 + 3", "2001-03-05T10:00:04+01:00"},
+        {"2 + 2", "2001-03-05T10:00:05+01:00"}, {"3 + 3", "2001-03-05T09:30:00+00:00"},
+        {"1 + 1", "2001-03-05T10:00:06+01:00"}, {"9 + 9", "2001-03-05T10:00:07+01:00"},
+        {"8 + 8", "2001-03-05T10:00:07+01:00"}, {"7 + 7", "2001-03-05T10:00:08+01:00"},
+        {"6 + 6", "2001-03-05T10:00:00+01:00"},
+    };
+    std::string text = journalhead;
+    int32_t n = 0;
+    for (const auto& m : misses) {
+        jline l;
+        l.time = m.time;
+        l.game = "2001-03-05T10:00:00+01:00";
+        l.mode = "4";
+        l.problem = ++n;
+        l.question = m.question;
+        l.answer = "0";
+        l.player = "ann";
+        text += jrow(l);
+    }
+    writefile(dir + "/QUORVEL.CSV", text);
+    runresult r = runbin(dir, "quorvel-stats", "", {"class", "--csv", "--data", dir});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::vector<std::string>> want = {
+        {"Player", "problem", "answer", "times", "last missed"}, {"ann", "1 + 1", "0", "3", "2001-03-05 10:00"},
+        {"ann", "3 + 3", "0", "2", "2001-03-05 09:30"},          {"ann", "2 + 2", "0", "2", "2001-03-05 10:00"},
+        {"ann", "7 + 7", "0", "1", "2001-03-05 10:00"},          {"ann", "8 + 8", "0", "1", "2001-03-05 10:00"}};
+    EXPECT_EQ(section(r.out, "Missed most often", true), want) << r.out;
+}
