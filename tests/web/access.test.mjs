@@ -106,9 +106,12 @@ describe('touch', () => {
       // The name in a text field of the page, the device's keyboard's.
       assert.equal(await page.$eval('#name', (e) => e.checkVisibility() && document.activeElement === e), true);
       await page.screenshot({ path: path.join(shots, 'phone-prompt.png') });
-      await page.type('#name', 'Tapxy');
+      // Œ is the game's OE: a Backspace takes both away.
+      await page.type('#name', 'ŒTapŒy');
       await page.keyboard.press('Backspace');
       await (await button(page, 'Backspace')).tap();
+      await page.keyboard.press('Home');
+      await page.keyboard.press('Delete');
       assert.deepEqual(await page.$eval('#name', (e) => [e.value, document.activeElement === e]), ['Tap', true],
                        'the keypad leaves the device\'s keyboard open');
       await (await button(page, 'Enter')).tap();

@@ -71,12 +71,16 @@
   }
 
   // The name field: what it holds is typed into the game's own field as
-  // it changes (the letters added, Backspace for those taken away).
-  let sent = '';
+  // it changes (the letters added, Backspace for those taken away). A
+  // letter may become two of the game's (Œ OE) or none (the field full):
+  // each takes away as many as it gave.
+  let sent = '', gave = [], prompt = null;
   function naming(yes) {
     if (yes === !form.hidden) return;
     form.hidden = !yes;
     sent = '';
+    gave = [];
+    prompt = zindrakoscreen.lastdrawn();
     field.value = '';
     if (yes) field.focus();
     else field.blur();
@@ -85,8 +89,15 @@
     const now = [...field.value], was = [...sent];
     let same = 0;
     while (same < now.length && same < was.length && now[same] === was[same]) same++;
-    for (let i = same; i < was.length; i++) press('Backspace');
-    for (const c of now.slice(same)) zindrako.key('', c.codePointAt(0));
+    for (let i = same; i < was.length; i++)
+      for (let n = gave.pop() ?? 1; n > 0; n--) press('Backspace');
+    for (const c of now.slice(same)) {
+      zindrakoscreen.flush();
+      const before = zindrakoscreen.typed(prompt).length;
+      zindrako.key('', c.codePointAt(0));
+      zindrakoscreen.flush();
+      gave.push(Math.max(0, zindrakoscreen.typed(prompt).length - before));
+    }
     sent = field.value;
   }
   field.addEventListener('input', typed);

@@ -16,6 +16,8 @@ const zindrakoscreen = (() => {
   let batch = null;           // the texts handed over since they were last taken in
   let rows = [];              // the screen's lines: { y, text }, top to bottom
   let told = false;           // a text has come: the program tells what it draws
+  let last = null;            // where the last text of a key wait was drawn (the line being typed)
+  let pending = null;         // the screen of the batch not yet taken in
   const listeners = [];
 
   // Where the text's first letter is drawn: past its leading line breaks.
@@ -57,6 +59,7 @@ const zindrakoscreen = (() => {
       const key = t.x + ',' + t.y;
       next.set(key, { text: t.text, x: t.x, y: t.y, mark: null });
       fresh.add(key);
+      last = key;
     }
     for (const [key, t] of next) {
       const m = shown ? mark(t, shown) : null;
@@ -124,18 +127,28 @@ const zindrakoscreen = (() => {
     return menu().find((r) => y >= r.y && y < r.y + lineh)?.key ?? null;
   }
 
+  // Takes in what was handed over, at once (the program sleeps again once
+  // a key it was handed has been read).
+  function flush() {
+    if (!batch) return;
+    const b = batch;
+    batch = null;
+    takein(b, pending());
+  }
+
   return {
     // From the backend, at each key wait and each new picture: taken in
     // once the program sleeps, when the page has the screen it shows.
     screentext(items, shown) {
       batch = batch ? batch.concat(items) : Array.from(items);
-      queueMicrotask(() => {
-        if (!batch) return;
-        const b = batch;
-        batch = null;
-        takein(b, shown());
-      });
+      pending = shown;
+      queueMicrotask(flush);
     },
+    flush,
+    // Where the last text was drawn, and what is typed at a prompt: the
+    // text drawn last, none while that is still the prompt's (`since`).
+    lastdrawn: () => last,
+    typed: (since) => (last !== since && held.has(last) ? held.get(last).text.replace(cursor, '').trim() : ''),
     kind,
     menu,
     menuat,
