@@ -245,8 +245,10 @@ int main(int argc, char** argv)
         makedata(data);
     // What is played where, in one line. A drill or a challenge never
     // touches the score tables: it tells of the journal; a lesson takes
-    // nothing from it.
+    // nothing from it; nor does a game at another pace (the command line's,
+    // else the setting's, as the game takes it).
     const std::string journal = data + "/QUORVEL.CSV";
+    const int pace = door.pace >= 0 ? door.pace : settings.pace;
     if (replaying && played != data)
         std::fprintf(stderr, "%s: replaying in %s, a scratch copy of the data directory %s, %s\n", door.name.c_str(),
                      played.c_str(), data.c_str(),
@@ -258,6 +260,9 @@ int main(int argc, char** argv)
                      journal.c_str());
     else if (command == door_drill && door.lesson.empty())
         std::fprintf(stderr, "%s: practising from the journal %s\n", door.name.c_str(), journal.c_str());
+    else if (command == door_play && (pace == 0 || pace > 1))
+        std::fprintf(stderr, "%s: a game %s keeps no high score; the answers go to the journal %s\n", door.name.c_str(),
+                     pace == 0 ? "without the clock" : "with a slower clock", journal.c_str());
     else if (command == door_play)
         std::fprintf(stderr, "%s: high scores are kept in %s/QUORVEL.HSC\n", door.name.c_str(), data.c_str());
     // A replay in a scratch copy keeps its outbox there as well, never

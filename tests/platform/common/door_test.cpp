@@ -3,6 +3,7 @@
 // folder a group shares and for root.
 #include "platform/common/door.h"
 #include "platform/platform.h"
+#include "quorvel/journal/journal.h"
 #include "tests/support/support.h"
 
 #include <csignal>
@@ -272,6 +273,22 @@ TEST_F(door, takesTheOptionsInAnyOrder)
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(readfile(dir + "/shots/scores.png"), first);
     }
+}
+
+// zindrako hands the game its clock, and tells that such a game keeps no
+// score: none is made.
+TEST_F(door, zindrakoPlaysAnUntimedGameWithoutTheScoreFile)
+{
+    const runresult r = runbin(
+        dir, "zindrako", "\"4\" \"19\" Enter \"9999\" Enter \"9999\" Enter \"9999\" Enter Enter Esc", {"--untimed"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "zindrako: a game without the clock keeps no high score; the answers go to the journal " + data() +
+                         "/QUORVEL.CSV\n");
+    EXPECT_EQ(names(data()), (std::vector<std::string>{"QUORVEL.CSV"}));
+    jbook b;
+    ASSERT_EQ(jload((data() + "/QUORVEL.CSV").c_str(), b), 0);
+    ASSERT_FALSE(b.lines.empty());
+    EXPECT_EQ(b.lines[0].mode, "4 untimed");
 }
 
 // zindrako plays in its data directory, which it makes; the font pair is
