@@ -129,6 +129,20 @@ describe('touch', () => {
       assert.deepEqual(page.errors, []);
     }));
 
+  test('smaller phones: the picture full width, the keypad of five rows under it, nothing to scroll', () =>
+    inbrowser(async (b) => {
+      for (const [w, ht] of [[320, 568], [360, 640]]) {
+        const page = await touchpage(b, `?seed=7&date=${date}`, w, ht);
+        await taps(page, '"6"');
+        const vp = await viewport(page), pic = await rect(page, '#screen');
+        const keys = await page.$$eval('#keys button', (bs) => bs.map((e) => e.getBoundingClientRect().bottom));
+        assert.ok(pic.width >= 0.95 * vp.w, `${w}x${ht}: the picture is ${pic.width} wide`);
+        assert.ok(keys.length >= 19 && Math.max(...keys) <= (await rect(page, 'nav')).top, `${w}x${ht}: the keys ${keys}`);
+        assert.ok(vp.scrollh <= vp.h && vp.scrollw <= vp.w, `${w}x${ht}: nothing to scroll`);
+        await page.close();
+      }
+    }));
+
   test('on a tablet in landscape the keypad stands beside the picture', () =>
     inbrowser(async (b) => {
       for (const [w, ht] of [[1366, 768], [1024, 768]]) {
