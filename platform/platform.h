@@ -211,6 +211,12 @@ int pf_close(int f);
 // bytes: otherwise it is left untouched. Returns 0 when the new content is
 // in place.
 int pf_replacefile(const char* name, const void* buf, int32_t n);
+// The same for a file the caller read under the lock, open as `from`
+// (pf_open), or found missing (-1): the name is replaced only while it is
+// still that file (or still missing). A file exchanged meanwhile for
+// another or a link (someone who may write the folder renaming them) is
+// refused with one line and left as it is.
+int pf_replaceread(int from, const char* name, const void* buf, int32_t n);
 
 // Appends the n bytes at buf to the file `name` with one write, so that what
 // several programs append at once never interleaves. A file that does not

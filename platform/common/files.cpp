@@ -335,20 +335,99 @@ bool room(int fd, int32_t n)
     return held >= n || free >= n - held;
 }
 
+// Which file a save expects at its name: the one it read (or, reading
+// none, the one there as the save began), or none at all.
+struct ident {
+    bool none = true;  // and with `any`, whatever comes meanwhile is replaced
+    bool any = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+};
+
+ident identof(const struct stat& st)
+{
+    ident i;
+    i.none = false;
+    i.dev = st.st_dev;
+    i.ino = st.st_ino;
+    return i;
+}
+
+const char* const swapped = "was exchanged for another file or a link while it was saved: it is left as it is";
+
+// Whether the file found is the one expected; otherwise the file was
+// exchanged under the save (someone who may write the folder renamed
+// another file or a link into its place), which is refused with one line.
+bool same(const spot& s, const struct stat& st, const ident& was)
+{
+    if (!was.none && st.st_dev == was.dev && st.st_ino == was.ino)
+        return true;
+    sayonce(s.path, swapped);
+    return false;
+}
+
+// Puts the temporary file `temp` (open as `fd`) in the place of the spot's
+// name, only while the name is still the file expected: an exchange of the
+// two names, after which the old file has the temporary name and is
+// removed; if another file or a link had taken the name meanwhile, they are
+// exchanged back and the new file removed. Without an expected file the
+// name must still be free. 0 when done; -1 with errno when the rename is
+// refused; -2 when the file was exchanged (said).
+int swapin(const spot& s, const std::string& temp, [[maybe_unused]] int fd, const ident& was)
+{
+    const char* t = temp.c_str();
+    const char* b = s.base.c_str();
+    struct stat st;
+    if (was.any)
+        return renameat(s.dir, t, s.dir, b);
+#if defined(RENAME_EXCHANGE) && !defined(__EMSCRIPTEN__)
+    if (renameat2(s.dir, t, s.dir, b, was.none ? RENAME_NOREPLACE : RENAME_EXCHANGE) == 0) {
+        if (was.none)
+            return 0;
+        if (fstatat(s.dir, t, &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == was.dev && st.st_ino == was.ino) {
+            unlinkat(s.dir, t, 0);
+            return 0;
+        }
+        // Back as they were, and only the new file removed: what else the
+        // temporary name may hold by then (the old file, if the names were
+        // exchanged again meanwhile) is left, the entry waiting.
+        struct stat mine;
+        if (renameat2(s.dir, t, s.dir, b, RENAME_EXCHANGE) == 0 && fstat(fd, &mine) == 0 &&
+            fstatat(s.dir, t, &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == mine.st_dev && st.st_ino == mine.st_ino)
+            unlinkat(s.dir, t, 0);
+        sayonce(s.path, swapped);
+        return -2;
+    }
+    if (errno == EEXIST || errno == ENOENT) {
+        sayonce(s.path, swapped);
+        return -2;
+    }
+    if (errno != EINVAL && errno != ENOSYS)
+        return -1;
+#endif
+    // A file system without exchanges: looked at just before the rename.
+    const bool there = fstatat(s.dir, b, &st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (there != !was.none || (there && (st.st_dev != was.dev || st.st_ino != was.ino))) {
+        sayonce(s.path, swapped);
+        return -2;
+    }
+    return renameat(s.dir, t, s.dir, b);
+}
+
 // Rewrites the file in place: where no temporary file can be made beside it
 // (a folder the program may not write), or the file cannot be replaced
 // (a sticky folder, a file mounted in place), this is the only way to save.
 // Nothing is written unless all of it can be; the file is written from its
 // start before any excess is cut, so it never becomes shorter than the new
 // content.
-int rewrite(const spot& s, const uint8_t* bytes, int32_t n)
+int rewrite(const spot& s, const uint8_t* bytes, int32_t n, const ident& was)
 {
     int why;
     const int fd = openat_reg(s, O_WRONLY, why);
     if (fd < 0)
         return -1;
     struct stat st;
-    bool ok = fstat(fd, &st) == 0 && single(s, st) && room(fd, n) && writeall(fd, bytes, n);
+    bool ok = fstat(fd, &st) == 0 && same(s, st, was) && single(s, st) && room(fd, n) && writeall(fd, bytes, n);
     if (ok && st.st_size > n)
         ok = ftruncate(fd, n) == 0;
     holdup();
@@ -417,7 +496,10 @@ void removestale(const spot& s)
     closedir(d);
 }
 
-int replaceat(spot& s, const uint8_t* bytes, int32_t n)
+// Replaces the spot's file; `read` is the file the caller read, when it
+// read one (else null: whatever is there as the save begins is replaced),
+// and `none` that the caller found no file there.
+int replaceat(spot& s, const uint8_t* bytes, int32_t n, const struct stat* read, bool none)
 {
     struct stat st;
     const int there = look(s, st);
@@ -426,11 +508,18 @@ int replaceat(spot& s, const uint8_t* bytes, int32_t n)
     const bool exists = there == 1;
     if (exists && (readonly(st) || faccessat(s.dir, s.base.c_str(), W_OK, 0) != 0))
         return -1;  // never replace a file we may not write
+    ident was = read ? identof(*read) : exists && !none ? identof(st) : ident();
+    was.any = !read && !none && !exists;
+    if (exists ? !same(s, st, was) : !was.none) {
+        if (!exists)
+            sayonce(s.path, swapped);
+        return -1;
+    }
 
     std::string temp;
     const int fd = maketemp(s, ".tmp", temp);
     if (fd < 0)
-        return exists && (errno == EACCES || errno == EPERM) ? rewrite(s, bytes, n) : -1;
+        return exists && (errno == EACCES || errno == EPERM) ? rewrite(s, bytes, n, was) : -1;
     flock(fd, LOCK_EX | LOCK_NB);  // new, so nobody else holds it
     if (exists)
         keepowner(fd, st);
@@ -447,21 +536,23 @@ int replaceat(spot& s, const uint8_t* bytes, int32_t n)
     if (ok)
         ok = flush(fd);
     holdup();
-    // Renamed while still open, and so locked: the clean-up of another copy
-    // never takes it for abandoned. A rename replaces whatever has the name
-    // by then, a link too, and never follows it.
+    // Put in place while still open, and so locked: the clean-up of another
+    // copy never takes it for abandoned. The exchange never follows a link.
     int renamed = -1, refused = 0;
     if (ok) {
-        renamed = renameat(s.dir, temp.c_str(), s.dir, s.base.c_str());
+        renamed = swapin(s, temp, fd, was);
         refused = errno;
     }
     ::close(fd);
     if (renamed != 0) {
-        unlinkat(s.dir, temp.c_str(), 0);
+        // The new file is removed where it is still the temporary file; an
+        // exchange refused has seen to its own.
+        if (renamed == -1)
+            unlinkat(s.dir, temp.c_str(), 0);
         // Written but not to be replaced here (a sticky folder, a file
         // mounted in place): written in place instead.
-        if (ok && exists && (refused == EACCES || refused == EPERM || refused == EBUSY))
-            return rewrite(s, bytes, n);
+        if (renamed == -1 && ok && exists && (refused == EACCES || refused == EPERM || refused == EBUSY))
+            return rewrite(s, bytes, n, was);
         return -1;
     }
     fsync(s.dir);  // makes the rename itself durable
@@ -536,7 +627,20 @@ int pf_replacefile(const char* name, const void* buf, int32_t n)
     spot s;
     if (!locate(name, s))
         return -1;
-    const int r = replaceat(s, static_cast<const uint8_t*>(buf), n);
+    const int r = replaceat(s, static_cast<const uint8_t*>(buf), n, nullptr, false);
+    leave(s);
+    return r;
+}
+
+int pf_replaceread(int from, const char* name, const void* buf, int32_t n)
+{
+    struct stat read;
+    if (from >= 0 && fstat(from, &read) != 0)
+        return -1;
+    spot s;
+    if (!locate(name, s))
+        return -1;
+    const int r = replaceat(s, static_cast<const uint8_t*>(buf), n, from >= 0 ? &read : nullptr, from < 0);
     leave(s);
     return r;
 }

@@ -159,15 +159,19 @@ bool inhi(const newentry& e)
 
 // The file as it is now, in a block of its own; null when it is missing,
 // short or unreadable, or there is no memory for it. A file the program may
-// not write counts as absent, as at start-up.
-uint8_t* readnow()
+// not write counts as absent, as at start-up. With `keep` the file stays
+// open there (-1 when none could be opened), for the save that replaces it.
+uint8_t* readnow(int* keep = nullptr)
 {
     int f = pf_open(hifile, pf_readwrite);
+    if (keep)
+        *keep = f;
     if (f < 0)
         return nullptr;
     uint8_t* now = pf_maxavail() >= hisize ? static_cast<uint8_t*>(pf_getmem(hisize)) : nullptr;
     const bool whole = now && pf_readblock(f, now, hisize) == hisize;
-    pf_close(f);
+    if (!keep)
+        pf_close(f);
     if (!whole) {
         pf_freemem(now);
         return nullptr;
@@ -206,9 +210,11 @@ void record(const newentry& e, uint8_t* rec)
 // the entries that wait and then this copy's new one go into it by the
 // rules they were entered by, and the image becomes that merged file. When
 // the file cannot be read at that moment, the image is written as it
-// stands with them. Nothing is written without the lock; an entry that is
-// not saved (the lock not had, a full disk, a planted file) waits in the
-// outbox for the next save, which may be another game's start.
+// stands with them. Nothing is written without the lock, and nothing but
+// over the file read (or where none was): one exchanged meanwhile is left
+// alone. An entry that is not saved (the lock not had, a full disk, a
+// planted or exchanged file) waits in the outbox for the next save, which
+// may be another game's start.
 uint16_t storehi(const newentry* fresh, uint16_t at)
 {
     uint16_t n = at;
@@ -219,7 +225,8 @@ uint16_t storehi(const newentry* fresh, uint16_t at)
     bool saved = false;
     if (lock >= 0) {
         uint8_t* const own = hiscore;
-        uint8_t* now = readnow();
+        int read;
+        uint8_t* now = readnow(&read);
         if (now)
             hiscore = now;
         for (const newentry& r : retry) {
@@ -237,7 +244,9 @@ uint16_t storehi(const newentry* fresh, uint16_t at)
             hiscore = own;
             pf_freemem(now);
         }
-        saved = pf_replacefile(hifile, hiscore, hisize) == 0;
+        saved = pf_replaceread(read, hifile, hiscore, hisize) == 0;
+        if (read >= 0)
+            pf_close(read);
         pf_unlock(lock);
     }
     uint8_t rec[recsize];

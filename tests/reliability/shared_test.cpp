@@ -6,9 +6,12 @@
 #include "tests/reliability/reliability.h"
 #include "tests/support/support.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <regex>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -230,6 +233,153 @@ TEST(shared, aLockHeldForEverLeavesEveryEntryWaitingUntilItIsLetGo)
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(firstname(readfile(dir + "/QUORVEL.HSC")), "player 0");
+}
+
+namespace {
+// Pupil A exchanging each of `names` in the folder with a link of A's to
+// B's .bashrc, again and again, until stop(): how many exchanges were made
+// (an even number of each, so that the files end where they began).
+struct swapper {
+    pid_t pid = -1;
+    int stopfd = -1, countfd = -1;
+};
+
+swapper startswapping(const std::string& dir, const pupil& b, const std::vector<std::string>& names)
+{
+    for (const std::string& n : names) {
+        const std::string link = dir + "/" + n + ".swap";
+        symlink(b.victim.c_str(), link.c_str());
+        lchown(link.c_str(), pupila, pupils);
+    }
+    int stop[2], count[2];
+    swapper s;
+    if (pipe(stop) != 0 || pipe(count) != 0)
+        return s;
+    s.pid = fork();
+    if (s.pid == 0) {
+        const gid_t groups[] = {pupils};
+        if (setgroups(1, groups) != 0 || setgid(pupila) != 0 || setuid(pupila) != 0)
+            _exit(1);
+        fcntl(stop[0], F_SETFL, O_NONBLOCK);
+        std::vector<long> done(names.size(), 0);
+        char c;
+        for (long k = 0;; k++) {
+            if (k % 256 == 0 && read(stop[0], &c, 1) == 1)
+                break;
+            for (size_t n = 0; n < names.size(); n++)
+                done[n] += renameat2(AT_FDCWD, (dir + "/" + names[n]).c_str(), AT_FDCWD,
+                                     (dir + "/" + names[n] + ".swap").c_str(), RENAME_EXCHANGE) == 0;
+        }
+        long total = 0;
+        for (size_t n = 0; n < names.size(); n++) {
+            while (done[n] % 2)
+                done[n] += renameat2(AT_FDCWD, (dir + "/" + names[n]).c_str(), AT_FDCWD,
+                                     (dir + "/" + names[n] + ".swap").c_str(), RENAME_EXCHANGE) == 0;
+            total += done[n];
+        }
+        _exit(write(count[1], &total, sizeof total) == sizeof total ? 0 : 2);
+    }
+    close(stop[0]);
+    close(count[1]);
+    s.stopfd = stop[1];
+    s.countfd = count[0];
+    return s;
+}
+
+// Stops A, who then takes the links away: where a link has the name, the
+// file that has the link's name is put back in its place.
+long stopswapping(const swapper& s, const std::string& dir, const std::vector<std::string>& names)
+{
+    long total = -1;
+    if (write(s.stopfd, "x", 1) != 1 || read(s.countfd, &total, sizeof total) != sizeof total)
+        total = -1;
+    waitpid(s.pid, nullptr, 0);
+    close(s.stopfd);
+    close(s.countfd);
+    for (const std::string& n : names) {
+        const std::string at = dir + "/" + n, link = at + ".swap";
+        struct stat st;
+        if (lstat(at.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+            rename(link.c_str(), at.c_str());
+        else
+            unlink(link.c_str());
+    }
+    return total;
+}
+
+// The lines of a file, sorted.
+std::vector<std::string> sortedlines(const std::vector<uint8_t>& file)
+{
+    std::vector<std::string> lines;
+    std::string text(file.begin(), file.end());
+    for (size_t at = 0, end; at < text.size(); at = end + 1) {
+        end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        lines.push_back(text.substr(at, end - at));
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+// The number said in the line that tells of entries (or lines) waiting.
+int told(const std::string& out, const std::string& what)
+{
+    std::smatch m;
+    return std::regex_search(out, m, std::regex("zindrako: ([0-9]+) " + what)) ? std::stoi(m[1]) : 0;
+}
+}  // namespace
+
+TEST(shared, theScoreFileAndJournalSwappedInALoopLoseNothing)
+{
+    // While B plays game after game, A exchanges the score file and the
+    // journal with links, as fast as A can: B's game writes nothing through
+    // them, and what it cannot save now waits, said, for the next start.
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, to be two pupils";
+    const int games = 100;
+    const pupil b = makeb();
+    const std::string dir = classfolder(), hsc = dir + "/QUORVEL.HSC", csv = dir + "/QUORVEL.CSV";
+    writefile(hsc, std::vector<uint8_t>(hsize, 0));
+    writefile(csv, std::string(journalhead));
+    for (const std::string& f : {hsc, csv}) {
+        chown(f.c_str(), pupilb, pupils);
+        chmod(f.c_str(), 0660);
+    }
+    const swapper a = startswapping(dir, b, {"QUORVEL.HSC", "QUORVEL.CSV"});
+    ASSERT_GT(a.pid, 0);
+    childresult r = playb(b, dir, rightgames(3, games, nowait));
+    const long swaps = stopswapping(a, dir, {"QUORVEL.HSC", "QUORVEL.CSV"});
+    if (r.status == 125)
+        GTEST_SKIP() << "cannot become another user here";
+    EXPECT_EQ(r.status, 0);
+    EXPECT_GT(swaps, 1000) << "A hardly swapped";
+    EXPECT_EQ(readfile(b.victim), std::vector<uint8_t>({'e', 'c', 'h', 'o', ' ', 'h', 'e', 'l', 'l', 'o', '\n'}));
+    auto inscores = [&hsc] {
+        const std::vector<uint8_t> file = readfile(hsc);
+        int n = 0;
+        for (int p = 0; p < 200 && file.size() == size_t(hsize); p++)
+            n += std::string(reinterpret_cast<const char*>(&file[size_t(p * 43)])).rfind("player ", 0) == 0;
+        return n;
+    };
+    const int saved = inscores(), written = journallines(readfile(csv));
+    std::printf("swapped %ld times: %d of %d entries saved, %d waiting; %d of %d journal lines written, %d waiting\n",
+                swaps, saved, games, told(r.out, "entr"), written, 16 * games, told(r.out, "journal line"));
+    EXPECT_GE(saved + told(r.out, "entr"), games) << r.out;  // one saved may wait as well: it is entered once
+    EXPECT_EQ(written + told(r.out, "journal line"), 16 * games) << r.out;
+
+    // The next start, A gone, saves and writes what waited, each once.
+    r = playb(b, dir, "Esc");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(inscores(), games);
+    // Each line once: the same lines as the same games played unharmed.
+    const std::string calm = classfolder();
+    writefile(calm + "/QUORVEL.CSV", std::string(journalhead));
+    chown((calm + "/QUORVEL.CSV").c_str(), pupilb, pupils);
+    chmod((calm + "/QUORVEL.CSV").c_str(), 0660);
+    EXPECT_EQ(playb(makeb(), calm, rightgames(3, games, nowait)).status, 0);
+    EXPECT_EQ(sortedlines(readfile(csv)), sortedlines(readfile(calm + "/QUORVEL.CSV")));
 }
 
 TEST(shared, aSaveOverAPlantedSetIdFileMakesNoProgramOfBs)

@@ -99,6 +99,69 @@ TEST_F(replacing, readOnlyFileAndDirectoryAreNeverReplaced)
     EXPECT_EQ(listing(dir).size(), 2u);
 }
 
+TEST_F(replacing, aFileExchangedAfterItWasReadIsLeftAsItIs)
+{
+    // Another file renamed into its place after the read: refused, said,
+    // and left as it is; so is a file where the caller found none.
+    const std::vector<uint8_t> theirs(100, 0x33);
+    writefile("F.DAT", oldbytes);
+    int read = pf_open("F.DAT", pf_readwrite);
+    ASSERT_GE(read, 0);
+    writefile("OTHER", theirs);
+    ASSERT_EQ(rename("OTHER", "F.DAT"), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_NE(pf_replaceread(read, "F.DAT", newbytes.data(), int32_t(newbytes.size())), 0);
+    EXPECT_NE(pf_replaceread(-1, "F.DAT", newbytes.data(), int32_t(newbytes.size())), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "zindrako: " + dir +
+                  "/F.DAT was exchanged for another file or a link while it was saved: it is left as it is\n");
+    EXPECT_EQ(readfile("F.DAT"), theirs);
+    pf_close(read);
+
+    // The file as read, or none where none was, is replaced.
+    read = pf_open("F.DAT", pf_readwrite);
+    EXPECT_EQ(pf_replaceread(read, "F.DAT", newbytes.data(), int32_t(newbytes.size())), 0);
+    pf_close(read);
+    EXPECT_EQ(pf_replaceread(-1, "G.DAT", oldbytes.data(), int32_t(oldbytes.size())), 0);
+    EXPECT_EQ(readfile("F.DAT"), newbytes);
+    EXPECT_EQ(readfile("G.DAT"), oldbytes);
+    EXPECT_EQ(names(dir), std::vector<std::string>({"F.DAT", "G.DAT"}));
+}
+
+TEST_F(replacing, aFileExchangedWithALinkWhileItIsSavedIsLeftAsItIs)
+{
+    // In a folder others may write, the file and a link to a file elsewhere
+    // exchange names while the save writes: the save does not take the
+    // link's place, and the file, under the link's name, is whole.
+    ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
+    const std::string elsewhere = scratchdir() + "/victim";
+    writefile(elsewhere, std::string("victim"));
+    writefile("F.DAT", oldbytes);
+    ASSERT_EQ(symlink(elsewhere.c_str(), "L"), 0);
+    const int read = pf_open("F.DAT", pf_readwrite);
+    ASSERT_GE(read, 0);
+    pf_test_savedelay(100);
+    std::thread other([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        renameat2(AT_FDCWD, "F.DAT", AT_FDCWD, "L", RENAME_EXCHANGE);
+    });
+    testing::internal::CaptureStderr();
+    const int r = pf_replaceread(read, "F.DAT", newbytes.data(), int32_t(newbytes.size()));
+    const std::string said = testing::internal::GetCapturedStderr();
+    other.join();
+    pf_test_savedelay(0);
+    pf_close(read);
+    EXPECT_NE(r, 0);
+    EXPECT_EQ(said, "zindrako: " + dir +
+                        "/F.DAT was exchanged for another file or a link while it was saved: it is left as it is\n");
+    struct stat st;
+    ASSERT_EQ(lstat("F.DAT", &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(readfile(dir + "/L"), oldbytes);
+    EXPECT_EQ(readfile(elsewhere), std::vector<uint8_t>({'v', 'i', 'c', 't', 'i', 'm'}));
+    EXPECT_EQ(names(dir), std::vector<std::string>({"F.DAT", "L"})) << "the new file is removed";
+}
+
 TEST_F(replacing, neverWritesThroughALinkAtTheTemporaryName)
 {
     std::string elsewhere = scratchdir() + "/victim";
