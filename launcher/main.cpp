@@ -230,11 +230,12 @@ int main(int argc, char** argv)
         door_refuse("cannot read " + door.script + ": " + std::strerror(errno));
     if (!lesson.empty() && access(lesson.c_str(), R_OK) != 0)
         door_refuse("cannot read " + lesson + ": " + std::strerror(errno));
-    if (!door.record.empty()) {
-        const std::string why = unwritable(door.record);
-        if (!why.empty())
-            door_refuse("--record " + door.record + ": cannot write it: " + why);
-    }
+    for (const auto& [option, file] : {std::pair{"--record", door.record}, std::pair{"--said", door.said}})
+        if (!file.empty()) {
+            const std::string why = unwritable(file);
+            if (!why.empty())
+                door_refuse(std::string(option) + " " + file + ": cannot write it: " + why);
+        }
     const std::string program =
         replaying ? programs + "/quorvel-replay"
                   : door_absolute(env("ZINDRAKO_PROGRAM").empty() ? programs + "/quorvel" : env("ZINDRAKO_PROGRAM"));

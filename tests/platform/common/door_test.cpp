@@ -194,6 +194,10 @@ TEST_F(door, everyProgramAnswersItsCommandLineAlike)
          "zindrako: --record " + cwd + "/QUORFONT.BMP/x: cannot write it: " + cwd + "/QUORFONT.BMP is not a directory"},
         {"zindrako", {"--record", "."}, 2, "zindrako: --record " + cwd + ": cannot write it: it is a directory"},
         {"zindrako",
+         {"replay", "--said", "/no/such/folder/said.txt"},
+         2,
+         "zindrako: --said /no/such/folder/said.txt: cannot write it: No such file or directory"},
+        {"zindrako",
          {"--help"},
          0,
          "usage: zindrako [OPTION...] [drill | challenge | replay | stats | class | serve] [OPTION...]   (zindrako "
