@@ -6,6 +6,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import * as h from './harness.mjs';
+import * as s from '../server/serving.mjs';
 
 const date = '2024-03-05';
 const shots = path.join(h.site, '..', 'shots');  // screenshots to look at
@@ -142,6 +143,27 @@ describe('touch', () => {
         await page.close();
       }
     }));
+
+  test('served to a class, the keypad waits until the pupil has signed in', async () => {
+    const data = s.scratch();
+    const served = await s.start(data, h.site);
+    try {
+      await inbrowser(async (b) => {
+        const page = await b.newPage();
+        await page.setViewport({ width: 390, height: 844, isMobile: true, hasTouch: true });
+        await page.goto(served.url);
+        await page.waitForSelector('#signin input');
+        await page.screenshot({ path: path.join(shots, 'phone-signin.png') });
+        assert.equal(await page.$eval('#keypad', (e) => e.hidden), true, 'no keypad over the sign-in');
+        await page.type('#signin input', 'Ann');
+        await page.keyboard.press('Enter');
+        await h.idle(page);
+        assert.equal(await page.$eval('#keypad', (e) => e.hidden), false, 'the keypad with the game');
+      });
+    } finally {
+      await served.stop();
+    }
+  });
 
   test('on a tablet in landscape the keypad stands beside the picture', () =>
     inbrowser(async (b) => {

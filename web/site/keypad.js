@@ -45,7 +45,7 @@
     return layouts[kind];
   }
 
-  let on = false, shownas = '';
+  let on = false, running = false, visible = false, shownas = '';
   function render() {
     const kind = zindrakoscreen.kind();
     const rows = layout(kind);
@@ -67,7 +67,7 @@
         }
       }
     }
-    naming(on && kind === 'name');
+    naming(visible && kind === 'name');
   }
 
   // The name field: what it holds is typed into the game's own field as
@@ -106,13 +106,19 @@
     press('Enter');
   });
 
+  // The keypad stands once the game has shown its first screen (not over
+  // a class's sign-in, where it would have nothing to type into).
   function show(yes) {
-    if (yes === on) return;
     on = yes;
-    pad.hidden = !on;
-    document.body.classList.toggle('keypad', on);
+    place();
+  }
+  function place() {
+    const was = visible;
+    visible = on && running;
+    pad.hidden = !visible;
+    document.body.classList.toggle('keypad', visible);
     render();
-    dispatchEvent(new Event('resize'));  // the picture takes the room that is left
+    if (visible !== was) dispatchEvent(new Event('resize'));  // the picture takes the room that is left
   }
 
   keys.addEventListener('click', (e) => {
@@ -133,7 +139,7 @@
     if (e.target.closest('#keys button')) e.preventDefault();
   });
   canvas.addEventListener('click', (e) => {
-    if (!on) return;
+    if (!visible) return;
     const r = canvas.getBoundingClientRect();
     const key = zindrakoscreen.menuat(Math.floor(((e.clientY - r.top) / r.height) * 200));
     if (key) press(key);
@@ -148,7 +154,8 @@
     if (!forced && e.isTrusted && !e.target.closest('input, textarea')) show(false);
   }, true);
   zindrakoscreen.onchange(() => {
-    if (on) render();
+    running = true;
+    place();
   });
   show(forced || coarse.matches);
 })();
