@@ -1,9 +1,9 @@
 #!/bin/sh
 # Builds everything and runs every test: the formatting of the sources, the
-# fuzz targets for half a minute each, the web build, every build type with
-# gcc and with clang, the whole suite once (gcc, RelWithDebInfo, in build/)
-# and again with the address and undefined-behaviour sanitizers. Every build
-# treats warnings as errors.
+# fuzz targets for half a minute each, the web build, and the builds of
+# CMakePresets.json: every build type with gcc and with clang, the whole
+# suite once (gcc, RelWithDebInfo, in build/) and again with the address and
+# undefined-behaviour sanitizers. Every build treats warnings as errors.
 set -eu
 cd "$(dirname "$0")"
 sh scripts/deps.sh --test
@@ -23,27 +23,12 @@ sh fuzz/run.sh 30
 # the native one, and the site.
 sh scripts/web-build.sh --test
 
-# The build matrix: Debug, RelWithDebInfo and Release with gcc and with
-# clang, each with the tests and warnings as errors, since each compiler and
-# each optimisation level warns of different things. build/ is gcc's
-# RelWithDebInfo, where the suite runs; the other five are only built.
-#   build DIR COMPILER TYPE [CMAKE OPTIONS...]
-build() {
-    dir=$1 cxx=$2 type=$3
-    shift 3
-    CXX=$cxx cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE="$type" -DQUORVEL_TESTS=ON -DQUORVEL_WERROR=ON "$@" >/dev/null
-    cmake --build "$dir" -j"$jobs"
-}
-build build g++ RelWithDebInfo
-ctest --test-dir build --output-on-failure -j"$jobs"
-for compiler in gcc:g++ clang:clang++; do
-    for type in Debug RelWithDebInfo Release; do
-        case "$compiler $type" in
-            "gcc:g++ RelWithDebInfo") ;;
-            *) build "build-${compiler%:*}-$type" "${compiler#*:}" $type ;;
-        esac
-    done
+# The build matrix of CMakePresets.json, a workflow a build: Debug,
+# RelWithDebInfo and Release with gcc and with clang, each with the tests and
+# warnings as errors, since each compiler and each optimisation level warns
+# of different things, and the sanitizer build. The whole suite runs in
+# build/ (gcc, RelWithDebInfo) and in build-asan/; the others are only built.
+export CMAKE_BUILD_PARALLEL_LEVEL="$jobs" CTEST_PARALLEL_LEVEL="$jobs"
+for preset in $(cmake --workflow --list-presets | sed -n 's/^  "\(.*\)"$/\1/p'); do
+    cmake --workflow --preset "$preset"
 done
-
-build build-asan g++ Debug -DQUORVEL_SANITIZE=ON
-ctest --test-dir build-asan --output-on-failure -j"$jobs"

@@ -21,7 +21,7 @@ fi
 targets=$(grep -v '^#' fuzz/targets.txt)
 names=$(echo "$targets" | cut -d' ' -f1)
 
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -DQUORVEL_FUZZ=ON -DQUORVEL_TESTS=OFF -DQUORVEL_WERROR=ON >/dev/null
+cmake --preset fuzz >/dev/null
 cmake --build build-fuzz -j"$(nproc)" --target $(echo "$names" | sed "s/^/fuzz_/")
 
 mkdir -p build-fuzz/findings
