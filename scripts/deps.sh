@@ -14,7 +14,7 @@ if [ "${1:-}" = "--only" ]; then
     shift
     need="$*"
 elif [ "${1:-}" = "--test" ]; then
-    need="$need libgtest-dev libbenchmark-dev python3-pytest chromium xvfb xfonts-base xdotool x11-utils imagemagick desktop-file-utils groff-base clang libclang-rt-14-dev clang-format"
+    need="$need libgtest-dev libbenchmark-dev python3-pytest chromium xvfb xfonts-base xdotool x11-utils imagemagick desktop-file-utils groff-base clang libclang-rt-14-dev clang-format openssl"
     # The Debian package: building it the Debian way, lintian, the AppStream
     # validator.
     need="$need build-essential debhelper dpkg-dev lintian appstream git"

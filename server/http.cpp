@@ -213,11 +213,13 @@ std::string startserver(const std::string& bind, int32_t port, const std::string
     }
     if (!cert.empty())
         flags |= MHD_USE_TLS;
-    const unsigned threads = 4;
+    // A thread waits out a score's replay: enough of them that the answers of
+    // the others are not held up behind a few replays.
+    const unsigned threads = 8;
     std::vector<MHD_OptionItem> opts = {
         {MHD_OPTION_THREAD_POOL_SIZE, threads, nullptr},  {MHD_OPTION_NOTIFY_COMPLETED, intptr_t(&completed), nullptr},
         {MHD_OPTION_CONNECTION_TIMEOUT, 60, nullptr},     {MHD_OPTION_CONNECTION_LIMIT, 20000, nullptr},
-        {MHD_OPTION_PER_IP_CONNECTION_LIMIT, 0, nullptr}, {MHD_OPTION_CONNECTION_MEMORY_LIMIT, 64 * 1024, nullptr},
+        {MHD_OPTION_PER_IP_CONNECTION_LIMIT, 0, nullptr}, {MHD_OPTION_CONNECTION_MEMORY_LIMIT, 16 * 1024, nullptr},
     };
     if (addrlen)
         opts.push_back({MHD_OPTION_SOCK_ADDR, 0, &addr});

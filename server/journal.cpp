@@ -41,7 +41,7 @@ reply takelines(const std::string& player, const std::string& body)
     const nlohmann::json& rows = j["lines"];
     if (rows.size() > maxlines)
         return refusal(413, "at most 200 lines at once");
-    std::lock_guard<std::mutex> hold(served);  // the journal's reader keeps its fields from line to line
+    std::lock_guard<std::mutex> hold(served);
     std::vector<jline> fresh;
     int32_t doubles = 0;
     for (size_t k = 0; k < rows.size(); k++) {

@@ -19,6 +19,7 @@
 #include <fstream>
 #include <ifaddrs.h>
 #include <iterator>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <nlohmann/json.hpp>
 #include <sys/random.h>
@@ -135,6 +136,9 @@ int main(int argc, char** argv)
     pthread_sigmask(SIG_BLOCK, &ending, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
+    // Two heaps for the threads instead of one each: what a report or a
+    // batch of lines takes is given back to one pool, not kept in many.
+    mallopt(M_ARENA_MAX, 2);
     loadhi();
     readjournalkeys();
     teachertoken = randomkey();

@@ -143,14 +143,13 @@ reply teacherrequest(const std::string& method, const std::string& url, const st
         r.body = readfile(journalname);
         return r;
     }
-    if (method == "GET" && url == "/api/teacher/report") {
-        std::lock_guard<std::mutex> hold(served);  // the journal's reader is one
+    // The report reads the journal while the pupils' lines are appended:
+    // each whole line is read, a line being written is left for the next.
+    if (method == "GET" && url == "/api/teacher/report")
         return answer(reportjson());
-    }
     if (method == "GET" && url == "/api/teacher/page") {
         r.type = "text/html; charset=utf-8";
         r.filename = "class.html";
-        std::lock_guard<std::mutex> hold(served);
         r.body = reportpage();
         return r;
     }

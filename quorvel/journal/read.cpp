@@ -194,7 +194,7 @@ bool csvsplit(const std::string& line, std::vector<std::string>& fields)
 
 bool jparse(const std::string& line, jline& out)
 {
-    static jsplit s;  // kept from line to line
+    static thread_local jsplit s;  // kept from line to line, one for each thread
     splitstart(s);
     splitsome(s, line.data(), line.size());
     jline l;

@@ -172,3 +172,20 @@ test('the teacher\'s report gathers each pupil\'s facts, times in seconds to a t
   assert.equal((await day({ classword: '4b', lesson: '' })).status, 200);
   assert.equal((await (await fetch(server.url + 'api/roster')).json()).classword, '4b');
 }));
+
+test('with --cert and --key it serves HTTPS, and says so in its addresses', async (t) => {
+  const dir = s.scratch();
+  const made = spawnSync('openssl', ['req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-days', '1', '-subj', '/CN=127.0.0.1',
+                                     '-keyout', path.join(dir, 'key.pem'), '-out', path.join(dir, 'cert.pem')]);
+  if (made.status !== 0) return t.skip('no openssl');
+  const server = await s.start(s.scratch(), sitedir, ['--cert', path.join(dir, 'cert.pem'), '--key', path.join(dir, 'key.pem')]);
+  try {
+    assert.match(server.url, /^https:\/\/127\.0\.0\.1:\d+\/$/);
+    const https = await import('node:https');
+    const status = await new Promise((resolve, reject) =>
+      https.get(server.url, { rejectUnauthorized: false }, (r) => resolve(r.statusCode)).on('error', reject));
+    assert.equal(status, 200);
+  } finally {
+    await server.stop();
+  }
+});

@@ -116,12 +116,16 @@
     showranking();
     showfacts();
   }
-  let soon = null;
+  // The report again after answers came: soon, and at most every 2 s (each
+  // reads the whole journal), while the answers themselves show at once.
+  let soon = null, refreshed = 0;
   function refreshsoon() {
-    if (!soon) soon = setTimeout(() => {
+    if (soon) return;
+    soon = setTimeout(() => {
       soon = null;
+      refreshed = Date.now();
       refresh().catch((e) => ($('status').textContent = 'The report: ' + e.message));
-    }, 300);
+    }, Math.max(300, refreshed + 2000 - Date.now()));
   }
 
   // ---- the events, as they come -------------------------------------------------
