@@ -12,7 +12,6 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
-#include <regex>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -158,7 +157,16 @@ std::string waitline(const std::string& out, int n, const std::string& file, con
 
 std::string boxed(const std::string& out)
 {
-    return std::regex_replace(out, std::regex(" in /[^ ]*/zindrako\\.outbox"), " in OUTBOX");
+    std::string s = out;
+    const std::string box = "/zindrako.outbox";
+    for (size_t at = s.find(box); at != std::string::npos; at = s.find(box, at + 1)) {
+        const size_t from = s.rfind(" in /", at);
+        if (from != std::string::npos && s.find(' ', from + 4) > at) {
+            s.replace(from + 4, at + box.size() - from - 4, "OUTBOX");
+            at = from + 4;
+        }
+    }
+    return s;
 }
 
 std::string linesline(int n, const std::string& file)

@@ -11,7 +11,6 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
-#include <regex>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -325,8 +324,14 @@ std::vector<std::string> sortedlines(const std::vector<uint8_t>& file)
 // The number said in the line that tells of entries (or lines) waiting.
 int told(const std::string& out, const std::string& what)
 {
-    std::smatch m;
-    return std::regex_search(out, m, std::regex("zindrako: ([0-9]+) " + what)) ? std::stoi(m[1]) : 0;
+    for (size_t at = out.find("zindrako: "); at != std::string::npos; at = out.find("zindrako: ", at + 1)) {
+        size_t end = at + 10;
+        while (end < out.size() && out[end] >= '0' && out[end] <= '9')
+            end++;
+        if (end > at + 10 && out.compare(end, what.size() + 1, " " + what) == 0)
+            return std::stoi(out.substr(at + 10, end - at - 10));
+    }
+    return 0;
 }
 }  // namespace
 
