@@ -486,9 +486,11 @@ int pf_linessend(const char* name, const char* head, const char* mend)
     std::string bytes;
     for (int32_t k : tosend) {
         uint8_t* s = b.slot(k);
-        putn(s + linebox.otried, 8, uint64_t(before + 1));
-        seal(linebox, s);
-        b.write(k, true);
+        if (getn(s + linebox.otried, 8) != uint64_t(before + 1)) {
+            putn(s + linebox.otried, 8, uint64_t(before + 1));
+            seal(linebox, s);
+            b.write(k, true);
+        }
         bytes += recof(linebox, s);
     }
     if (boxed)
