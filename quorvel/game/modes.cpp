@@ -40,15 +40,19 @@ std::string pacedmode(const std::string& mode, int16_t p)
 
 int16_t modepace(const std::string& mode, std::string* base)
 {
-    for (int16_t p = 0; p <= 10; p++) {
-        const std::string mark = pacedmode("", p);
-        if (p != 1 && mode.size() > mark.size() && mode.compare(mode.size() - mark.size(), mark.size(), mark) == 0) {
-            *base = mode.substr(0, mode.size() - mark.size());
-            return p;
-        }
+    // The mark pacedmode puts at the end, " untimed" or " x" and 2 to 10,
+    // looked for only after a blank: every line of a journal asks, and a
+    // menu game's mode has none.
+    const size_t x = mode.rfind(' ');
+    int16_t p = 1;
+    if (x != std::string::npos && x > 0) {
+        const std::string mark = mode.substr(x);
+        for (int16_t k = 0; k <= 10 && p == 1; k++)
+            if (k != 1 && mark == pacedmode("", k))
+                p = k;
     }
-    *base = mode;
-    return 1;
+    *base = p == 1 ? mode : mode.substr(0, x);
+    return p;
 }
 
 bool gameover(const gamemode& m, int32_t answered, int32_t wrong) { return m.unlimited ? wrong >= 3 : answered >= 16; }
