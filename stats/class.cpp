@@ -125,7 +125,94 @@ void missone(missbook& b, const jline& l)
     }
 }
 
-void gatherpupil(std::map<std::string, pupil>& by, const jline& l)
+namespace {
+uint64_t problemhash(const jline& l)
+{
+    const std::hash<std::string> h;
+    return (h(l.player) * 0x9E3779B97F4A7C15u ^ h(l.question)) * 0x9E3779B97F4A7C15u ^ h(l.answer);
+}
+
+// The two bits of a problem in a set.
+bool bitsof(const std::vector<uint64_t>& set, uint64_t h, bool mark, std::vector<uint64_t>* into)
+{
+    const uint64_t mask = set.size() * 64 - 1;
+    bool all = true;
+    for (uint64_t k = 0, at = h; k < 2; k++, at += (h >> 32) | 1) {
+        const uint64_t bit = at & mask;
+        all = all && (set[bit / 64] >> (bit % 64) & 1);
+        if (mark)
+            (*into)[bit / 64] |= uint64_t(1) << (bit % 64);
+    }
+    return all;
+}
+
+// Of missed problems, which the report shows first: the most often
+// missed; of equal counts the last missed; then by question and answer.
+struct rankedmiss {
+    int32_t times;
+    int64_t when;
+    std::string_view question, answer;
+    uint64_t time;
+};
+bool before(const rankedmiss& x, const rankedmiss& y)
+{
+    if (x.times != y.times)
+        return x.times > y.times;
+    if (x.when != y.when)
+        return x.when > y.when;
+    return std::make_pair(x.question, x.answer) < std::make_pair(y.question, y.answer);
+}
+}  // namespace
+
+misspass misspassfor(int64_t journalbytes)
+{
+    // Some 2 bits a line of the journal (of about 100 bytes) in each set,
+    // 10 a miss where a fifth of the answers are wrong: about one problem
+    // in a hundred missed once seems missed again, and is counted.
+    size_t words = 1024;
+    while (words < (size_t(1) << 22) && int64_t(words) * 64 * 50 < journalbytes)
+        words *= 2;
+    misspass m;
+    m.seen.assign(words, 0);
+    m.again.assign(words, 0);
+    return m;
+}
+
+void markmiss(misspass& m, const jline& l, int64_t at)
+{
+    const uint64_t h = problemhash(l);
+    if (bitsof(m.seen, h, false, nullptr))
+        bitsof(m.again, h, true, &m.again);
+    else
+        bitsof(m.seen, h, true, &m.seen);
+    for (uint64_t d = uint64_t(at - m.last);; d >>= 7) {
+        if (d < 128) {
+            m.where += char(d);
+            break;
+        }
+        m.where += char(0x80 | (d & 127));
+    }
+    m.last = at;
+}
+
+bool missedagain(const misspass& m, const jline& l) { return bitsof(m.again, problemhash(l), false, nullptr); }
+
+int64_t nextplace(const misspass& m, size_t& from, int64_t& place)
+{
+    if (from >= m.where.size())
+        return -1;
+    uint64_t d = 0;
+    for (int shift = 0; from < m.where.size(); shift += 7) {
+        const unsigned char c = static_cast<unsigned char>(m.where[from++]);
+        d |= uint64_t(c & 127) << shift;
+        if (c < 128)
+            break;
+    }
+    place += int64_t(d);
+    return place;
+}
+
+void gatherpupil(std::map<std::string, pupil>& by, const jline& l, misspass* pass, int64_t at)
 {
     pupil& p = by[l.player];
     if (p.name != l.player)
@@ -135,12 +222,34 @@ void gatherpupil(std::map<std::string, pupil>& by, const jline& l)
     p.right += l.right;
     tallykind(p.kinds, l);
     const int64_t when = utcseconds(l.time);
-    if (!l.right)
+    if (!l.right && pass)
+        markmiss(*pass, l, at);
+    else if (!l.right)
         missone(p.misses, l);
     if (when >= p.lastutc) {
         p.last = l.time;
         p.lastutc = when;
     }
+}
+
+void recountmiss(std::map<std::string, pupil>& by, const misspass& pass, const jline& l)
+{
+    if (l.right)
+        return;
+    pupil& p = by[l.player];
+    if (missedagain(pass, l)) {
+        missone(p.misses, l);
+        return;
+    }
+    missedonce o{utcseconds(l.time), packtime(l.time), l.question, l.answer};
+    auto rank = [](const missedonce& x) { return rankedmiss{1, x.when, x.question, x.answer, x.time}; };
+    auto at = std::upper_bound(p.onces.begin(), p.onces.end(), o,
+                               [&rank](const missedonce& x, const missedonce& y) { return before(rank(x), rank(y)); });
+    if (at - p.onces.begin() >= std::ptrdiff_t(classmissed))
+        return;
+    p.onces.insert(at, std::move(o));
+    if (p.onces.size() > classmissed)
+        p.onces.pop_back();
 }
 
 std::vector<pupil> pupilsof(std::map<std::string, pupil>& by)
@@ -156,34 +265,24 @@ std::vector<pupil> pupilsof(std::map<std::string, pupil>& by)
 
 std::vector<missed> mostmissed(const pupil& p, size_t most)
 {
-    // The most often missed first; of equal counts the last missed first,
-    // then by question and answer.
     const missbook& b = p.misses;
-    struct held {
-        const missbook::entry* e;
-        int64_t when;
-    };
-    auto before = [&b](const held& x, const held& y) {
-        if (x.e->times != y.e->times)
-            return x.e->times > y.e->times;
-        if (x.when != y.when)
-            return x.when > y.when;
-        return textsof(b, *x.e) < textsof(b, *y.e);
-    };
-    std::vector<held> top;
-    for (const missbook::entry& e : b.entries) {
-        const held h{&e, utcseconds(e.last)};
-        if (top.size() == most && (most == 0 || !before(h, top.back())))
-            continue;
-        top.insert(std::upper_bound(top.begin(), top.end(), h, before), h);
+    std::vector<rankedmiss> top;
+    auto consider = [&top, most](const rankedmiss& r) {
+        if (top.size() == most && (most == 0 || !before(r, top.back())))
+            return;
+        top.insert(std::upper_bound(top.begin(), top.end(), r, before), r);
         if (top.size() > most)
             top.pop_back();
+    };
+    for (const missbook::entry& e : b.entries) {
+        const auto [q, a] = textsof(b, e);
+        consider({e.times, utcseconds(e.last), q, a, e.last});
     }
+    for (const missedonce& o : p.onces)
+        consider({1, o.when, o.question, o.answer, o.time});
     std::vector<missed> out;
-    for (const held& h : top) {
-        const auto [q, a] = textsof(b, *h.e);
-        out.push_back({std::string(q), std::string(a), h.e->times, unpacktime(h.e->last)});
-    }
+    for (const rankedmiss& r : top)
+        out.push_back({std::string(r.question), std::string(r.answer), r.times, unpacktime(r.time)});
     return out;
 }
 
@@ -206,7 +305,7 @@ std::vector<ranked> ranking(const gamelist& games, const std::string& date)
         if (modeof(g) != "challenge" || !g.finished || startof(g).substr(0, 10) != date)
             continue;
         const std::string& player = playerof(g);
-        if (when.count(player) && when[player] <= g.when)
+        if (when.count(player) && when[player] <= whenof(g))
             continue;
         ranked r;
         r.player = player;
@@ -215,7 +314,7 @@ std::vector<ranked> ranking(const gamelist& games, const std::string& date)
         r.right = g.right;
         r.ticks = g.ticks;
         first[player] = r;
-        when[player] = g.when;
+        when[player] = whenof(g);
     }
     std::vector<ranked> out;
     for (auto& [name, r] : first)
@@ -232,7 +331,7 @@ classbook classof(std::map<std::string, pupil>& by, const std::string& date, con
     c.pupils = pupilsof(by);
     for (const pupil& p : c.pupils)
         for (const game& g : p.games)
-            if (modeof(g) == "challenge")
+            if (modeof(g) == "challenge" && startof(g).compare(0, 10, date) == 0)
                 c.games.push_back(g);
     c.date = date;
     c.scored = image != nullptr;

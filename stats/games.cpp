@@ -157,6 +157,8 @@ const std::string& nameof(uint32_t id) { return names[id]; }
 
 std::string startof(const game& g) { return unpacktime(g.begun); }
 
+int64_t whenof(const game& g) { return utcseconds(g.begun); }
+
 void gather(gathering& g, const jline& l)
 {
     if (g.open.empty())
@@ -169,10 +171,11 @@ void gather(gathering& g, const jline& l)
         n.begun = begun;
         n.mode = nameid(l.mode);
         n.player = nameid(l.player);
-        n.when = utcseconds(begun);
         g.out.push_back(n);
         at = g.out.size() - 1;
-        if (g.latest == SIZE_MAX || n.when >= g.out[g.latest].when) {
+        const int64_t when = utcseconds(begun);
+        if (g.latest == SIZE_MAX || when >= g.latestwhen) {
+            g.latestwhen = when;
             g.lastlines.clear();
             g.latest = at;
         }
@@ -197,9 +200,29 @@ gamelist gathered(gathering& g)
     g.latest = SIZE_MAX;
     for (game& x : g.out)
         x.finished = over(x);
-    const auto earlier = [](const game& a, const game& b) { return a.when < b.when; };
-    if (!std::is_sorted(g.out.begin(), g.out.end(), earlier))
-        std::stable_sort(g.out.begin(), g.out.end(), earlier);
+    const auto earlier = [](const game& a, const game& b) { return whenof(a) < whenof(b); };
+    if (!std::is_sorted(g.out.begin(), g.out.end(), earlier)) {
+        // By when they began, in the order gathered where that is the same:
+        // the order sorted, then the games put in it, cycle by cycle.
+        std::vector<std::pair<int64_t, uint32_t>> order(g.out.size());
+        for (uint32_t k = 0; k < order.size(); k++)
+            order[k] = {whenof(g.out[k]), k};
+        std::sort(order.begin(), order.end());
+        for (uint32_t k = 0; k < order.size(); k++) {
+            if (order[k].second == k)
+                continue;
+            const game first = g.out[k];
+            uint32_t at = k;
+            while (order[at].second != k) {
+                const uint32_t from = order[at].second;
+                g.out[at] = g.out[from];
+                order[at].second = at;
+                at = from;
+            }
+            g.out[at] = first;
+            order[at].second = at;
+        }
+    }
     return std::move(g.out);
 }
 

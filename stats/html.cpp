@@ -120,7 +120,7 @@ std::string chart(const pupil& p, int n)
         for (const game* g : done) {
             if (modeof(*g) != m)
                 continue;
-            const std::string px = std::to_string(x(g->when)), py = std::to_string(y(g->score));
+            const std::string px = std::to_string(x(whenof(*g))), py = std::to_string(y(g->score));
             points += (points.empty() ? "" : " ") + px + "," + py;
             dots += "<circle cx=\"" + px + "\" cy=\"" + py + "\" r=\"3\"/>";
             lo = std::min(lo, g->score);

@@ -70,6 +70,8 @@ std::vector<uint8_t> readscores(const std::string& path)
 // A journal file (the directory's, or one --journal names) read in one pass, each line handed to
 // `each`; a missing or unreadable one ends the program, damaged and cut
 // lines are told on standard error.
+jbook reading;  // the counts of the journal being read, and where its line handed on begins
+
 void readjournalfile(const std::string& journal, const std::function<void(jline&)>& each)
 {
     bool missing = false;
@@ -77,7 +79,8 @@ void readjournalfile(const std::string& journal, const std::function<void(jline&
     if (!why.empty())
         fail(missing ? "no journal " + journal + " yet: the game writes it as you play"
                      : "cannot read " + journal + ": " + why);
-    jbook book;
+    reading = jbook();
+    jbook& book = reading;
     if (jeach(journal.c_str(), book, each) != 0)
         fail("cannot read " + journal);
     // One line tells of every line not read: damaged ones, and the last one
@@ -99,6 +102,41 @@ void readjournal(const std::string& dir, const std::function<void(jline&)>& each
     readjournalfile(dir + "/" + journalname, each);
 }
 
+// The second pass of the missed problems: the lines of the journal that
+// begin at the places the first pass noted, read again.
+void rereadmisses(const std::string& journal, const misspass& pass, const std::function<void(jline&)>& each)
+{
+    const int f = pf_open(journal.c_str(), pf_read);
+    if (f < 0)
+        fail("cannot read " + journal);
+    jbook counts;
+    jreader r{each, &counts, {}, {}};
+    std::vector<char> buf(size_t(1) << 16);
+    size_t from = 0;
+    int64_t place = 0, next = nextplace(pass, from, place), pos = 0;
+    bool within = false;  // within a line noted
+    int32_t n;
+    while (next >= 0 && (n = pf_readblock(f, buf.data(), int32_t(buf.size()))) > 0) {
+        size_t k = 0;
+        while (k < size_t(n) && (within || (next >= 0 && next < pos + n))) {
+            if (!within) {
+                k = size_t(next - pos);
+                within = true;
+            }
+            const void* lf = std::memchr(buf.data() + k, '\n', size_t(n) - k);
+            const size_t end = lf ? size_t(static_cast<const char*>(lf) - buf.data()) + 1 : size_t(n);
+            jfeed(r, buf.data() + k, end - k);
+            k = end;
+            if (lf) {
+                within = false;
+                next = nextplace(pass, from, place);
+            }
+        }
+        pos += n;
+    }
+    pf_close(f);
+}
+
 int classmain()
 {
     const bool csv = door.ascsv;
@@ -115,7 +153,12 @@ int classmain()
     // wanted of those, for the ranking.
     std::map<std::string, pupil> by;
     if (door.journals.empty()) {
-        readjournal(dir, [&by](jline& l) { gatherpupil(by, l); });
+        // The problems missed in a second pass (see misspass).
+        const std::string journal = dir + "/" + journalname;
+        struct stat st;
+        misspass pass = misspassfor(stat(journal.c_str(), &st) == 0 ? int64_t(st.st_size) : 0);
+        readjournal(dir, [&by, &pass](jline& l) { gatherpupil(by, l, &pass, reading.at); });
+        rereadmisses(journal, pass, [&by, &pass](jline& l) { recountmiss(by, pass, l); });
     } else {
         // Journals downloaded from browsers beside the class's own (when
         // it has one): a line that more than one holds, or one holds

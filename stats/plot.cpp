@@ -55,11 +55,11 @@ span spanof(const gamelist& games)
     if (c.done.empty())
         return c;
     int32_t best = 0;
-    c.first = c.last = c.done.front()->when;
+    c.first = c.last = whenof(*c.done.front());
     for (const game* g : c.done) {
         best = std::max(best, g->score);
-        c.first = std::min(c.first, g->when);
-        c.last = std::max(c.last, g->when);
+        c.first = std::min(c.first, whenof(*g));
+        c.last = std::max(c.last, whenof(*g));
         if (std::find(c.modes.begin(), c.modes.end(), modeof(*g)) == c.modes.end())
             c.modes.push_back(modeof(*g));
     }
@@ -117,14 +117,14 @@ void drawchart(const gamelist& games)
         for (const game* g : done) {
             if (modeof(*g) != m)
                 continue;
-            const int x = xpos(g->when), y = ypos(g->score);
+            const int x = xpos(whenof(*g)), y = ypos(g->score);
             if (px >= 0)
                 line(px, py, x, y, c);
             px = x, py = y;
         }
         for (const game* g : done)
             if (modeof(*g) == m)
-                box(int16_t(xpos(g->when) - 1), int16_t(ypos(g->score) - 1), int16_t(xpos(g->when) + 1),
+                box(int16_t(xpos(whenof(*g)) - 1), int16_t(ypos(g->score) - 1), int16_t(xpos(whenof(*g)) + 1),
                     int16_t(ypos(g->score) + 1), c);
     }
 

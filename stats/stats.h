@@ -12,11 +12,10 @@
 
 // ---- games -------------------------------------------------------------------
 
-// One game: its figures, in 48 bytes, since a journal holds many (its
+// One game: its figures, in 40 bytes, since a journal holds many (its
 // texts are held once, in names; its lines are not held).
 struct game {
     uint64_t begun = 0;             // the game column, as packtime packs it
-    int64_t when = 0;               // that as seconds since 1970 (UTC)
     uint32_t mode = 0, player = 0;  // indexes of their names
     int32_t score = 0;              // score after its last line
     int32_t problems = 0, right = 0;
@@ -37,6 +36,7 @@ const std::string& nameof(uint32_t id);
 inline const std::string& modeof(const game& g) { return nameof(g.mode); }
 inline const std::string& playerof(const game& g) { return nameof(g.player); }
 std::string startof(const game& g);
+int64_t whenof(const game& g);  // its start as seconds since 1970 (UTC)
 
 // Seconds since 1970 (UTC) of a journal time.
 int64_t utcseconds(const std::string& iso);
@@ -62,6 +62,7 @@ struct gathering {
     std::vector<uint32_t> open;
     size_t opened = 0;  // slots taken
     size_t latest = SIZE_MAX;
+    int64_t latestwhen = 0;  // whenof the game begun last
 };
 void gather(gathering& g, const jline& l);
 gamelist gathered(gathering& g);
@@ -199,6 +200,34 @@ struct missbook {
 };
 void missone(missbook& b, const jline& l);
 
+// How many problems missed most often the report shows of each player.
+const size_t classmissed = 5;
+
+// A problem missed once, with when.
+struct missedonce {
+    int64_t when = 0;   // seconds since 1970, UTC
+    uint64_t time = 0;  // packtime of the time
+    std::string question, answer;
+};
+
+// The missed problems in two passes over the journal, so that what the
+// report holds does not grow with every problem missed once (most, in a
+// large journal): the first pass marks each miss in two sets of bits (seen;
+// seen again) and notes where its line begins; the second reads those
+// lines again and counts exactly only the problems the bits say may have
+// been missed more than once, keeping of the others, each surely missed
+// once, the latest few of each player.
+struct misspass {
+    std::vector<uint64_t> seen, again;  // the bits, a power of two of them
+    std::string where;                  // the lines' places: differences, in groups of 7 bits
+    int64_t last = 0;                   // the place noted last
+};
+misspass misspassfor(int64_t journalbytes);
+void markmiss(misspass& m, const jline& l, int64_t at);
+bool missedagain(const misspass& m, const jline& l);  // perhaps missed more than once
+// The places noted, in order, from the one at `from` of where; -1 after the last.
+int64_t nextplace(const misspass& m, size_t& from, int64_t& place);
+
 // One player of a class folder: the games of the lines that name them
 // (those that name no one make a player of their own, named "") and what
 // their answers add up to, gathered line by line as the journal is read.
@@ -208,14 +237,18 @@ struct pupil {
     int32_t answers = 0, right = 0;
     kindtally kinds;
     missbook misses;
-    std::string last;             // time of the last answer
-    int64_t lastutc = INT64_MIN;  // that in seconds since 1970, UTC
-    gathering playing;            // its games while they are gathered
+    std::vector<missedonce> onces;  // with misses counted in two passes: the latest missed once
+    std::string last;               // time of the last answer
+    int64_t lastutc = INT64_MIN;    // that in seconds since 1970, UTC
+    gathering playing;              // its games while they are gathered
 };
-void gatherpupil(std::map<std::string, pupil>& by, const jline& l);
+// With `pass`, a miss is marked there (its line began at `at`) for the
+// second pass, recountmiss, instead of counted at once.
+void gatherpupil(std::map<std::string, pupil>& by, const jline& l, misspass* pass = nullptr, int64_t at = 0);
+void recountmiss(std::map<std::string, pupil>& by, const misspass& pass, const jline& l);
 std::vector<pupil> pupilsof(std::map<std::string, pupil>& by);  // by name, once every line is in
 
-std::vector<missed> mostmissed(const pupil& p, size_t most = 5);
+std::vector<missed> mostmissed(const pupil& p, size_t most = classmissed);
 
 // The median ticks of all the player's answers at the game's own pace.
 double medianticks(const pupil& p);
@@ -235,8 +268,8 @@ std::vector<ranked> ranking(const gamelist& games, const std::string& date);
 std::string whoshown(const std::string& name);
 std::string minute(const std::string& iso);
 
-// What the class report is made of: the players, every game, the day whose
-// challenge it ranks (YYYY-MM-DD), and the score file's entries (`scored`
+// What the class report is made of: the players, the challenges of the day
+// it ranks (YYYY-MM-DD) and that day, and the score file's entries (`scored`
 // false when there is no score file that reads whole).
 struct classbook {
     std::vector<pupil> pupils;

@@ -91,6 +91,7 @@ struct jbook {
     std::vector<jline> lines;
     int32_t damaged = 0;
     int32_t cut = 0;
+    int64_t at = 0;  // where in the text the line last handed on begins, as read
 };
 
 // A whole number of a field: digits with an optional minus sign, that fits
@@ -121,6 +122,8 @@ struct jsplit {
     bool bad = false;                    // no CSV line, or more fields than a journal line has
     std::string raw;                     // the line's first bytes (up to jrawmax)
     bool rawwhole = true;                // raw holds the whole line
+    int64_t fed = 0;                     // bytes fed before the piece being split
+    int64_t begun = -1;                  // where the line begun began; -1 before its first byte
 };
 const size_t jrawmax = 4096;
 

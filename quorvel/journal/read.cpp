@@ -55,6 +55,7 @@ void splitstart(jsplit& s)
     s.quoted = s.quote = s.cr = s.bad = false;
     s.raw.clear();
     s.rawwhole = true;
+    s.begun = -1;
 }
 
 // Keeps bytes of the field being read: up to its bound and one byte more,
@@ -215,6 +216,7 @@ void lineend(jreader& r)
         splitstart(s);
         return;
     }
+    r.counts->at = s.begun;
     if (csv && jtake(s, r.line)) {
         r.each(r.line);
         splitstart(s);
@@ -240,12 +242,15 @@ void jfeed(jreader& r, const char* bytes, size_t n)
     while (at < n) {
         const void* lf = std::memchr(bytes + at, '\n', n - at);
         const size_t end = lf ? size_t(static_cast<const char*>(lf) - bytes) : n;
+        if (r.part.begun < 0)
+            r.part.begun = r.part.fed + int64_t(at);
         splitbytes(r.part, bytes + at, end - at);
         if (!lf)
-            return;
+            break;
         lineend(r);
         at = end + 1;
     }
+    r.part.fed += int64_t(n);
 }
 
 void jend(jreader& r)

@@ -2,6 +2,7 @@
 // reader that skips damaged and cut lines.
 #include "quorvel/journal/journal.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
@@ -227,13 +228,24 @@ TEST(journaltext, readInPiecesAsWhole)
     const std::string good = jrow(sample());
     const std::string text = std::string(journalhead) + good + good.substr(0, 50) + good + "\r\n" + good + "garbage\n" +
                              good + good.substr(0, 30);
+    // Where each line begins in the text: the second runs on from a cut
+    // one, which is where its line begins.
+    const int64_t h = int64_t(std::strlen(journalhead)), g = int64_t(good.size());
+    const std::vector<int64_t> places = {h, h + g, h + 2 * g + 52, h + 3 * g + 60};
     jbook whole;
     jparsetext(text, whole);
     ASSERT_EQ(whole.lines.size(), 4u);
     for (size_t piece = 1; piece <= 9; piece++) {
         SCOPED_TRACE(piece);
         jbook b;
-        jreader r{[&b](jline& l) { b.lines.push_back(l); }, &b, {}, {}};
+        std::vector<int64_t> begun;
+        jreader r{[&b, &begun](jline& l) {
+                      b.lines.push_back(l);
+                      begun.push_back(b.at);
+                  },
+                  &b,
+                  {},
+                  {}};
         for (size_t at = 0; at < text.size(); at += piece)
             jfeed(r, text.data() + at, std::min(piece, text.size() - at));
         jend(r);
@@ -242,6 +254,7 @@ TEST(journaltext, readInPiecesAsWhole)
         EXPECT_EQ(b.cut, whole.cut);
         for (size_t k = 0; k < b.lines.size() && k < whole.lines.size(); k++)
             EXPECT_EQ(jrow(b.lines[k]), jrow(whole.lines[k]));
+        EXPECT_EQ(begun, places);
     }
 }
 
