@@ -139,9 +139,10 @@ bool bitsof(const std::vector<uint64_t>& set, uint64_t h, bool mark, std::vector
     bool all = true;
     for (uint64_t k = 0, at = h; k < 2; k++, at += (h >> 32) | 1) {
         const uint64_t bit = at & mask;
-        all = all && (set[bit / 64] >> (bit % 64) & 1);
+        const size_t word = size_t(bit / 64);
+        all = all && (set[word] >> (bit % 64) & 1);
         if (mark)
-            (*into)[bit / 64] |= uint64_t(1) << (bit % 64);
+            (*into)[word] |= uint64_t(1) << (bit % 64);
     }
     return all;
 }
