@@ -22,6 +22,7 @@
 #include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -33,7 +34,12 @@ namespace {
 
 const char* const hifile = "QUORVEL.HSC";
 const int32_t hisize = 60200, entrysize = 43, tablesize = 8600;
-const int replaylimit = 10;  // seconds a replay may take
+const int replaylimit = 10;      // seconds a replay may take
+const size_t replaysatonce = 6;  // of the server's threads; the others go on taking lines
+
+// The players whose score is being replayed: one at a time for each, so
+// that a page cannot hold the server's threads with replays.
+std::set<std::string> replaying;
 
 struct entry {
     uint8_t mode;
@@ -115,6 +121,16 @@ std::string replayoptions(const std::string& recording, const std::string& playe
     }
     if (!named)
         return "the recording names no player";
+    // A session's recording holds keys, waits and screenshots; "hold", which
+    // waits for a signal, only keeps a replay from ending.
+    for (size_t at = recording.find("hold", head.size()); at != std::string::npos;
+         at = recording.find("hold", at + 1)) {
+        const bool starts =
+                       at == 0 || recording[at - 1] == ' ' || recording[at - 1] == '\n' || recording[at - 1] == '\t',
+                   ends = at + 4 == recording.size() || std::strchr(" \r\n\t", recording[at + 4]);
+        if (starts && ends)
+            return "the recording holds \"hold\", which no session has";
+    }
     return "";
 }
 
@@ -268,6 +284,23 @@ reply takescore(const std::string& player, const std::string& body)
     const std::string why = replayoptions(recording, player, options);
     if (!why.empty())
         return refusal(400, why);
+
+    {
+        std::lock_guard<std::mutex> hold(served);
+        if (replaying.count(player))
+            return refusal(429, "a score of yours is being replayed: the page sends again later");
+        if (replaying.size() >= replaysatonce)
+            return refusal(503, "the server is replaying other scores: the page sends again later");
+        replaying.insert(player);
+    }
+    struct done {
+        std::string who;
+        ~done()
+        {
+            std::lock_guard<std::mutex> hold(served);
+            replaying.erase(who);
+        }
+    } finished{player};
 
     char name[] = "/tmp/zindrako-serve-XXXXXX";
     if (!mkdtemp(name))
