@@ -336,7 +336,7 @@ if has presentcost; then
             wait "$game" 2>/dev/null || true
             game=""
             size=$(awk '$3 == "present" {s = $4} END {print s}' "$work/trace")
-            for p in present sdl_present sdl_convert sdl_scale SDL_UpdateWindowSurface SDL_RenderCopy SDL_RenderPresent; do
+            for p in present sdl_present scale_convert scale_draw SDL_UpdateWindowSurface SDL_RenderCopy SDL_RenderPresent; do
                 read -r ir calls < <(percall "$work/present.out" "$p")
                 [ "$calls" = 0 ] && continue
                 printf '%-11s %-9s %-20s %9s instructions a call (%d calls)\n' "$mode" "$size" "$p" "$ir" "$calls"

@@ -3,7 +3,7 @@
 // scaler into a 32-bit picture, at 960x720 (the window) and 1280x960 (the
 // picture in fullscreen on 1280x1024), for each scaling.
 //   build/bin/quorvel_scaling_bench
-#include "platform/sdl/sdl.h"
+#include "platform/common/scale.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,7 +25,7 @@ void floor_paletteconversion(benchmark::State& state)
 {
     setup();
     for (auto _ : state) {
-        sdl_convert(screen, palette);
+        scale_convert(screen, palette);
         benchmark::ClobberMemory();
     }
 }
@@ -35,23 +35,23 @@ void present_scale(benchmark::State& state)
 {
     setup();
     const int scaling = int(state.range(0)), w = int(state.range(1)), h = int(state.range(2));
-    const SDL_Rect at = sdl_picture(w, h, scaling);
+    const scale_rect at = scale_picture(w, h, scaling);
     std::vector<uint32_t> out(size_t(w) * h);
     for (auto _ : state) {
-        sdl_convert(screen, palette);
-        sdl_scale(scaling, reinterpret_cast<uint8_t*>(out.data() + size_t(at.y) * w + at.x), w * 4, at.w, at.h);
+        scale_convert(screen, palette);
+        scale_draw(scaling, reinterpret_cast<uint8_t*>(out.data() + size_t(at.y) * w + at.x), w * 4, at.w, at.h);
         benchmark::ClobberMemory();
     }
-    state.SetLabel(std::string(sdl_scalingname(scaling)) + " " + std::to_string(at.w) + "x" + std::to_string(at.h));
+    state.SetLabel(std::string(scale_name(scaling)) + " " + std::to_string(at.w) + "x" + std::to_string(at.h));
 }
 BENCHMARK(present_scale)
-    ->Args({sdl_nearest, 960, 720})
-    ->Args({sdl_smooth, 960, 720})
-    ->Args({sdl_sharp, 960, 720})
-    ->Args({sdl_nearest, 1280, 1024})
-    ->Args({sdl_smooth, 1280, 1024})
-    ->Args({sdl_sharp, 1280, 1024})
-    ->Args({sdl_smooth, 1920, 1080});
+    ->Args({scale_nearest, 960, 720})
+    ->Args({scale_smooth, 960, 720})
+    ->Args({scale_sharp, 960, 720})
+    ->Args({scale_nearest, 1280, 1024})
+    ->Args({scale_smooth, 1280, 1024})
+    ->Args({scale_sharp, 1280, 1024})
+    ->Args({scale_smooth, 1920, 1080});
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -1,11 +1,10 @@
-// The window backend's tick source, measured: the ticks are run when the
+// The tick source of the window and the page, measured: the ticks are run when the
 // key wait wakes, so this sleeps for uneven lengths as a player pauses
 // between keys, catches up as the key wait does, and compares the ticks run
 // with the ticks due by the monotonic clock at that moment.
 //
 //   quorvel_ticks [SECONDS]     (default 60)
-#include "platform/platform.h"
-#include "platform/sdl/sdl.h"
+#include "platform/common/ticks.h"
 
 #include <algorithm>
 #include <chrono>
@@ -25,13 +24,13 @@ int main(int argc, char** argv)
     const double seconds = argc > 1 ? std::atof(argv[1]) : 60;
     const double period = 65536.0 / 1193182.0;
     const steady::time_point before = steady::now();
-    pf_tickstart(handler);
+    ticks_start(handler);
     std::vector<double> error;  // ticks run minus ticks due, at each catch-up
     uint32_t x = 1;
     while (std::chrono::duration<double>(steady::now() - before).count() < seconds) {
         x = x * 1103515245 + 12345;
         std::this_thread::sleep_for(std::chrono::microseconds(20'000 + x % 700'000));
-        sdl_catchup();
+        ticks_catchup();
         const double due = std::chrono::duration<double>(steady::now() - before).count() / period;
         error.push_back(double(calls) - due);
     }
@@ -40,6 +39,6 @@ int main(int argc, char** argv)
     std::printf("ticks run minus ticks due by the clock: least %.3f, median %.3f, most %.3f (a tick is 1)\n",
                 error.front(), error[error.size() / 2], error.back());
 
-    pf_tickstop();
+    ticks_stop();
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "platform/common/door.h"
 
 #include "platform/common/internal.h"
+#include "platform/common/scale.h"
 #include "platform/platform.h"
 
 #include <cstdio>
@@ -60,7 +61,7 @@ const unsigned every = games | door_replaying | door_figures | door_classreport 
 const option options[] = {
     {"--fullscreen", "", flag, games, "start in fullscreen", nullptr, nullptr},
     {"--window", "", flag, games, "start in a window", nullptr, nullptr},
-    {"--scaling", "smooth|sharp|nearest", choice, games,
+    {"--scaling", scale_choices(), choice, games,
      "smooth (even pixels, the default), sharp (whole multiples\n"
      "                    only) or nearest (plain stretch)",
      &door_line::scaling, nullptr},
@@ -237,20 +238,6 @@ std::string takers(const option& o)
     return list;
 }
 
-bool readdate(const std::string& s)
-{
-    int64_t y, m, d;
-    if (s.size() != 10 || s[4] != '-' || s[7] != '-' || s[5] == '-' || s[8] == '-' ||
-        !pf_wholenumber(s.substr(0, 4), 1000, 9999, &y) || !pf_wholenumber(s.substr(5, 2), 1, 12, &m) ||
-        !pf_wholenumber(s.substr(8, 2), 1, 31, &d))
-        return false;
-    door.dated = true;
-    door.year = int16_t(y);
-    door.month = uint8_t(m);
-    door.day = uint8_t(d);
-    return true;
-}
-
 bool among(const std::string& v, const char* choices)
 {
     const std::string all = std::string("|") + choices + "|";
@@ -266,14 +253,15 @@ bool take(const option& o, const std::string& v)
     if (o.how == choice && !among(v, o.value))
         return false;
     if (o.how == whole) {
-        int64_t n;
-        if (!pf_wholenumber(v, 0, 0xffffffffLL, &n))
+        if (!door_seed(v, &door.seed))
             return false;
         door.seeded = true;
-        door.seed = uint32_t(n);
     }
-    if (o.how == date && !readdate(v))
-        return false;
+    if (o.how == date) {
+        if (!door_date(v, &door.year, &door.month, &door.day))
+            return false;
+        door.dated = true;
+    }
     if (o.how == portnumber) {
         int64_t n;
         if (!pf_wholenumber(v, 0, 65535, &n))
@@ -357,6 +345,28 @@ int16_t door_pace(const std::string& value)
     if (value.size() < 2 || value[0] != 'x' || !pf_wholenumber(value.substr(1), 1, 10, &n))
         return -1;
     return int16_t(n);
+}
+
+bool door_seed(const std::string& value, uint32_t* seed)
+{
+    int64_t n;
+    if (!pf_wholenumber(value, 0, 0xffffffffLL, &n))
+        return false;
+    *seed = uint32_t(n);
+    return true;
+}
+
+bool door_date(const std::string& s, int16_t* year, uint8_t* month, uint8_t* day)
+{
+    int64_t y, m, d;
+    if (s.size() != 10 || s[4] != '-' || s[7] != '-' || s[5] == '-' || s[8] == '-' ||
+        !pf_wholenumber(s.substr(0, 4), 1000, 9999, &y) || !pf_wholenumber(s.substr(5, 2), 1, 12, &m) ||
+        !pf_wholenumber(s.substr(8, 2), 1, 31, &d))
+        return false;
+    *year = int16_t(y);
+    *month = uint8_t(m);
+    *day = uint8_t(d);
+    return true;
 }
 
 void door_refuse(const std::string& why)

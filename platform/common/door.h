@@ -78,6 +78,12 @@ struct door_line {
 // reader of --time, --untimed's value and the setting time =.
 int16_t door_pace(const std::string& value);
 
+// The value of --seed, 0 to 4294967295, and of --date, YYYY-MM-DD: false
+// for another text, which leaves the values as they were. The one reader
+// of each, for the replay's command line and the page's.
+bool door_seed(const std::string& value, uint32_t* seed);
+bool door_date(const std::string& value, int16_t* year, uint8_t* month, uint8_t* day);
+
 // The command line read, by door_read.
 extern door_line door;
 

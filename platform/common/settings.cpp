@@ -11,6 +11,7 @@
 #include "platform/common/settings.h"
 #include "platform/common/door.h"
 #include "platform/common/internal.h"
+#include "platform/common/scale.h"
 #include "platform/platform.h"
 
 #include <cerrno>
@@ -112,7 +113,7 @@ bool apply(int key, const std::string& v, sdl_settings& s)
         }
         return false;
     case 2: {
-        const int m = sdl_scalingnamed(v.c_str());
+        const int m = scale_named(v.c_str());
         if (m < 0)
             return false;
         s.scaling = m;
@@ -144,7 +145,7 @@ std::string valueof(int key, const sdl_settings& s)
     case 0: return std::to_string(s.width) + "x" + std::to_string(s.height);
     case 1: return s.fullscreen ? "yes" : "no";
     case 6: return s.speak ? "yes" : "no";
-    case 2: return sdl_scalingname(s.scaling);
+    case 2: return scale_name(s.scaling);
     case 7: {
         std::string v = s.pace == 0 ? "untimed" : "x";
         if (s.pace != 0)
@@ -217,20 +218,6 @@ bool makedirs(const std::string& dir)
     return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 }  // namespace
-
-int sdl_scalingnamed(const char* name)
-{
-    static const char* const names[] = {"smooth", "sharp", "nearest"};
-    for (int k = 0; k < 3; k++)
-        if (std::strcmp(name, names[k]) == 0)
-            return k;
-    return -1;
-}
-
-const char* sdl_scalingname(int scaling)
-{
-    return scaling == sdl_sharp ? "sharp" : scaling == sdl_nearest ? "nearest" : "smooth";
-}
 
 std::string sdl_settingspath()
 {

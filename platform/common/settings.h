@@ -4,20 +4,14 @@
 // same file the same way.
 #pragma once
 
+#include "platform/common/scale.h"
+
 #include <string>
-
-// The scalings of the picture onto the window.
-enum { sdl_smooth = 0, sdl_sharp = 1, sdl_nearest = 2 };
-
-// The scaling of a name ("smooth", "sharp", "nearest"), -1 for another
-// name; and the name of a scaling.
-int sdl_scalingnamed(const char* name);
-const char* sdl_scalingname(int scaling);
 
 struct sdl_settings {
     int width = 960, height = 720;  // the window's size when not fullscreen
     bool fullscreen = false;
-    int scaling = sdl_smooth;
+    int scaling = scale_smooth;
     bool speak = false;             // the screen's texts said (speak = yes); read, never written
     std::string data;               // the data directory the launcher uses; empty: its default
     std::string player, classword;  // the journal's player and the challenge's class word; read, never written

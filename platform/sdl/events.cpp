@@ -4,6 +4,8 @@
 // nothing. The window's keys (Alt+Enter and F11 fullscreen, F12 a
 // screenshot) are taken here and never reach the game.
 #include "platform/common/internal.h"
+#include "platform/common/recording.h"
+#include "platform/common/ticks.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl.h"
 
@@ -53,9 +55,9 @@ void sizechanged()
 void closed()
 {
     static bool recorded = false;
-    sdl_catchup();
+    ticks_catchup();
     if (!recorded)
-        sdl_recordclose();
+        record_close();
     recorded = true;
     pf_askquit();
 }
@@ -147,8 +149,8 @@ uint8_t pf_readkey()
             handle(e);
     }
     sdl_xguard(nullptr);
-    sdl_catchup();
+    ticks_catchup();
     const uint8_t b = sdl_dequeue();
-    sdl_recordkey(sdl_midkey() ? 256 + sdl_queuefront() : b);
+    record_key(sdl_midkey() ? 256 + sdl_queuefront() : b);
     return b;
 }

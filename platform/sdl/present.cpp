@@ -11,6 +11,7 @@
 // scaling the same scaler draws the picture at its size into a streaming
 // texture, copied one to one, so both ways give the same pixels.
 #include "platform/common/internal.h"
+#include "platform/common/scale.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl.h"
 
@@ -60,7 +61,7 @@ void fill(SDL_Surface* s, int x, int y, int w, int h)
 }
 
 // The black around the picture at `to` in an output of w x h.
-int bars(const SDL_Rect& to, int w, int h, SDL_Rect out[4])
+int bars(const scale_rect& to, int w, int h, SDL_Rect out[4])
 {
     const SDL_Rect all[4] = {{0, 0, w, to.y},
                              {0, to.y + to.h, w, h - to.y - to.h},
@@ -83,18 +84,18 @@ void presentsurface()
             mapped[i] = SDL_MapRGB(s->format, uint8_t(argb[i] >> 16), uint8_t(argb[i] >> 8), uint8_t(argb[i]));
         mappedformat = s->format->format;
     }
-    sdl_convert(sdl_screen, mapped);
+    scale_convert(sdl_screen, mapped);
     sdl_trace("converted");
     const int w = s->w, h = s->h;
-    const int scaling = bytechannels(s->format) ? sdl_current.scaling : sdl_nearest;
-    const SDL_Rect to = sdl_picture(w, h, scaling);
+    const int scaling = bytechannels(s->format) ? sdl_current.scaling : scale_nearest;
+    const scale_rect to = scale_picture(w, h, scaling);
     if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0)
         return;
     SDL_Rect around[4];
     const int n = bars(to, w, h, around);
     for (int k = 0; k < n; k++)
         fill(s, around[k].x, around[k].y, around[k].w, around[k].h);
-    sdl_scale(scaling, static_cast<uint8_t*>(s->pixels) + to.y * s->pitch + to.x * 4, s->pitch, to.w, to.h);
+    scale_draw(scaling, static_cast<uint8_t*>(s->pixels) + to.y * s->pitch + to.x * 4, s->pitch, to.w, to.h);
     if (SDL_MUSTLOCK(s))
         SDL_UnlockSurface(s);
     sdl_trace("copied");
@@ -110,7 +111,7 @@ bool filltexture(SDL_Texture* t, int scaling, int w, int h)
     int pitch;
     if (!t || SDL_LockTexture(t, nullptr, &pixels, &pitch) != 0)
         return false;
-    if (scaling == sdl_nearest) {
+    if (scaling == scale_nearest) {
         const uint8_t* src = sdl_screen;
         for (int y = 0; y < 200; y++) {
             uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
@@ -118,8 +119,8 @@ bool filltexture(SDL_Texture* t, int scaling, int w, int h)
                 row[x] = argb[*src++];
         }
     } else {
-        sdl_convert(sdl_screen, argb);
-        sdl_scale(scaling, static_cast<uint8_t*>(pixels), pitch, w, h);
+        scale_convert(sdl_screen, argb);
+        scale_draw(scaling, static_cast<uint8_t*>(pixels), pitch, w, h);
     }
     SDL_UnlockTexture(t);
     return true;
@@ -131,9 +132,10 @@ void presentrenderer()
     if (SDL_GetRendererOutputSize(renderer, &w, &h) != 0)
         return;
     const int scaling = sdl_current.scaling;
-    const SDL_Rect to = sdl_picture(w, h, scaling);
+    const scale_rect at = scale_picture(w, h, scaling);
+    const SDL_Rect to{at.x, at.y, at.w, at.h};
     SDL_Texture* shown = texture;
-    if (scaling != sdl_nearest && to.w > 0 && to.h > 0) {
+    if (scaling != scale_nearest && to.w > 0 && to.h > 0) {
         if (!picture || picturew != to.w || pictureh != to.h) {
             if (picture)
                 SDL_DestroyTexture(picture);
@@ -148,7 +150,7 @@ void presentrenderer()
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     if (filled) {
         SDL_Rect around[4];
-        const int n = bars(to, w, h, around);
+        const int n = bars(at, w, h, around);
         if (n > 0)
             SDL_RenderFillRects(renderer, around, n);
         SDL_RenderCopy(renderer, shown, nullptr, &to);

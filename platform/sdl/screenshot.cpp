@@ -1,6 +1,7 @@
 // F12: the screen as an 8-bit palette PNG in screenshots/, named by the
 // date and time, with -2, -3... when several are taken within a second.
 #include "platform/common/internal.h"
+#include "platform/common/recording.h"
 #include "platform/common/shot.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl.h"
@@ -35,7 +36,7 @@ void sdl_screenshot()
             return;
         }
         std::fprintf(stderr, "zindrako: screenshot %s\n", path.c_str());
-        sdl_recordshot(name);
+        record_shot(name);
         return;
     }
 }

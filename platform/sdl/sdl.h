@@ -29,34 +29,6 @@ int sdl_keybytes(SDL_Scancode key, uint16_t mod, uint8_t out[2]);
 // True for the keys that toggle fullscreen: Alt+Enter, Alt+keypad Enter, F11.
 bool sdl_fullscreenkey(SDL_Scancode key, uint16_t mod);
 
-// ---- ticksource.cpp: the tick source, run from the key wait ----------------
-
-// Nanoseconds from the start of the tick source to tick k, exact to the
-// nanosecond below, for any k up to centuries of ticks.
-int64_t sdl_tickns(int64_t k);
-
-// Runs the tick handler once for every tick whose deadline has passed and
-// that has not run yet.
-void sdl_catchup();
-
-// How many ticks have run since pf_tickstart.
-int64_t sdl_ticksrun();
-
-// ---- scale.cpp: the screen onto a picture of any size --------------------
-
-// Where the picture lies in an output of w x h pixels, centred, the rest
-// black: the largest 4:3 rectangle that fits, and with sharp scaling the
-// largest whole multiples of the screen's columns and rows within it.
-SDL_Rect sdl_picture(int w, int h, int scaling);
-
-// Converts the 320x200 screen through the palette (32-bit pixels with
-// 8-bit channels, in any order) for the next sdl_scale calls.
-void sdl_convert(const uint8_t* screen, const uint32_t palette[256]);
-
-// Draws the converted screen as a picture of w x h pixels at `to`, rows
-// `pitch` bytes apart.
-void sdl_scale(int scaling, uint8_t* to, int pitch, int w, int h);
-
 // ---- present.cpp: the picture into the window ------------------------------
 
 // Sets up the drawing into the newly opened window; 0, or why it cannot.
@@ -80,26 +52,6 @@ void sdl_traceinit();
 void sdl_trace(const char* what, int w = 0, int h = 0);
 // Watches SDL's queue for key-downs as they come in.
 void sdl_tracewatch();
-
-// ---- recording.cpp: the session as a replay script --------------------------
-
-// Starts the recording into the file; 0, or why it cannot.
-const char* sdl_recordopen(const char* path);
-// The seed the program took from the clock, and the date of the run; the
-// header line is written with them.
-void sdl_recordseed(uint32_t seed);
-// While recording: today is the recording's date throughout (true).
-bool sdl_recorddate(int16_t* year, uint8_t* month, uint8_t* day);
-// A key handed to the program (a getkey code), after the ticks that ran.
-void sdl_recordkey(int32_t code);
-// Ticks that ran just before the answer clock was set: they lowered only the
-// countdown that the game then set afresh, so the recording leaves them out
-// and its replay, whose ticks all pass in the key wait, times every answer
-// as it was timed.
-void sdl_recordskip(int64_t ticks);
-// A screenshot taken at this key wait, and the window closed.
-void sdl_recordshot(const std::string& name);
-void sdl_recordclose();
 
 // ---- changes.cpp: the settings in force, saved when the window changes -----
 

@@ -2,6 +2,7 @@
 // directory and the recording, before the game opens its window.
 #include "platform/common/door.h"
 #include "platform/common/internal.h"
+#include "platform/common/recording.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl.h"
 
@@ -51,7 +52,7 @@ void pf_init(int argc, char** argv)
     if (door.fullscreen >= 0)
         sdl_current.fullscreen = door.fullscreen == 1;
     if (!door.scaling.empty())
-        sdl_current.scaling = sdl_scalingnamed(door.scaling.c_str());
+        sdl_current.scaling = scale_named(door.scaling.c_str());
     if (door.speak)
         sdl_current.speak = true;
     // The command line over the settings: the clock, the palette.
@@ -65,7 +66,7 @@ void pf_init(int argc, char** argv)
     if (sdl_current.speak)
         sdl_speechopen();
     if (!door.record.empty())
-        if (const char* why = sdl_recordopen(door.record.c_str())) {
+        if (const char* why = record_open(door.record.c_str())) {
             pf_writeln((door.name + ": " + why).c_str());
             pf_exit(1);
         }

@@ -8,9 +8,11 @@
 // it waits.
 #include "platform/common/door.h"
 #include "platform/common/internal.h"
+#include "platform/common/recording.h"
+#include "platform/common/scale.h"
 #include "platform/common/shot.h"
+#include "platform/common/ticks.h"
 #include "platform/platform.h"
-#include "platform/sdl/sdl.h"
 #include "platform/web/web.h"
 
 #include <cstring>
@@ -57,18 +59,6 @@ bool scancode(const codekey* table, size_t n, const std::string& code)
     return false;
 }
 
-bool readdate(const std::string& s)
-{
-    int64_t y, m, d;
-    if (s.size() != 10 || s[4] != '-' || s[7] != '-' || !pf_wholenumber(s.substr(0, 4), 1000, 9999, &y) ||
-        !pf_wholenumber(s.substr(5, 2), 1, 12, &m) || !pf_wholenumber(s.substr(8, 2), 1, 31, &d))
-        return false;
-    web_year = int16_t(y);
-    web_month = uint8_t(m);
-    web_day = uint8_t(d);
-    return true;
-}
-
 // The texts reported since the last key wait, to the page.
 void handtexts()
 {
@@ -97,10 +87,6 @@ void present()
 }
 }  // namespace
 
-// The window's settings, which the page has none of (its options are in its
-// address): the recorder reads them.
-sdl_settings sdl_current;
-
 uint32_t web_seed = 0;
 bool web_hasseed = false, web_hasdate = false;
 int16_t web_year = 0;
@@ -114,12 +100,10 @@ void pf_init(int argc, char** argv)
     std::vector<char*> rest(argv, argv + 1);
     for (int i = 1; i < argc; i++) {
         const std::string a = argv[i], v = i + 1 < argc ? argv[i + 1] : "";
-        int64_t n;
-        if (a == "--seed" && pf_wholenumber(v, 0, 0xffffffffLL, &n)) {
-            web_seed = uint32_t(n);
+        if (a == "--seed" && door_seed(v, &web_seed)) {
             web_hasseed = true;
             i++;
-        } else if (a == "--date" && readdate(v)) {
+        } else if (a == "--date" && door_date(v, &web_year, &web_month, &web_day)) {
             web_hasdate = true;
             i++;
         } else if (a == "--seed" || a == "--date") {
@@ -132,7 +116,7 @@ void pf_init(int argc, char** argv)
     door_read(door_quorvel, int(rest.size()) - 1, rest.data());
     pf_usepalette(door.palette == "contrast");
     if (!door.record.empty())
-        if (const char* why = sdl_recordopen(door.record.c_str()))
+        if (const char* why = record_open(door.record.c_str()))
             door_fail(why);
 }
 
@@ -161,10 +145,10 @@ uint8_t pf_readkey()
         present();
         web_waitkey();
     }
-    sdl_catchup();
+    ticks_catchup();
     const int32_t k = keys.front();
     keys.pop_front();
-    sdl_recordkey(k);
+    record_key(k);
     if (k < 256)
         return uint8_t(k);
     pendingscan = k - 256;
@@ -199,15 +183,15 @@ void web_key(const char* code, int32_t ch, int32_t numlock)
 
 void web_close()
 {
-    sdl_recordclose();
+    record_close();
     pf_askquit();
 }
 
 const uint8_t* web_picture(int32_t w, int32_t h, int32_t scaling)
 {
-    if (scaling < sdl_smooth || scaling > sdl_nearest)
-        scaling = sdl_smooth;
-    const SDL_Rect r = sdl_picture(w < 1 ? 1 : w, h < 1 ? 1 : h, scaling);
+    if (scaling < scale_smooth || scaling > scale_nearest)
+        scaling = scale_smooth;
+    const scale_rect r = scale_picture(w < 1 ? 1 : w, h < 1 ? 1 : h, scaling);
     picturew = r.w;
     pictureh = r.h;
     uint32_t pal[256];
@@ -217,8 +201,8 @@ const uint8_t* web_picture(int32_t w, int32_t h, int32_t scaling)
         pal[i] = uint32_t(rgb[0]) | uint32_t(rgb[1]) << 8 | uint32_t(rgb[2]) << 16 | 0xff000000u;
     }
     picture.resize(size_t(r.w) * size_t(r.h) * 4);
-    sdl_convert(shown, pal);
-    sdl_scale(scaling, reinterpret_cast<uint8_t*>(picture.data()), r.w * 4, r.w, r.h);
+    scale_convert(shown, pal);
+    scale_draw(scaling, reinterpret_cast<uint8_t*>(picture.data()), r.w * 4, r.w, r.h);
     return reinterpret_cast<const uint8_t*>(picture.data());
 }
 

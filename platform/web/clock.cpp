@@ -3,8 +3,9 @@
 // time of day, the date given as today, its midnight moved on by the ticks.
 // A recording takes its seed and date as the window's does.
 #include "platform/common/internal.h"
+#include "platform/common/recording.h"
+#include "platform/common/ticks.h"
 #include "platform/platform.h"
-#include "platform/sdl/sdl.h"
 #include "platform/web/web.h"
 
 uint32_t pf_timeofday()
@@ -16,14 +17,14 @@ uint32_t pf_timeofday()
         pf_localnow(&t, &hundredths);
         now = uint32_t((t.hour * 3600 + t.minute * 60 + t.second) * 100 + hundredths);
     }
-    sdl_recordseed(now);
+    record_seed(now);
     return now;
 }
 
 void pf_today(int16_t* year, uint8_t* month, uint8_t* day)
 {
     if (!web_hasdate) {
-        if (!sdl_recorddate(year, month, day))
+        if (!record_date(year, month, day))
             pf_localtoday(year, month, day);
         return;
     }
@@ -38,5 +39,11 @@ void pf_now(pf_clock* t)
         pf_localnow(t);
         return;
     }
-    pf_dayclock(web_year, web_month, web_day, sdl_ticksrun(), t);
+    pf_dayclock(web_year, web_month, web_day, ticks_run(), t);
 }
+
+void pf_tickstart(void (*h)()) { ticks_start(h); }
+
+void pf_tickstop() { ticks_stop(); }
+
+void pf_tickcatchup() { record_skip(ticks_catchup()); }

@@ -46,7 +46,7 @@ TEST_F(Settings, WrittenIntoAMissingFolderAndReadBack)
     s.width = 1234;
     s.height = 567;
     s.fullscreen = true;
-    s.scaling = sdl_sharp;
+    s.scaling = scale_sharp;
     s.data = "/srv/class";
     ASSERT_EQ(sdl_savesettings(path, s, sdl_savewindow | sdl_savefullscreen | sdl_savescaling | sdl_savedata), 0);
     sdl_settings back;
@@ -56,7 +56,7 @@ TEST_F(Settings, WrittenIntoAMissingFolderAndReadBack)
     EXPECT_EQ(back.width, 1234);
     EXPECT_EQ(back.height, 567);
     EXPECT_TRUE(back.fullscreen);
-    EXPECT_EQ(back.scaling, sdl_sharp);
+    EXPECT_EQ(back.scaling, scale_sharp);
     EXPECT_EQ(back.data, "/srv/class");
     EXPECT_NE(slurp(path).find("# ZINDRAKO settings"), std::string::npos) << "a new file explains itself";
 }
@@ -71,7 +71,7 @@ TEST_F(Settings, NoFileGivesTheDefaults)
     EXPECT_EQ(s.width, 960);
     EXPECT_EQ(s.height, 720);
     EXPECT_FALSE(s.fullscreen);
-    EXPECT_EQ(s.scaling, sdl_smooth);
+    EXPECT_EQ(s.scaling, scale_smooth);
     EXPECT_FALSE(s.speak);
     EXPECT_EQ(s.data, "");
 }
@@ -98,7 +98,7 @@ TEST_F(Settings, DamagedAndUnknownLinesAreIgnoredWithOneWarningEach)
     EXPECT_EQ(s.width, 800);
     EXPECT_EQ(s.height, 600);
     EXPECT_FALSE(s.fullscreen);
-    EXPECT_EQ(s.scaling, sdl_nearest);
+    EXPECT_EQ(s.scaling, scale_nearest);
     EXPECT_TRUE(s.speak);
     int lines = 0;
     for (char c : warned)
@@ -173,7 +173,7 @@ TEST_F(Settings, SavingChangesOnlyItsKeysAndKeepsThePlayersLines)
     sdl_settings s;
     s.width = 1000;
     s.height = 750;
-    s.scaling = sdl_nearest;  // in force for this run only: not saved
+    s.scaling = scale_nearest;  // in force for this run only: not saved
     ASSERT_EQ(sdl_savesettings(path, s, sdl_savewindow), 0);
     EXPECT_EQ(slurp(path), "# my own comment\n"
                            "scaling = sharp\n"
@@ -191,7 +191,7 @@ TEST_F(Settings, SavingChangesOnlyItsKeysAndKeepsThePlayersLines)
     testing::internal::GetCapturedStderr();
     EXPECT_TRUE(back.fullscreen);
     EXPECT_EQ(back.width, 1000);
-    EXPECT_EQ(back.scaling, sdl_sharp);
+    EXPECT_EQ(back.scaling, scale_sharp);
     // No temporary file is left beside it.
     int files = 0;
     for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()))

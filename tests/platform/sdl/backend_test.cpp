@@ -3,6 +3,9 @@
 // read back from the window surface (or the renderer, where one draws), and
 // the tick thread is counted.
 #include "platform/common/internal.h"
+#include "platform/common/recording.h"
+#include "platform/common/scale.h"
+#include "platform/common/ticks.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl.h"
 #include "quorvel/game/game.h"
@@ -371,7 +374,7 @@ std::vector<std::vector<uint32_t>> presentatsizes()
 TEST_F(Backend, DrawsTheSamePixelsAsSDLsOwnStretch)
 {
     // The window surface, drawn by the backend.
-    sdl_current.scaling = sdl_nearest;
+    sdl_current.scaling = scale_nearest;
     ASSERT_EQ(sdl_renderer(), nullptr) << "the window surface is drawn without a renderer";
     pattern();
     const std::vector<std::vector<uint32_t>> own = presentatsizes();
@@ -398,10 +401,10 @@ std::vector<uint32_t> scalerpicture(int scaling, int w, int h)
     uint32_t palette[256];
     for (int i = 0; i < 256; i++)
         palette[i] = 0xFF000000u | vgacolour(uint8_t(i));
-    const SDL_Rect at = sdl_picture(w, h, scaling);
+    const scale_rect at = scale_picture(w, h, scaling);
     std::vector<uint32_t> out(size_t(w) * h, 0);
-    sdl_convert(pf_screen(), palette);
-    sdl_scale(scaling, reinterpret_cast<uint8_t*>(out.data() + size_t(at.y) * w + at.x), w * 4, at.w, at.h);
+    scale_convert(pf_screen(), palette);
+    scale_draw(scaling, reinterpret_cast<uint8_t*>(out.data() + size_t(at.y) * w + at.x), w * 4, at.w, at.h);
     return out;
 }
 
@@ -417,8 +420,8 @@ int differences(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
 
 TEST_F(Backend, SmoothAndSharpShowTheScalersPictureInBothPaths)
 {
-    for (int scaling : {sdl_smooth, sdl_sharp}) {
-        SCOPED_TRACE(sdl_scalingname(scaling));
+    for (int scaling : {scale_smooth, scale_sharp}) {
+        SCOPED_TRACE(scale_name(scaling));
         sdl_current.scaling = scaling;
         for (int path = 0; path < 2; path++) {
             SCOPED_TRACE(path == 0 ? "window surface" : "SDL's renderer");
@@ -535,11 +538,11 @@ std::pair<int, int> undermiddle(int i, int n, int source)
     return {under, middle - under < 0.05 && under > 0 ? under - 1 : under};
 }
 
-// Every pixel of the output: black outside sdl_picture's rectangle, and
+// Every pixel of the output: black outside scale_picture's rectangle, and
 // inside it the colour of the source pixel under its middle.
 int wrongpixels(const std::vector<uint32_t>& px, int w, int h)
 {
-    const SDL_Rect at = sdl_picture(w, h, sdl_nearest);
+    const scale_rect at = scale_picture(w, h, scale_nearest);
     const uint8_t* s = pf_screen();
     int wrong = 0;
     for (int y = 0; y < h; y++)
@@ -562,7 +565,7 @@ int wrongpixels(const std::vector<uint32_t>& px, int w, int h)
 
 TEST_F(Backend, EveryPixelIsTheNearestSourcePixelAtEverySize)
 {
-    sdl_current.scaling = sdl_nearest;
+    sdl_current.scaling = scale_nearest;
     pattern();
     const std::vector<std::vector<uint32_t>> got = presentatsizes();
     for (size_t i = 0; i < got.size(); i++) {
@@ -633,15 +636,15 @@ TEST(KeyQueue, TakesWholeKeysOnlyAndKnowsTheSecondByteOfAPair)
 
 TEST(TickOffsets, AreExactAndDoNotOverflow)
 {
-    EXPECT_EQ(sdl_tickns(0), 0);
-    EXPECT_EQ(sdl_tickns(1), 54925401);  // 65536/1193182 s
-    EXPECT_EQ(sdl_tickns(18), 988657220);
-    EXPECT_EQ(sdl_tickns(596591), 32768'000'000'000);
-    EXPECT_EQ(sdl_tickns(596592), 32768'054'925'401);
+    EXPECT_EQ(ticks_ns(0), 0);
+    EXPECT_EQ(ticks_ns(1), 54925401);  // 65536/1193182 s
+    EXPECT_EQ(ticks_ns(18), 988657220);
+    EXPECT_EQ(ticks_ns(596591), 32768'000'000'000);
+    EXPECT_EQ(ticks_ns(596592), 32768'054'925'401);
     // A day and a year of ticks, where k * 65536e9 would long have left 64
     // bits (the exact quotients, worked out with unbounded integers).
-    EXPECT_EQ(sdl_tickns(1573040), 86399'853'031'641);
-    EXPECT_EQ(sdl_tickns(574552288), 31'557'514'902'477'576);
+    EXPECT_EQ(ticks_ns(1573040), 86399'853'031'641);
+    EXPECT_EQ(ticks_ns(574552288), 31'557'514'902'477'576);
 }
 
 int ticks = 0;
@@ -660,7 +663,7 @@ TEST_F(Backend, TicksAreCaughtUpBeforeAKeyIsGiven)
     for (int round = 1; round <= 3; round++) {
         SCOPED_TRACE(round);
         std::this_thread::sleep_for(std::chrono::milliseconds(150 * round));
-        EXPECT_EQ(ticks, sdl_ticksrun());
+        EXPECT_EQ(ticks, ticks_run());
         const int before = ticks;
         pushtext("x");
         const steady::time_point low = steady::now();
@@ -718,9 +721,9 @@ TEST_F(Backend, AnAnswerIsTimedFromItsProblem)
     const std::string dir = gamedir();
     ASSERT_EQ(chdir(dir.c_str()), 0);
     ASSERT_TRUE(usegamefont());
-    ASSERT_EQ(sdl_recordopen("session.txt"), nullptr);
+    ASSERT_EQ(record_open("session.txt"), nullptr);
     pf_tickstart(newhandler);
-    sdl_recordseed(1);
+    record_seed(1);
     pushtext("1");
     pf_readkey();                                                 // the menu's key
     std::this_thread::sleep_for(std::chrono::milliseconds(330));  // six ticks

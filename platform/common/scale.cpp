@@ -22,9 +22,10 @@
 // of the weight goes to the next source pixel. A row of the picture is made
 // once per source row, and an output row is either such a row or a blend of
 // two.
-#include "platform/sdl/sdl.h"
+#include "platform/common/scale.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -57,7 +58,7 @@ void maketable(side& t, int scaling, int n, int source)
     t.mixed.clear();
     for (int i = 0; i < n; i++) {
         int at, share = 256;
-        if (scaling == sdl_nearest || n < source) {
+        if (scaling == scale_nearest || n < source) {
             at = nearest(i, n, source);
         } else if (n % source == 0) {
             at = i / (n / source);
@@ -163,9 +164,30 @@ const uint32_t* picturerow(int sy, int w)
 }
 }  // namespace
 
-SDL_Rect sdl_picture(int w, int h, int scaling)
+const char* const scale_names[3] = {"smooth", "sharp", "nearest"};
+
+int scale_named(const char* name)
 {
-    SDL_Rect r;
+    for (int k = 0; k < 3; k++)
+        if (std::strcmp(name, scale_names[k]) == 0)
+            return k;
+    return -1;
+}
+
+const char* scale_name(int scaling)
+{
+    return scaling == scale_sharp || scaling == scale_nearest ? scale_names[scaling] : scale_names[0];
+}
+
+const char* scale_choices()
+{
+    static const std::string all = std::string(scale_names[0]) + "|" + scale_names[1] + "|" + scale_names[2];
+    return all.c_str();
+}
+
+scale_rect scale_picture(int w, int h, int scaling)
+{
+    scale_rect r;
     if (int64_t(w) * 3 >= int64_t(h) * 4) {
         r.h = h;
         r.w = int(int64_t(h) * 4 / 3);
@@ -173,7 +195,7 @@ SDL_Rect sdl_picture(int w, int h, int scaling)
         r.w = w;
         r.h = int(int64_t(w) * 3 / 4);
     }
-    if (scaling == sdl_sharp && r.w >= 320 && r.h >= 200) {
+    if (scaling == scale_sharp && r.w >= 320 && r.h >= 200) {
         r.w = r.w / 320 * 320;
         r.h = r.h / 200 * 200;
     }
@@ -182,18 +204,18 @@ SDL_Rect sdl_picture(int w, int h, int scaling)
     return r;
 }
 
-void sdl_convert(const uint8_t* screen, const uint32_t palette[256])
+void scale_convert(const uint8_t* screen, const uint32_t palette[256])
 {
     for (int i = 0; i < 64000; i++)
         converted[i] = palette[screen[i]];
     builtrow[0] = builtrow[1] = -1;
 }
 
-void sdl_scale(int scaling, uint8_t* to, int pitch, int w, int h)
+void scale_draw(int scaling, uint8_t* to, int pitch, int w, int h)
 {
     if (w <= 0 || h <= 0)
         return;
-    const int along = scaling == sdl_sharp && (w % 320 != 0 || h % 200 != 0) ? sdl_smooth : scaling;
+    const int along = scaling == scale_sharp && (w % 320 != 0 || h % 200 != 0) ? scale_smooth : scaling;
     maketable(columns, along, w, 320);
     maketable(rows, along, h, 200);
     builtrow[0] = builtrow[1] = -1;

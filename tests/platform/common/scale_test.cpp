@@ -2,7 +2,7 @@
 // source colour or a blend of the source rows and columns it straddles,
 // every source row and column covers its share of the picture, sharp gives
 // whole multiples.
-#include "platform/sdl/sdl.h"
+#include "platform/common/scale.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ std::vector<std::pair<int, int>> sizes()
                               {321, 241},   {333, 777},   {1000, 600},  {640, 400},  {1600, 1200}, {2560, 1440},
                               {1919, 1081}, {800, 600},   {1024, 768},  {700, 525}};
     for (const auto& w : windows) {
-        const SDL_Rect r = sdl_picture(w[0], w[1], sdl_smooth);
+        const scale_rect r = scale_picture(w[0], w[1], scale_smooth);
         out.push_back({r.w, r.h});
     }
     for (int w = 330; w < 1500; w += 137)
@@ -43,8 +43,8 @@ void randompalette()
 std::vector<uint32_t> scaled(int scaling, int w, int h)
 {
     std::vector<uint32_t> out(size_t(w) * h, 0x12345678);
-    sdl_convert(screen, palette);
-    sdl_scale(scaling, reinterpret_cast<uint8_t*>(out.data()), w * 4, w, h);
+    scale_convert(screen, palette);
+    scale_draw(scaling, reinterpret_cast<uint8_t*>(out.data()), w * 4, w, h);
     return out;
 }
 
@@ -66,7 +66,7 @@ TEST(Scaler, SmoothPixelsAreSourceColoursOrBlendsOfWhatTheyStraddle)
         screen[i] = uint8_t((i * 7 + i / 320 * 13) ^ (i >> 3));
     for (const auto& [w, h] : sizes()) {
         SCOPED_TRACE(testing::Message() << w << "x" << h);
-        const std::vector<uint32_t> px = scaled(sdl_smooth, w, h);
+        const std::vector<uint32_t> px = scaled(scale_smooth, w, h);
         int wrong = 0, blended = 0;
         for (int y = 0; y < h; y++) {
             int r0, r1;
@@ -111,7 +111,7 @@ std::vector<double> shares(int scaling, int w, int h, bool rows)
     const std::vector<uint32_t> px = scaled(scaling, w, h);
     const int n = rows ? h : w, source = rows ? 200 : 320;
     std::vector<double> share;
-    if (scaling == sdl_nearest) {
+    if (scaling == scale_nearest) {
         // Whole pixels: each run of one colour is one source pixel.
         uint32_t last = 0;
         for (int i = 0; i < n; i++) {
@@ -139,8 +139,8 @@ std::vector<double> shares(int scaling, int w, int h, bool rows)
 TEST(Scaler, EverySourceRowAndColumnCoversItsShare)
 {
     for (const auto& [w, h] : sizes())
-        for (int scaling : {sdl_smooth, sdl_nearest}) {
-            SCOPED_TRACE(testing::Message() << w << "x" << h << " " << sdl_scalingname(scaling));
+        for (int scaling : {scale_smooth, scale_nearest}) {
+            SCOPED_TRACE(testing::Message() << w << "x" << h << " " << scale_name(scaling));
             for (bool rows : {false, true}) {
                 const double want = rows ? h / 200.0 : w / 320.0;
                 const std::vector<double> got = shares(scaling, w, h, rows);
@@ -151,7 +151,7 @@ TEST(Scaler, EverySourceRowAndColumnCoversItsShare)
                 // blend weights and of the blended bytes (the weights
                 // themselves are checked exactly below, at one size);
                 // nearest: whole pixels, to within one.
-                EXPECT_LT(worst, scaling == sdl_smooth ? 0.03 : 1.0) << (rows ? "rows" : "columns");
+                EXPECT_LT(worst, scaling == scale_smooth ? 0.03 : 1.0) << (rows ? "rows" : "columns");
             }
         }
 }
@@ -175,7 +175,7 @@ TEST(Scaler, SmoothBlendWeightsAtThreeAndThreeFifthsPixelsASourcePixel)
         SCOPED_TRACE(testing::Message() << w << "x" << h << (rows ? " rows" : " columns"));
         for (int i = 0; i < 64000; i++)
             screen[i] = uint8_t((rows ? i / 320 : i % 320) % 2);
-        const std::vector<uint32_t> px = scaled(sdl_smooth, w, h);
+        const std::vector<uint32_t> px = scaled(scale_smooth, w, h);
         int wrong = 0, first = -1;
         for (int y = 0; y < h; y++)
             for (int x = 0; x < w; x++) {
@@ -200,12 +200,12 @@ TEST(Scaler, SharpGivesWholeMultiplesWithBlackAround)
     };
     for (const auto& z : windows) {
         SCOPED_TRACE(testing::Message() << z[0] << "x" << z[1]);
-        const SDL_Rect r = sdl_picture(z[0], z[1], sdl_sharp);
+        const scale_rect r = scale_picture(z[0], z[1], scale_sharp);
         EXPECT_EQ(r.w, 320 * z[2]);
         EXPECT_EQ(r.h, 200 * z[3]);
         EXPECT_EQ(r.x, (z[0] - r.w) / 2);
         EXPECT_EQ(r.y, (z[1] - r.h) / 2);
-        const std::vector<uint32_t> px = scaled(sdl_sharp, r.w, r.h);
+        const std::vector<uint32_t> px = scaled(scale_sharp, r.w, r.h);
         int wrong = 0;
         for (int y = 0; y < r.h; y++)
             for (int x = 0; x < r.w; x++)
@@ -213,16 +213,16 @@ TEST(Scaler, SharpGivesWholeMultiplesWithBlackAround)
         EXPECT_EQ(wrong, 0);
     }
     // Smaller than the screen: the 4:3 picture, as smooth shows it.
-    const SDL_Rect small = sdl_picture(300, 200, sdl_sharp);
+    const scale_rect small = scale_picture(300, 200, scale_sharp);
     EXPECT_EQ(small.w, 266);
-    EXPECT_EQ(scaled(sdl_sharp, small.w, small.h), scaled(sdl_smooth, small.w, small.h));
+    EXPECT_EQ(scaled(scale_sharp, small.w, small.h), scaled(scale_smooth, small.w, small.h));
 }
 
 TEST(Scaler, ScalingNames)
 {
-    for (int s : {sdl_smooth, sdl_sharp, sdl_nearest})
-        EXPECT_EQ(sdl_scalingnamed(sdl_scalingname(s)), s);
-    EXPECT_EQ(sdl_scalingnamed("Smooth"), -1);
-    EXPECT_EQ(sdl_scalingnamed(""), -1);
+    for (int s : {scale_smooth, scale_sharp, scale_nearest})
+        EXPECT_EQ(scale_named(scale_name(s)), s);
+    EXPECT_EQ(scale_named("Smooth"), -1);
+    EXPECT_EQ(scale_named(""), -1);
 }
 }  // namespace

@@ -5,14 +5,15 @@
 // word, the clock's pace, the player) and the recording itself;
 // then each key the program took, as the script token that types it, after
 // wait:N for the ticks that ran since the key before (but those run just
-// before an answer clock is set, sdl_recordskip). A screenshot is
+// before an answer clock is set, record_skip). A screenshot is
 // shot:NAME, a closed window Close. Every line is flushed as it is written,
 // so a session that crashes is on file up to its last key.
+#include "platform/common/recording.h"
 #include "platform/common/door.h"
 #include "platform/common/internal.h"
 #include "platform/common/keynames.h"
+#include "platform/common/ticks.h"
 #include "platform/platform.h"
-#include "platform/sdl/sdl.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -42,7 +43,7 @@ void line(const std::string& token)
 {
     if (!out || !headed)
         return;
-    const int64_t ticks = sdl_ticksrun() - ticksbefore;
+    const int64_t ticks = ticks_run() - ticksbefore;
     ticksbefore += ticks;
     if (ticks > 0)
         std::fprintf(out, "wait:%lld ", static_cast<long long>(ticks));
@@ -51,7 +52,7 @@ void line(const std::string& token)
 }
 }  // namespace
 
-const char* sdl_recordopen(const char* path)
+const char* record_open(const char* path)
 {
     static std::string why;
     const int fd = pf_startfile(path);
@@ -65,7 +66,7 @@ const char* sdl_recordopen(const char* path)
     return nullptr;
 }
 
-void sdl_recordseed(uint32_t seed)
+void record_seed(uint32_t seed)
 {
     if (!out || headed)
         return;
@@ -78,21 +79,21 @@ void sdl_recordseed(uint32_t seed)
     if (!door.lesson.empty())
         head += " --lesson " + shellword(door.lesson);
     if (pf_challenge()) {
-        const std::string word = !door.classword.empty() ? door.classword : sdl_current.classword;
+        const std::string word = !door.classword.empty() ? door.classword : std::string(pf_setting("class"));
         head += " --challenge" + (word.empty() ? "" : " --class " + shellword(word));
     }
     if (pf_pace() != 1)
         head += pf_pace() == 0 ? std::string(" --untimed") : " --time x" + std::to_string(pf_pace());
-    const std::string player = !door.player.empty() ? door.player : sdl_current.player;
+    const std::string player = !door.player.empty() ? door.player : std::string(pf_setting("player"));
     if (!player.empty())
         head += " --player " + shellword(player);
     std::fprintf(out, "%s %s\n", head.c_str(), shellword(door.record).c_str());
     std::fflush(out);
     headed = true;
-    ticksbefore = sdl_ticksrun();
+    ticksbefore = ticks_run();
 }
 
-bool sdl_recorddate(int16_t* y, uint8_t* m, uint8_t* d)
+bool record_date(int16_t* y, uint8_t* m, uint8_t* d)
 {
     if (!headed)
         return false;
@@ -102,10 +103,10 @@ bool sdl_recorddate(int16_t* y, uint8_t* m, uint8_t* d)
     return true;
 }
 
-void sdl_recordkey(int32_t code) { line(keytoken(code)); }
+void record_key(int32_t code) { line(keytoken(code)); }
 
-void sdl_recordskip(int64_t ticks) { ticksbefore += ticks; }
+void record_skip(int64_t ticks) { ticksbefore += ticks; }
 
-void sdl_recordshot(const std::string& name) { line("shot:" + name); }
+void record_shot(const std::string& name) { line("shot:" + name); }
 
-void sdl_recordclose() { line("Close"); }
+void record_close() { line("Close"); }
