@@ -1,5 +1,4 @@
 // The high-score viewer: its lines, its header, where it opens and its keys.
-#include "quorvel/game/numtext.h"
 #include "tests/quorvel/hiscore/hstest.h"
 
 namespace {
@@ -33,6 +32,14 @@ std::vector<uint8_t> showcase()
     return img;
 }
 
+// Rows y0 to y0 + n - 1 of a picture 320 wide.
+std::vector<uint8_t> rows(const picture& p, int y0, int n)
+{
+    return std::vector<uint8_t>(p.pixels.begin() + 320 * y0, p.pixels.begin() + 320 * (y0 + n));
+}
+
+picture goldenpage(const char* name) { return readpng(std::string(QUORVEL_GOLDEN_DIR) + "/" + name + ".png"); }
+
 int lastrow(const picture& p, int x)
 {
     int row = -1;
@@ -46,95 +53,75 @@ int lastrow(const picture& p, int x)
 
 using hiscore_viewer = hiscoredir;
 
-// One entry line against the layout drawn piece by piece.
-TEST_F(hiscore_viewer, entryLineLayout)
+// An entry line drawn at any height is its line of the golden page and
+// nothing beside it: the first page of the showcase with entry 0 lit (a
+// month byte of 255 reads as the golden ???, as 13 does), and the empty
+// table 6, whose lines are place numbers only.
+TEST_F(hiscore_viewer, entryLinesAreTheirLinesOfTheGoldenPages)
 {
     std::vector<uint8_t> img = showcase();
-    putentry(img, 3, 199, "Last", 5, "05", 255, "2001");
+    putentry(img, 0, 5, "Month thirteen", 800, "10", 255, "2001");
     writefile("QUORVEL.HSC", img);
     loadhi();
+    m1 = 0;
+    i1 = 0;
     struct {
-        int mode, l, y;
-        bool lit;
-        std::string name, score, date;
-    } cases[] = {
-        {0, 0, 30, true, "Ada", "98765", "05. March 2001"},
-        {0, 0, 30, false, "Ada", "98765", "05. March 2001"},
-        {0, 1, 100, false, "Grace Brewster", "45000", "17. November 1999"},
-        {0, 2, 50, false, std::string(32, 'i'), "1094861636", "05. March 2001"},
-        {0, 4, 60, false, "Month zero", "900", "09. ??? 2001"},
-        {0, 5, 70, false, "Month thirteen", "800", "10. ??? 2001"},
-        {3, 199, 180, true, "Last", "5", "05. ??? 2001"},
-        {0, 7, 90, false, "After a gap", "-1", "31. December 2024"},
-        {0, 8, 40, false, "Lowest", "-2147483648", "28. February 1988"},
-        {0, 6, 30, false, "", "", ""},  // empty: the place number only
-        {0, 6, 30, true, "", "", ""},
-        {6, 0, 30, false, "", "", ""},
-    };
-    ASSERT_LT(26 + lenstr(std::string(32, 'i')), 210 - lenstr("1094861636"));
-    EXPECT_LE(220 + lenstr("28. September 2000"), 320);  // the widest date fits its column
-    for (auto& c : cases) {
-        m1 = int16_t(c.mode);
-        i1 = int16_t(c.lit ? c.l : c.l + 1);
-        clr(0);
-        hiline(uint8_t(c.mode), uint8_t(c.l), int16_t(c.y));
-        picture got = screen();
-
-        clr(0);
-        box(0, int16_t(c.y), 319, int16_t(c.y + 9), c.lit ? 1 : 0);
-        std::string place = std::to_string(c.l + 1);
-        setkoord(int16_t(26 - lenstr(place + ". ")), int16_t(c.y));
-        gprintf(place + ".");
-        if (!c.name.empty()) {
-            setkoord(26, int16_t(c.y));
-            gprintf(c.name);
-            setkoord(int16_t(210 - lenstr(c.score)), int16_t(c.y));
-            gprintf(c.score);
-            setkoord(220, int16_t(c.y));
-            gprintf(c.date);
-        }
-        EXPECT_EQ(got.pixels, screen().pixels) << "table " << c.mode << " entry " << c.l << " lit " << c.lit;
+        int mode;
+        const char* page;
+    } tables[] = {{0, "hiscore_viewer"}, {6, "hiscore_viewer_table6"}};
+    for (auto& t : tables) {
+        const picture want = goldenpage(t.page);
+        for (int l = 0; l < 16; l++)
+            for (int y : {0, 30 + 10 * l, 190}) {
+                clr(0);
+                hiline(uint8_t(t.mode), uint8_t(l), int16_t(y));
+                const picture got = screen();
+                EXPECT_EQ(rows(got, y, 10), rows(want, 30 + 10 * l, 10)) << t.page << " line " << l << " at " << y;
+                EXPECT_EQ(rows(got, 0, y), std::vector<uint8_t>(size_t(320 * y), 0)) << l << " at " << y;
+                EXPECT_EQ(rows(got, y + 10, 190 - y), std::vector<uint8_t>(size_t(320 * (190 - y)), 0))
+                    << l << " at " << y;
+            }
     }
 }
 
-TEST_F(hiscore_viewer, headerLayout)
+// The header drawn over a screen of colour 7 with a dot at (300, 25): rows
+// 0 to 14 (heading and stripe) are the golden page's, the column titles
+// are drawn over rows 15 to 29 without clearing them, and nothing below is
+// touched.
+TEST_F(hiscore_viewer, headerIsTheGoldenPagesOverWhatWasThere)
 {
-    loadhi();
-    const char* titles[7] = {
-        "Easy level, 16 problems",
-        "A bit hard level, 16 problems",
-        "Very hard level, 16 problems",
-        "Normal, unlimited problems",
-        "Equations, unlimited problems",
-        "Hexadecimal, 16 problems",
-        "",
-    };
-    for (int m = 0; m < 7; m++) {
+    struct {
+        int mode;
+        const char* page;
+    } tables[] = {{0, "hiscore_viewer"}, {1, "hiscore_viewer_place101"}, {6, "hiscore_viewer_table6"}};
+    for (auto& t : tables) {
+        picture want = goldenpage(t.page);
+        ASSERT_EQ(at(want, 300, 25), 0) << t.page;
+        want.pixels[25 * 320 + 300] = 9;
         clr(7);
-        box(0, 15, 319, 29, 0);
-        plot(300, 25, 9);  // rows 15-29 are drawn over, not cleared
-        header(uint8_t(m));
-        picture got = screen();
-
-        clr(7);
-        box(0, 0, 319, 9, 0);
         box(0, 15, 319, 29, 0);
         plot(300, 25, 9);
-        setkoord(0, 0);
-        gprintf(std::string("High scores for ") + titles[m]);
-        const uint8_t stripe[5] = {19, 23, 27, 23, 19};
-        for (int k = 0; k < 5; k++)
-            box(0, int16_t(10 + k), 319, int16_t(10 + k), stripe[k]);
-        setkoord(0, 15);
-        gprintf("Place");
-        setkoord(26, 15);
-        gprintf("Name");
-        setkoord(int16_t(210 - lenstr("Score")), 15);
-        gprintf("Score");
-        setkoord(220, 15);
-        gprintf("Date");
-        EXPECT_EQ(got.pixels, screen().pixels) << "table " << m;
+        header(uint8_t(t.mode));
+        const picture got = screen();
+        EXPECT_EQ(rows(got, 0, 30), rows(want, 0, 30)) << t.page;
+        EXPECT_EQ(rows(got, 30, 170), std::vector<uint8_t>(320 * 170, 7)) << t.page;
     }
+}
+
+// The headings of the seven tables, as the game has always written them.
+TEST_F(hiscore_viewer, headings)
+{
+    const char* want[7] = {
+        "High scores for Easy level, 16 problems",
+        "High scores for A bit hard level, 16 problems",
+        "High scores for Very hard level, 16 problems",
+        "High scores for Normal, unlimited problems",
+        "High scores for Equations, unlimited problems",
+        "High scores for Hexadecimal, 16 problems",
+        "High scores for ",
+    };
+    for (int m = 0; m < 7; m++)
+        EXPECT_EQ(headertext(uint8_t(m)), want[m]);
 }
 
 // Where the viewer opens for the entry it is given.
