@@ -1,5 +1,6 @@
-// zindrako stats over journals written by whole games with known answers:
-// the figures it prints are the ones worked out here from the same games;
+// zindrako stats over journals written by whole games with known answers
+// (the counts, best scores and shares right are those of the same games),
+// and over small journals whose medians and trends are worked out by hand;
 // the review of the last game, the CSV, the chart; damaged, cut, empty and
 // missing files.
 #include "tests/support/journalgames.h"
@@ -74,20 +75,6 @@ runresult stats(const std::string& dir, const std::vector<std::string>& args = {
     return runbin(dir, "quorvel-stats", "", a);
 }
 
-double med(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-std::string num(double v)
-{
-    char buf[32];
-    std::snprintf(buf, sizeof buf, v == std::floor(v) ? "%.0f" : "%.1f", v);
-    return buf;
-}
-
 // The cells of the output line that begins with `name` (after any
 // blanks), split where two or more blanks stand.
 std::vector<std::string> rowof(const std::string& out, const std::string& name)
@@ -120,29 +107,25 @@ TEST(stats, figuresOfEachModeAndKindAreThoseOfTheGamesPlayed)
 
     const std::map<std::string, std::string> names = {
         {"1", "1 easy level"}, {"4", "4 normal, unlimited"}, {"6", "6 hexadecimal, 16 problems"}};
+    // The counts and the best score; the medians and the trend are worked
+    // out by hand in modeFiguresOfAJournalWorkedByHand.
     for (auto& [mode, name] : names) {
         SCOPED_TRACE(name);
-        std::vector<double> done;
-        int playedn = 0;
+        int playedn = 0, finished = 0;
+        int32_t best = INT32_MIN;
         for (const played& g : h.games)
             if (g.mode == mode) {
                 playedn++;
-                if (g.finished)
-                    done.push_back(g.score);
+                if (g.finished) {
+                    finished++;
+                    best = std::max(best, g.score);
+                }
             }
-        const size_t n = done.size();
-        std::vector<double> last(done.end() - long(std::min<size_t>(n, 10)), done.end());
-        std::string trend = "-";
-        if (n > 10) {
-            const double t =
-                med(last) - med(std::vector<double>(done.begin() + long(n >= 20 ? n - 20 : 0), done.end() - 10));
-            trend = num(t);
-            if (t > 0)
-                trend.insert(trend.begin(), '+');
-        }
-        EXPECT_EQ(rowof(r.out, name),
-                  (std::vector<std::string>{name, std::to_string(playedn), std::to_string(n),
-                                            num(*std::max_element(done.begin(), done.end())), num(med(last)), trend}))
+        const std::vector<std::string> row = rowof(r.out, name);
+        ASSERT_EQ(row.size(), 6u) << r.out;
+        EXPECT_EQ(
+            std::vector<std::string>(row.begin(), row.begin() + 4),
+            (std::vector<std::string>{name, std::to_string(playedn), std::to_string(finished), std::to_string(best)}))
             << r.out;
     }
     EXPECT_TRUE(rowof(r.out, "2 a bit hard level").empty()) << "modes never played are left out";
@@ -152,29 +135,154 @@ TEST(stats, figuresOfEachModeAndKindAreThoseOfTheGamesPlayed)
     for (int k = 0; k < 6; k++) {
         SCOPED_TRACE(kinds[k]);
         int answers = 0, right = 0;
-        std::vector<double> ticks;
         for (const jline& l : h.lines)
             if (l.kind == k) {
                 answers++;
                 right += l.right;
-                ticks.push_back(l.ticks);
             }
         if (answers == 0) {
             EXPECT_TRUE(rowof(r.out, kinds[k]).empty());
             continue;
         }
-        const double m = med(ticks);
-        char secs[32];
-        std::snprintf(secs, sizeof secs, "%.1f", m * 65536 / 1193182);
-        std::string s = secs;
-        if (s.size() > 2 && s.substr(s.size() - 2) == ".0")
-            s.resize(s.size() - 2);
-        EXPECT_EQ(rowof(r.out, kinds[k]),
+        const std::vector<std::string> row = rowof(r.out, kinds[k]);
+        ASSERT_EQ(row.size(), 4u) << r.out;
+        EXPECT_EQ(std::vector<std::string>(row.begin(), row.begin() + 3),
                   (std::vector<std::string>{kinds[k], std::to_string(answers),
-                                            std::to_string(int(std::lround(100.0 * right / answers))) + "%",
-                                            num(m) + " (" + s + " s)"}))
+                                            std::to_string(int(std::lround(100.0 * right / answers))) + "%"}))
             << r.out;
     }
+}
+
+// Games written line by line with scores chosen by hand, and their rows
+// worked out by hand: played, finished, best, the median of the last ten
+// finished and the trend (that median less the one of the ten finished
+// before them, from eleven finished games on).
+TEST(stats, modeFiguresOfAJournalWorkedByHand)
+{
+    const struct {
+        const char* mode;
+        int32_t answered, wrong, score;
+    } games[] = {
+        // Easy: twelve finished and, among them, one left after five problems
+        // with a score above the best. Last ten: 150 200 250 400 500 | 600 700
+        // 800 900 1000, median 550; the two before: 100 300, median 200.
+        {"1", 16, 0, 100},
+        {"1", 16, 0, 300},
+        {"1", 16, 0, 150},
+        {"1", 16, 0, 900},
+        {"1", 5, 0, 5000},
+        {"1", 16, 0, 200},
+        {"1", 16, 0, 800},
+        {"1", 16, 0, 250},
+        {"1", 16, 0, 700},
+        {"1", 16, 0, 400},
+        {"1", 16, 0, 600},
+        {"1", 16, 0, 500},
+        {"1", 16, 1, 1000},
+        // A bit hard: ten finished, 10 to 100, median 55, too few for a trend.
+        {"2", 16, 0, 30},
+        {"2", 16, 0, 10},
+        {"2", 16, 0, 20},
+        {"2", 16, 0, 100},
+        {"2", 16, 0, 40},
+        {"2", 16, 0, 90},
+        {"2", 16, 0, 50},
+        {"2", 16, 0, 80},
+        {"2", 16, 0, 60},
+        {"2", 16, 0, 70},
+        // Unlimited, ended by the third wrong answer: 50 70 65, median 65 of
+        // three, no trend.
+        {"4", 7, 3, 50},
+        {"4", 3, 3, 70},
+        {"4", 9, 3, 65},
+        // Hexadecimal, 22 finished: the trend looks back ten games only, past
+        // the first two (10000 each). The ten before the last: 10 to 100,
+        // median 55; the last ten: 1 to 10, median 5.5; the trend -49.5.
+        {"6", 16, 0, 10000},
+        {"6", 16, 0, 10000},
+        {"6", 16, 0, 10},
+        {"6", 16, 0, 40},
+        {"6", 16, 0, 30},
+        {"6", 16, 0, 20},
+        {"6", 16, 0, 50},
+        {"6", 16, 0, 100},
+        {"6", 16, 0, 60},
+        {"6", 16, 0, 90},
+        {"6", 16, 0, 80},
+        {"6", 16, 0, 70},
+        {"6", 16, 0, 3},
+        {"6", 16, 0, 1},
+        {"6", 16, 0, 2},
+        {"6", 16, 0, 10},
+        {"6", 16, 0, 9},
+        {"6", 16, 0, 4},
+        {"6", 16, 0, 5},
+        {"6", 16, 0, 8},
+        {"6", 16, 0, 6},
+        {"6", 16, 0, 7},
+    };
+    std::string text = journalhead;
+    int g = 0;
+    for (const auto& game : games) {
+        jline l;
+        l.game = "2001-03-05T1" + std::to_string(g / 10) + ":0" + std::to_string(g % 10) + ":00+01:00";
+        l.time = l.game;
+        l.mode = game.mode;
+        for (int32_t n = 1; n <= game.answered; n++) {
+            l.problem = n;
+            l.right = n <= game.answered - game.wrong;  // the wrong answers come last
+            l.score = n == game.answered ? game.score : 0;
+            text += jrow(l);
+        }
+        g++;
+    }
+    const std::string dir = gamedir();
+    writefile(dir + "/QUORVEL.CSV", text);
+    runresult r = stats(dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> want[] = {
+        {"1 easy level", "13", "12", "1000", "550", "+350"},
+        {"2 a bit hard level", "10", "10", "100", "55", "-"},
+        {"4 normal, unlimited", "3", "3", "70", "65", "-"},
+        {"6 hexadecimal, 16 problems", "22", "22", "10000", "5.5", "-49.5"},
+    };
+    for (const auto& row : want)
+        EXPECT_EQ(rowof(r.out, row[0]), row) << r.out;
+}
+
+// Answers of three kinds and their rows worked out by hand: the share right
+// rounded, the median ticks of an odd and an even count, and in seconds
+// (18.2 ticks a second) to a tenth, a whole number without its ".0".
+TEST(stats, kindFiguresWorkedByHand)
+{
+    const struct {
+        int32_t kind, ticks, right;
+    } answers[] = {{0, 10, 1}, {2, 8, 1}, {0, 30, 0}, {5, 291, 0}, {0, 20, 1}, {2, 7, 1}};
+    std::string text = journalhead;
+    int32_t n = 0;
+    for (const auto& a : answers) {
+        jline l;
+        l.time = l.game = "2001-03-05T10:00:0" + std::to_string(n++) + "+01:00";
+        l.mode = "1";
+        l.problem = 1;
+        l.kind = a.kind;
+        l.ticks = a.ticks;
+        l.right = a.right;
+        text += jrow(l);
+    }
+    const std::string dir = gamedir();
+    writefile(dir + "/QUORVEL.CSV", text);
+    runresult r = stats(dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> want[] = {
+        {"addition", "3", "67%", "20 (1.1 s)"},
+        {"multiplication", "2", "100%", "7.5 (0.4 s)"},
+        {"quadratic", "1", "0%", "291 (16 s)"},
+    };
+    for (const auto& row : want)
+        EXPECT_EQ(rowof(r.out, row[0]), row) << r.out;
+    for (const char* none : {"subtraction", "division", "linear"})
+        EXPECT_TRUE(rowof(r.out, none).empty()) << none;
 }
 
 TEST(stats, theLastGameIsReviewedProblemByProblem)
