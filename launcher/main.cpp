@@ -57,7 +57,7 @@ std::string beside(const std::string& variable, const char* rel, const char* fil
 
 // The data directory: --data, ZINDRAKO_DATA, the settings file's data =,
 // else ${XDG_DATA_HOME:-$HOME/.local/share}/zindrako.
-std::string datadir(const sdl_settings& s)
+std::string datadir(const pf_settings& s)
 {
     if (!door.data.empty())
         return door.data;
@@ -176,8 +176,8 @@ int main(int argc, char** argv)
     // What the settings say is told once: by the game when zindrako starts
     // it, which reads them too, else here.
     const bool game = door.command == door_play || door.command == door_drill || door.command == door_challenge;
-    sdl_settings settings;
-    sdl_readsettings(sdl_settingspath(), settings, !game);
+    pf_settings settings;
+    pf_readsettings(pf_settingspath(), settings, !game);
     // A lesson named without a folder and missing here is looked for among
     // the installed lessons, as their own first lines tell to start them.
     std::string lesson = door.lesson;

@@ -1,4 +1,4 @@
-// The window's settings, remembered between runs in
+// The player's settings, remembered between runs in
 // ${XDG_CONFIG_HOME:-~/.config}/zindrako/zindrako.conf: a short text of
 // "key = value" lines, '#' starting a comment (after a value, after a space).
 // A line that is damaged or names no setting is ignored with one warning
@@ -37,7 +37,89 @@ const char* const template_ = "# ZINDRAKO settings: \"key = value\" lines; '#' s
                               "#   time = untimed | x2 ... x10   no answer clock, or one N times slower\n"
                               "#   palette = standard | contrast contrast: every text at 7:1 or more\n";
 
-const char* const keys[] = {"window", "fullscreen", "scaling", "data", "player", "class", "speak", "time", "palette"};
+// A value of yes or no into the field, and the field as one.
+template <bool pf_settings::*field> bool readyes(const std::string& v, pf_settings& s)
+{
+    if (v != "yes" && v != "no")
+        return false;
+    s.*field = v == "yes";
+    return true;
+}
+template <bool pf_settings::*field> std::string writeyes(const pf_settings& s) { return s.*field ? "yes" : "no"; }
+
+// A text of one line, not empty, into the field, and the field as it is.
+template <std::string pf_settings::*field> bool readname(const std::string& v, pf_settings& s)
+{
+    if (v.empty() || v.find('\n') != std::string::npos)
+        return false;
+    s.*field = v;
+    return true;
+}
+template <std::string pf_settings::*field> std::string writename(const pf_settings& s) { return s.*field; }
+
+bool readwindow(const std::string& v, pf_settings& s)
+{
+    const size_t x = v.find('x');
+    int64_t w, h;
+    if (x == std::string::npos || !pf_wholenumber(v.substr(0, x), 320, 16384, &w) ||
+        !pf_wholenumber(v.substr(x + 1), 240, 16384, &h))
+        return false;
+    s.width = int32_t(w);
+    s.height = int32_t(h);
+    return true;
+}
+std::string writewindow(const pf_settings& s) { return std::to_string(s.width) + "x" + std::to_string(s.height); }
+
+bool readscaling(const std::string& v, pf_settings& s)
+{
+    const int m = scale_named(v.c_str());
+    if (m < 0)
+        return false;
+    s.scaling = m;
+    return true;
+}
+std::string writescaling(const pf_settings& s) { return scale_name(s.scaling); }
+
+bool readpace(const std::string& v, pf_settings& s)
+{
+    const int16_t p = door_pace(v);
+    if (p < 0)
+        return false;
+    s.pace = p;
+    return true;
+}
+
+bool readpalette(const std::string& v, pf_settings& s)
+{
+    if (v != "standard" && v != "contrast")
+        return false;
+    s.palette = v;
+    return true;
+}
+
+// The settings, a row each: the key, what it takes (for the warning about a
+// bad value), the reader of a value into its field, and for the keys the
+// program saves, the bit that asks for the save and the writer of the
+// field's value. A key whose value is empty is never added to the file.
+struct row {
+    const char* key;
+    const char* takes;
+    bool (*read)(const std::string& v, pf_settings& s);
+    unsigned save;  // its bit of pf_savesettings's `which`; 0: read, never written
+    std::string (*write)(const pf_settings& s);
+};
+const row rows[] = {
+    {"window", "WIDTHxHEIGHT, at least 320x240 and at most 16384x16384", readwindow, pf_savewindow, writewindow},
+    {"fullscreen", "yes or no", readyes<&pf_settings::fullscreen>, pf_savefullscreen,
+     writeyes<&pf_settings::fullscreen>},
+    {"scaling", "smooth, sharp or nearest", readscaling, pf_savescaling, writescaling},
+    {"data", "a directory", readname<&pf_settings::data>, pf_savedata, writename<&pf_settings::data>},
+    {"player", "a name", readname<&pf_settings::player>, 0, nullptr},
+    {"class", "a word", readname<&pf_settings::classword>, 0, nullptr},
+    {"speak", "yes or no", readyes<&pf_settings::speak>, 0, nullptr},
+    {"time", "untimed or x1 to x10", readpace, 0, nullptr},
+    {"palette", "standard or contrast", readpalette, 0, nullptr},
+};
 
 std::string trim(const std::string& s)
 {
@@ -74,87 +156,10 @@ int parseline(const std::string& raw, std::string& value, std::string& comment)
             break;
         }
     value = trim(value);
-    for (int k = 0; k < int(std::size(keys)); k++)
-        if (key == keys[k])
+    for (int k = 0; k < int(std::size(rows)); k++)
+        if (key == rows[k].key)
             return k;
     return -2;
-}
-
-// What each key takes, for the warning about a bad value.
-const char* const wanted[] = {"WIDTHxHEIGHT, at least 320x240 and at most 16384x16384",
-                              "yes or no",
-                              "smooth, sharp or nearest",
-                              "a directory",
-                              "a name",
-                              "a word",
-                              "yes or no",
-                              "untimed or x1 to x10",
-                              "standard or contrast"};
-
-// Applies one value; false when it is not a value of that key.
-bool apply(int key, const std::string& v, sdl_settings& s)
-{
-    switch (key) {
-    case 0: {
-        const size_t x = v.find('x');
-        int64_t w, h;
-        if (x == std::string::npos || !pf_wholenumber(v.substr(0, x), 320, 16384, &w) ||
-            !pf_wholenumber(v.substr(x + 1), 240, 16384, &h))
-            return false;
-        s.width = int32_t(w);
-        s.height = int32_t(h);
-        return true;
-    }
-    case 1:
-    case 6:
-        if (v == "yes" || v == "no") {
-            (key == 1 ? s.fullscreen : s.speak) = v == "yes";
-            return true;
-        }
-        return false;
-    case 2: {
-        const int m = scale_named(v.c_str());
-        if (m < 0)
-            return false;
-        s.scaling = m;
-        return true;
-    }
-    case 7: {
-        const int16_t p = door_pace(v);
-        if (p < 0)
-            return false;
-        s.pace = p;
-        return true;
-    }
-    case 8:
-        if (v != "standard" && v != "contrast")
-            return false;
-        s.palette = v;
-        return true;
-    default:
-        if (v.empty() || v.find('\n') != std::string::npos)
-            return false;
-        (key == 3 ? s.data : key == 4 ? s.player : s.classword) = v;
-        return true;
-    }
-}
-
-std::string valueof(int key, const sdl_settings& s)
-{
-    switch (key) {
-    case 0: return std::to_string(s.width) + "x" + std::to_string(s.height);
-    case 1: return s.fullscreen ? "yes" : "no";
-    case 6: return s.speak ? "yes" : "no";
-    case 2: return scale_name(s.scaling);
-    case 7: {
-        std::string v = s.pace == 0 ? "untimed" : "x";
-        if (s.pace != 0)
-            v += std::to_string(s.pace);
-        return v;
-    }
-    case 8: return s.palette;
-    default: return key == 3 ? s.data : key == 4 ? s.player : s.classword;
-    }
 }
 
 // The whole file: 1 when it was read, 0 when there is none, -1 when one
@@ -219,7 +224,7 @@ bool makedirs(const std::string& dir)
 }
 }  // namespace
 
-std::string sdl_settingspath()
+std::string pf_settingspath()
 {
     // XDG: a relative XDG_CONFIG_HOME is to be ignored.
     const char* config = std::getenv("XDG_CONFIG_HOME");
@@ -231,7 +236,7 @@ std::string sdl_settingspath()
     return "";
 }
 
-void sdl_readsettings(const std::string& path, sdl_settings& s, bool say)
+void pf_readsettings(const std::string& path, pf_settings& s, bool say)
 {
     std::string text, why;
     if (path.empty())
@@ -243,17 +248,17 @@ void sdl_readsettings(const std::string& path, sdl_settings& s, bool say)
         n++;
         std::string value, comment;
         const int key = parseline(line, value, comment);
-        if (key == -1 || (key >= 0 && apply(key, value, s)) || !say)
+        if (key == -1 || (key >= 0 && rows[key].read(value, s)) || !say)
             continue;
         if (key == -2)
             std::fprintf(stderr, "zindrako: %s line %d is ignored: not a setting\n", path.c_str(), n);
         else
-            std::fprintf(stderr, "zindrako: %s line %d is ignored: %s takes %s, not '%s'\n", path.c_str(), n, keys[key],
-                         wanted[key], value.c_str());
+            std::fprintf(stderr, "zindrako: %s line %d is ignored: %s takes %s, not '%s'\n", path.c_str(), n,
+                         rows[key].key, rows[key].takes, value.c_str());
     }
 }
 
-int sdl_savesettings(const std::string& path, const sdl_settings& s, unsigned which)
+int pf_savesettings(const std::string& path, const pf_settings& s, unsigned which)
 {
     // Root writes nothing in another user's folder (their settings, with
     // sudo and their HOME): the rule of the data directory.
@@ -273,18 +278,19 @@ int sdl_savesettings(const std::string& path, const sdl_settings& s, unsigned wh
     for (const std::string& line : linesof(old)) {
         std::string value, comment;
         const int key = parseline(line, value, comment);
-        if (key >= 0 && (which & (1u << key))) {
-            if (done & (1u << key))
+        const unsigned bit = key >= 0 ? rows[key].save : 0;
+        if (bit & which) {
+            if (done & bit)
                 continue;
-            done |= 1u << key;
-            text += std::string(keys[key]) + " = " + valueof(key, s) + comment + "\n";
+            done |= bit;
+            text += std::string(rows[key].key) + " = " + rows[key].write(s) + comment + "\n";
         } else {
             text += line + "\n";
         }
     }
-    for (int k = 0; k < 4; k++)
-        if ((which & (1u << k)) && !(done & (1u << k)) && !(k == 3 && s.data.empty()))
-            text += std::string(keys[k]) + " = " + valueof(k, s) + "\n";
+    for (const row& r : rows)
+        if ((r.save & which) && !(r.save & done) && !r.write(s).empty())
+            text += std::string(r.key) + " = " + r.write(s) + "\n";
     if (!makedirs(path.substr(0, path.rfind('/'))))
         return -1;
     return pf_replacefile(path.c_str(), text.data(), int32_t(text.size()));

@@ -5,11 +5,11 @@
 
 #include <cstdio>
 
-sdl_settings sdl_current;
+pf_settings sdl_current;
 std::string sdl_settingsfile;
 
 namespace {
-unsigned unsaved = 0;  // settings changed and not yet written (sdl_save* bits)
+unsigned unsaved = 0;  // settings changed and not yet written (pf_save* bits)
 }  // namespace
 
 void sdl_changed(unsigned which) { unsaved |= which; }
@@ -18,7 +18,7 @@ bool sdl_unsaved() { return unsaved != 0; }
 
 void sdl_savechanges()
 {
-    if (unsaved && sdl_savesettings(sdl_settingsfile, sdl_current, unsaved) != 0 && !sdl_settingsfile.empty())
+    if (unsaved && pf_savesettings(sdl_settingsfile, sdl_current, unsaved) != 0 && !sdl_settingsfile.empty())
         std::fprintf(stderr, "zindrako: cannot save the settings in %s\n", sdl_settingsfile.c_str());
     unsaved = 0;
 }

@@ -29,7 +29,7 @@ void togglefullscreen()
         restoring = true;
     }
     sdl_current.fullscreen = !full;
-    sdl_changed(sdl_savefullscreen);
+    sdl_changed(pf_savefullscreen);
     sdl_present();
 }
 
@@ -46,7 +46,7 @@ void sizechanged()
     if (w >= 320 && h >= 240 && !own) {
         sdl_current.width = w;
         sdl_current.height = h;
-        sdl_changed(sdl_savewindow);
+        sdl_changed(pf_savewindow);
     }
 }
 

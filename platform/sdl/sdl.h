@@ -56,10 +56,10 @@ void sdl_tracewatch();
 // ---- changes.cpp: the settings in force, saved when the window changes -----
 
 // The settings in force, and the file they are saved to (empty: never).
-extern sdl_settings sdl_current;
+extern pf_settings sdl_current;
 extern std::string sdl_settingsfile;
 
-// Notes settings changed (sdl_save* bits) to be saved; whether any wait.
+// Notes settings changed (pf_save* bits) to be saved; whether any wait.
 void sdl_changed(unsigned which);
 bool sdl_unsaved();
 // Writes the changed settings to the file (a line on standard error when it

@@ -47,8 +47,8 @@ void pf_init(int argc, char** argv)
     pf_nofilesizesignal();
     pf_catchsignals();
     door_read(door_quorvel, argc, argv);
-    sdl_settingsfile = sdl_settingspath();
-    sdl_readsettings(sdl_settingsfile, sdl_current);
+    sdl_settingsfile = pf_settingspath();
+    pf_readsettings(sdl_settingsfile, sdl_current);
     if (door.fullscreen >= 0)
         sdl_current.fullscreen = door.fullscreen == 1;
     if (!door.scaling.empty())

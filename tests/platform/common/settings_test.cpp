@@ -42,16 +42,16 @@ class Settings : public testing::Test {
 
 TEST_F(Settings, WrittenIntoAMissingFolderAndReadBack)
 {
-    sdl_settings s;
+    pf_settings s;
     s.width = 1234;
     s.height = 567;
     s.fullscreen = true;
     s.scaling = scale_sharp;
     s.data = "/srv/class";
-    ASSERT_EQ(sdl_savesettings(path, s, sdl_savewindow | sdl_savefullscreen | sdl_savescaling | sdl_savedata), 0);
-    sdl_settings back;
+    ASSERT_EQ(pf_savesettings(path, s, pf_savewindow | pf_savefullscreen | pf_savescaling | pf_savedata), 0);
+    pf_settings back;
     testing::internal::CaptureStderr();
-    sdl_readsettings(path, back);
+    pf_readsettings(path, back);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the file written reads without a warning";
     EXPECT_EQ(back.width, 1234);
     EXPECT_EQ(back.height, 567);
@@ -63,10 +63,10 @@ TEST_F(Settings, WrittenIntoAMissingFolderAndReadBack)
 
 TEST_F(Settings, NoFileGivesTheDefaults)
 {
-    sdl_settings s;
+    pf_settings s;
     testing::internal::CaptureStderr();
-    sdl_readsettings(path, s);
-    sdl_readsettings("", s);
+    pf_readsettings(path, s);
+    pf_readsettings("", s);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(s.width, 960);
     EXPECT_EQ(s.height, 720);
@@ -91,9 +91,9 @@ TEST_F(Settings, DamagedAndUnknownLinesAreIgnoredWithOneWarningEach)
                 "\xff\xfe garbage = \x01\n"
                 "speak = loud\n"  // not yes or no
                 "speak = yes\n");
-    sdl_settings s;
+    pf_settings s;
     testing::internal::CaptureStderr();
-    sdl_readsettings(path, s);
+    pf_readsettings(path, s);
     const std::string warned = testing::internal::GetCapturedStderr();
     EXPECT_EQ(s.width, 800);
     EXPECT_EQ(s.height, 600);
@@ -147,14 +147,14 @@ TEST_F(Settings, AFileThatIsNoRegularFileOrUnreadableIsSkippedWithOneLineAndNeve
         pl.make(path);
         struct stat before, after;
         ASSERT_EQ(lstat(path.c_str(), &before), 0);
-        sdl_settings s;
+        pf_settings s;
         testing::internal::CaptureStderr();
-        sdl_readsettings(path, s);
+        pf_readsettings(path, s);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "zindrako: " + path + " is skipped: " + pl.why + "\n");
         EXPECT_EQ(s.width, 960);
         // Nor is it replaced, or written through, when the window changes.
         s.width = 1000;
-        EXPECT_NE(sdl_savesettings(path, s, sdl_savewindow), 0);
+        EXPECT_NE(pf_savesettings(path, s, pf_savewindow), 0);
         ASSERT_EQ(lstat(path.c_str(), &after), 0);
         EXPECT_EQ(after.st_ino, before.st_ino) << "it was replaced";
         EXPECT_EQ(after.st_mode, before.st_mode);
@@ -170,24 +170,24 @@ TEST_F(Settings, SavingChangesOnlyItsKeysAndKeepsThePlayersLines)
                 "colour = blue\n"
                 "window = 900x700\n"
                 "data = /srv/a#b\t# the class\n");
-    sdl_settings s;
+    pf_settings s;
     s.width = 1000;
     s.height = 750;
     s.scaling = scale_nearest;  // in force for this run only: not saved
-    ASSERT_EQ(sdl_savesettings(path, s, sdl_savewindow), 0);
+    ASSERT_EQ(pf_savesettings(path, s, pf_savewindow), 0);
     EXPECT_EQ(slurp(path), "# my own comment\n"
                            "scaling = sharp\n"
                            "window = 1000x750   # wide\n"
                            "colour = blue\n"
                            "data = /srv/a#b\t# the class\n");
     s.data = "/srv/b";
-    ASSERT_EQ(sdl_savesettings(path, s, sdl_savedata), 0);
+    ASSERT_EQ(pf_savesettings(path, s, pf_savedata), 0);
     EXPECT_NE(slurp(path).find("\ndata = /srv/b\t# the class\n"), std::string::npos) << slurp(path);
     s.fullscreen = true;
-    ASSERT_EQ(sdl_savesettings(path, s, sdl_savefullscreen), 0);
-    sdl_settings back;
+    ASSERT_EQ(pf_savesettings(path, s, pf_savefullscreen), 0);
+    pf_settings back;
     testing::internal::CaptureStderr();
-    sdl_readsettings(path, back);
+    pf_readsettings(path, back);
     testing::internal::GetCapturedStderr();
     EXPECT_TRUE(back.fullscreen);
     EXPECT_EQ(back.width, 1000);
@@ -201,24 +201,24 @@ TEST_F(Settings, SavingChangesOnlyItsKeysAndKeepsThePlayersLines)
 
 TEST_F(Settings, AFileThatCannotBeReadWholeIsNeverReplaced)
 {
-    sdl_settings s;
+    pf_settings s;
     s.width = 1000;
     s.height = 750;
     // Larger than any settings file: it would be saved cut short.
     const std::string big = "# " + std::string(2 << 20, 'x') + "\nscaling = sharp\n";
     write(path, big);
-    EXPECT_NE(sdl_savesettings(path, s, sdl_savewindow), 0);
+    EXPECT_NE(pf_savesettings(path, s, pf_savewindow), 0);
     EXPECT_TRUE(slurp(path) == big) << "the file was rewritten";
     // Something other than a file in its place.
     std::filesystem::remove(path);
     std::filesystem::create_directories(path);
-    EXPECT_NE(sdl_savesettings(path, s, sdl_savewindow), 0);
+    EXPECT_NE(pf_savesettings(path, s, pf_savewindow), 0);
     EXPECT_TRUE(std::filesystem::is_directory(path));
     // A link to a file that is not there yet is followed, and the file made.
     std::filesystem::remove(path);
     const std::string target = path + ".target";
     std::filesystem::create_symlink(target, path);
-    ASSERT_EQ(sdl_savesettings(path, s, sdl_savewindow), 0);
+    ASSERT_EQ(pf_savesettings(path, s, pf_savewindow), 0);
     EXPECT_TRUE(std::filesystem::is_symlink(path));
     EXPECT_NE(slurp(target).find("window = 1000x750\n"), std::string::npos);
 }
@@ -230,13 +230,13 @@ TEST_F(Settings, WhereTheFileIs)
     const std::string oldconfig = config ? config : "", oldhome = home ? home : "";
     setenv("HOME", "/home/player", 1);
     setenv("XDG_CONFIG_HOME", "/cfg", 1);
-    EXPECT_EQ(sdl_settingspath(), "/cfg/zindrako/zindrako.conf");
+    EXPECT_EQ(pf_settingspath(), "/cfg/zindrako/zindrako.conf");
     setenv("XDG_CONFIG_HOME", "relative", 1);  // to be ignored
-    EXPECT_EQ(sdl_settingspath(), "/home/player/.config/zindrako/zindrako.conf");
+    EXPECT_EQ(pf_settingspath(), "/home/player/.config/zindrako/zindrako.conf");
     unsetenv("XDG_CONFIG_HOME");
-    EXPECT_EQ(sdl_settingspath(), "/home/player/.config/zindrako/zindrako.conf");
+    EXPECT_EQ(pf_settingspath(), "/home/player/.config/zindrako/zindrako.conf");
     unsetenv("HOME");
-    EXPECT_EQ(sdl_settingspath(), "");
+    EXPECT_EQ(pf_settingspath(), "");
     if (config)
         setenv("XDG_CONFIG_HOME", oldconfig.c_str(), 1);
     if (home)
@@ -247,14 +247,14 @@ TEST_F(Settings, WhereTheFileIs)
 TEST_F(Settings, PlayerAndClassAreReadAndSavingKeepsThem)
 {
     write(path, "player = ann lee\nclass = 5b  # Mrs Dale's class\n");
-    sdl_settings s;
+    pf_settings s;
     testing::internal::CaptureStderr();
-    sdl_readsettings(path, s);
+    pf_readsettings(path, s);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(s.player, "ann lee");
     EXPECT_EQ(s.classword, "5b");
     s.width = 1000;
-    ASSERT_EQ(sdl_savesettings(path, s, sdl_savewindow), 0);
+    ASSERT_EQ(pf_savesettings(path, s, pf_savewindow), 0);
     EXPECT_EQ(slurp(path), "player = ann lee\nclass = 5b  # Mrs Dale's class\nwindow = 1000x720\n");
 }
 
@@ -274,9 +274,9 @@ TEST_F(Settings, TheClockAndThePaletteAreReadAndABadValueKeepsTheGoodOne)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         write(path, c.text);
-        sdl_settings s;
+        pf_settings s;
         testing::internal::CaptureStderr();
-        sdl_readsettings(path, s);
+        pf_readsettings(path, s);
         const std::string warned = testing::internal::GetCapturedStderr();
         EXPECT_EQ(s.pace, c.pace);
         EXPECT_EQ(s.palette, c.palette);

@@ -52,7 +52,7 @@ class Backend : public testing::Test {
     void SetUp() override
     {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        sdl_current = sdl_settings{};
+        sdl_current = pf_settings{};
         ASSERT_EQ(pf_setmode(19), nullptr);
         ASSERT_NE(sdl_window(), nullptr);
         pf_setquit(hung);
