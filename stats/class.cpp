@@ -235,9 +235,12 @@ void gatherpupil(std::map<std::string, pupil>& by, const jline& l, misspass* pas
 
 void recountmiss(std::map<std::string, pupil>& by, const misspass& pass, const jline& l)
 {
-    if (l.right)
+    // Of a journal changed between the passes, only the players read in
+    // the first.
+    const auto it = by.find(l.player);
+    if (l.right || it == by.end())
         return;
-    pupil& p = by[l.player];
+    pupil& p = it->second;
     if (missedagain(pass, l)) {
         missone(p.misses, l);
         return;
