@@ -202,6 +202,9 @@ int main(int argc, char** argv)
         if (command == door_replaying && door.classword.empty() && !settings.classword.empty())
             args.insert(args.end(), {"--class", settings.classword});
     }
+    // The class report ranks the challenge of the class word set.
+    if (command == door_classreport && door.classword.empty() && !settings.classword.empty())
+        args.insert(args.end(), {"--class", settings.classword});
     if (command == door_figures || command == door_classreport) {
         needprogram(programs + "/quorvel-stats");
         if (command == door_classreport)

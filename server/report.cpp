@@ -87,7 +87,7 @@ classbook gatherclass(facts* seen)
     });
     std::vector<uint8_t> image;
     const bool scored = scoreimage(image);
-    return classof(by, today(), scored ? &image : nullptr);
+    return classof(by, today(), readclassday().classword, scored ? &image : nullptr);
 }
 
 double mediantime(std::vector<int32_t> v)
@@ -138,7 +138,8 @@ std::string reportjson()
         j["pupils"].push_back(q);
     }
     j["ranking"] = nlohmann::json::array();
-    for (const ranked& r : ranking(c.games, c.date))
+    j["classword"] = c.classword;
+    for (const ranked& r : ranking(c.games, c.date, c.classword))
         j["ranking"].push_back({{"player", whoshown(r.player)},
                                 {"score", r.score},
                                 {"right", r.right},

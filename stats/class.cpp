@@ -47,9 +47,11 @@ std::vector<titled> tablesof(const classbook& book)
         for (const missed& m : mostmissed(p))
             miss.rows.push_back({{whoshown(p.name), m.question, m.answer, std::to_string(m.times), minute(m.last)}});
     }
-    titled day{"Challenge of " + date, {{{"Place", "player", "score", "right", "ticks"}}}, "rlrrr"};
+    titled day{"Challenge of " + date + (book.classword.empty() ? "" : ", class " + book.classword),
+               {{{"Place", "player", "score", "right", "ticks"}}},
+               "rlrrr"};
     int place = 0;
-    for (const ranked& r : ranking(book.games, date))
+    for (const ranked& r : ranking(book.games, date, book.classword))
         day.rows.push_back({{std::to_string(++place), whoshown(r.player), std::to_string(r.score),
                              std::to_string(r.right), std::to_string(r.ticks)}});
     titled best{"Score tables, the best " + std::to_string(classbest) + " of each",
@@ -301,12 +303,13 @@ double medianticks(const pupil& p)
     return tickmedian(took, timed);
 }
 
-std::vector<ranked> ranking(const gamelist& games, const std::string& date)
+std::vector<ranked> ranking(const gamelist& games, const std::string& date, const std::string& word)
 {
     std::map<std::string, ranked> first;
     std::map<std::string, int64_t> when;
     for (const game& g : games) {
-        if (modeof(g) != "challenge" || !g.finished || startof(g).substr(0, 10) != date)
+        std::string played;
+        if (!challengeword(modeof(g), &played) || played != word || !g.finished || startof(g).substr(0, 10) != date)
             continue;
         const std::string& player = playerof(g);
         if (when.count(player) && when[player] <= whenof(g))
@@ -329,15 +332,17 @@ std::vector<ranked> ranking(const gamelist& games, const std::string& date)
     return out;
 }
 
-classbook classof(std::map<std::string, pupil>& by, const std::string& date, const std::vector<uint8_t>* image)
+classbook classof(std::map<std::string, pupil>& by, const std::string& date, const std::string& word,
+                  const std::vector<uint8_t>* image)
 {
     classbook c;
     c.pupils = pupilsof(by);
     for (const pupil& p : c.pupils)
         for (const game& g : p.games)
-            if (modeof(g) == "challenge" && startof(g).compare(0, 10, date) == 0)
+            if (challengeword(modeof(g)) && startof(g).compare(0, 10, date) == 0)
                 c.games.push_back(g);
     c.date = date;
+    c.classword = word;
     c.scored = image != nullptr;
     if (image)
         c.scores = entriesof(*image);

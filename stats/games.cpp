@@ -45,7 +45,7 @@ bool over(const game& g)
     int32_t count = 0;
     std::string mode;
     modepace(modeof(g), &mode);  // a game at another pace ends as at the game's own
-    if (mode == "challenge")
+    if (challengeword(mode))
         return g.lastproblem == challengecount;
     if (lessoncount(mode, count))
         return g.lastproblem == count;

@@ -69,7 +69,7 @@ std::string tint(const std::string& mode)
 {
     const gamemode* m = menugame(mode);
     if (!m)
-        return mode == "challenge" ? "#000000" : "#777777";
+        return challengeword(mode) ? "#000000" : "#777777";
     std::string out = "#";
     for (uint8_t six : pf_vgapal[m->colour - 8])
         out += hexbyte(pf_dac8(six));
@@ -236,8 +236,9 @@ std::string classhtml(const classbook& c, const std::string& source)
     }
     out += "</tbody></table>\n";
 
-    const std::vector<ranked> rank = ranking(c.games, date);
-    out += "<table id=\"challenge\"><caption>Challenge of " + esc(date) + "</caption>";
+    const std::vector<ranked> rank = ranking(c.games, date, c.classword);
+    out += "<table id=\"challenge\"><caption>Challenge of " + esc(date) +
+           (c.classword.empty() ? "" : ", class " + esc(c.classword)) + "</caption>";
     if (rank.empty()) {
         out += "<tbody><tr><td>No one has played it to its end.</td></tr></tbody></table>\n";
     } else {

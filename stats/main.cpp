@@ -178,7 +178,7 @@ int classmain()
     std::vector<uint8_t> image;
     bool missing = false;
     const std::string why = scoresof(dir + "/QUORVEL.HSC", image, &missing);
-    const classbook c = classof(by, date, why.empty() ? &image : nullptr);
+    const classbook c = classof(by, date, door.classword, why.empty() ? &image : nullptr);
     if (!why.empty() && !missing)
         std::fprintf(stderr, "%s: %s; the report leaves out the score tables\n", door.name.c_str(), why.c_str());
     const std::vector<pupil>& pupils = c.pupils;

@@ -261,7 +261,9 @@ struct ranked {
     int64_t ticks = 0;
     std::string start;
 };
-std::vector<ranked> ranking(const gamelist& games, const std::string& date);
+// Only the challenges of the class word `word` count ("" for those played
+// without one).
+std::vector<ranked> ranking(const gamelist& games, const std::string& date, const std::string& word);
 
 // A player as the report names them ("(no name)" for lines that name no
 // one), and a journal time to the minute (2001-03-05 14:07).
@@ -275,6 +277,7 @@ struct classbook {
     std::vector<pupil> pupils;
     gamelist games;
     std::string date;
+    std::string classword;  // whose challenge it ranks
     bool scored = false;
     std::vector<scoreentry> scores;
 };
@@ -282,7 +285,8 @@ struct classbook {
 // The report's book of the players gathered (by gatherpupil; `by` is left
 // empty), for the day `date`, with the score file's image when one reads
 // whole (else null).
-classbook classof(std::map<std::string, pupil>& by, const std::string& date, const std::vector<uint8_t>* image);
+classbook classof(std::map<std::string, pupil>& by, const std::string& date, const std::string& word,
+                  const std::vector<uint8_t>* image);
 
 // The best of each score table the report shows.
 const int classbest = 5;

@@ -72,8 +72,9 @@ const option options[] = {
      &door_line::lesson, &door_line::drill},
     {"--challenge", "", flag, door_challenge | door_replaying, "the day's challenge instead of the menu", nullptr,
      &door_line::challenge},
-    {"--class", "WORD", text, door_challenge | door_replaying,
-     "the class word of the challenge (else the setting class =)", &door_line::classword, nullptr},
+    {"--class", "WORD", text, door_challenge | door_replaying | door_classreport,
+     "the class word of the challenge (else the setting class =); class: the challenge it ranks", &door_line::classword,
+     nullptr},
     {"--player", "NAME", text, games | door_replaying | door_figures,
      "the name the journal gives the answers (else the setting\n"
      "                    player = NAME, else the login name); stats: that player's games",

@@ -2,7 +2,8 @@
 // of the date and the class word, so that every player of a class gets the
 // same problems on one day and new ones the next. It is played on the
 // game's own screens, headed "Challenge", its answers go to the journal
-// with the mode "challenge", and the score file is never opened.
+// with the mode "challenge" (with the class word, "challenge:WORD"), and the
+// score file is never opened.
 #include "platform/platform.h"
 #include "quorvel/drill/drill.h"
 #include "quorvel/game/numtext.h"
@@ -47,7 +48,7 @@ void challenge()
 
     clr(0);
     desc = "Challenge";
-    jourmode = "challenge";
+    jourmode = challengemode(word);
     jourgame.clear();
     const tally t = ask(problems);
 

@@ -114,7 +114,7 @@ void poolline(poolgathering& p, const jline& l)
     // asks those of its mode.
     std::string mode;
     modepace(l.mode, &mode);
-    const gamemode* game = mode == "challenge" ? &gamemodes[0] : menugame(mode);
+    const gamemode* game = challengeword(mode) ? &gamemodes[0] : menugame(mode);
     if (!game && mode != "drill")
         return;
     const std::string name = std::to_string(l.kind) + "\n" + l.question + "\n" + l.answer;

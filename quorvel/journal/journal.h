@@ -153,6 +153,14 @@ int jeach(const char* name, jbook& counts, const std::function<void(jline&)>& ea
 // cannot be read.
 int jload(const char* name, jbook& out);
 
+// The journal's mode of the day's challenge played with the class word
+// `word`: "challenge" without one, else "challenge:WORD", so that each
+// class's challenge is ranked on its own.
+std::string challengemode(const std::string& word);
+// Whether a journal's mode (without a pace) is a challenge's, and its class
+// word (empty for "challenge").
+bool challengeword(const std::string& mode, std::string* word = nullptr);
+
 // The game a line is of, as a key: who played it, when it began and its
 // mode. With the problem's number it names a line however often the line
 // is sent or merged again.

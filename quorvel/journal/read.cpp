@@ -11,6 +11,19 @@ namespace {
 bool isdigit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
+std::string challengemode(const std::string& word) { return word.empty() ? "challenge" : "challenge:" + word; }
+
+bool challengeword(const std::string& mode, std::string* word)
+{
+    const std::string head = "challenge:";
+    const bool worded = mode.size() > head.size() && mode.compare(0, head.size(), head) == 0;
+    if (mode != "challenge" && !worded)
+        return false;
+    if (word)
+        *word = worded ? mode.substr(head.size()) : "";
+    return true;
+}
+
 std::string jgamekey(const jline& l) { return l.player + '\t' + l.game + '\t' + l.mode; }
 
 bool jnumber(const std::string& s, int32_t& out)

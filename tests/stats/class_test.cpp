@@ -251,6 +251,35 @@ TEST(classreport, aChallengePlayedAtAnotherPaceIsShownApartAndNeverRanked)
     EXPECT_TRUE(shown) << r.out;
 }
 
+TEST(classreport, eachClassWordsChallengeIsRankedOnItsOwn)
+{
+    // gil plays the challenge of class 4a, hal that of 4b, ivy that of no
+    // class word, all rightly: each ranking holds its own class's only.
+    const std::string dir = gamedir();
+    for (auto [who, word] : {std::pair{"gil", "4a"}, {"hal", "4b"}, {"ivy", ""}}) {
+        std::string script;
+        for (const given& g : challengeproblems(challengeseed(2001, 3, 7, word)))
+            script += typed(ltos(g.p3)) + "wait:5 Enter ";
+        std::vector<std::string> args = {"--challenge", "--date", challengeday, "--player", who};
+        if (*word)
+            args.insert(args.end(), {"--class", word});
+        const runresult r = replay(dir, script + "Enter", args);
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+    for (auto [word, who] : {std::pair{"4a", "gil"}, {"4b", "hal"}, {"", "ivy"}}) {
+        std::vector<std::string> args = {"class", "--data", dir, "--date", challengeday};
+        if (*word)
+            args.insert(args.end(), {"--class", word});
+        const runresult r = runbin(dir, "quorvel-stats", "", args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string title = std::string("Challenge of ") + challengeday + (*word ? ", class " : "") + word;
+        EXPECT_EQ(section(r.out, title, false),
+                  (std::vector<std::vector<std::string>>{{"Place", "player", "score", "right", "ticks"},
+                                                         {"1", who, std::to_string(16 * points(5)), "16", "80"}}))
+            << r.out;
+    }
+}
+
 namespace {
 // Headless Chromium on a file: the DOM once its scripts ran, what it wrote
 // on standard error (console messages among it), and every address its net

@@ -63,7 +63,7 @@ TEST(challenge, twoPlayersOnOneDayAnswerTheSameProblemsAndTheScoresStayAlone)
         const jline &ann = b.lines[k], &bob = b.lines[k + problems.size()];
         EXPECT_EQ(ann.player, "ann");
         EXPECT_EQ(bob.player, "bob");
-        EXPECT_EQ(ann.mode, "challenge");
+        EXPECT_EQ(ann.mode, "challenge:5b") << "the challenge of the class word 5b";
         EXPECT_EQ(ann.question, bob.question) << k;
         EXPECT_EQ(ann.answer, ltos(problems[k].p3)) << k;
         EXPECT_EQ(ann.right, 1) << k;
