@@ -76,7 +76,7 @@ void pf_nofilesizesignal();
 // for a wait that can watch it; -1 before pf_catchsignals.
 int pf_signalfd();
 
-// ---- files in folders of the data directory (files.cpp) ---------------------
+// ---- files in folders of the data directory (create.cpp, sleep.cpp) ---------
 
 // Sleeps `us` microseconds, a signal or not.
 void pf_sleepus(int32_t us);

@@ -1,0 +1,86 @@
+// Writing files: every byte or a failure, the flush to the disk, and new
+// files under names nobody can guess.
+#include "platform/common/files.h"
+
+#include <cerrno>
+#include <ctime>
+#include <fcntl.h>
+#include <string>
+#include <sys/random.h>
+#include <unistd.h>
+
+using namespace files;
+
+namespace {
+// Sixteen hexadecimal digits nobody can guess.
+std::string randomname()
+{
+    uint8_t b[8];
+#if defined(__EMSCRIPTEN__)
+    const bool drawn = getentropy(b, sizeof b) == 0;  // the browser's generator: no getrandom there
+#else
+    const bool drawn = getrandom(b, sizeof b, GRND_NONBLOCK) == ssize_t(sizeof b);
+#endif
+    if (!drawn) {
+        // Without the kernel's generator: the time, the process and a
+        // counter, which a collision only makes the next try.
+        static uint64_t count = 0;
+        const uint64_t v = uint64_t(nowus()) * 6364136223846793005ull ^ uint64_t(getpid()) << 32 ^ ++count;
+        for (int k = 0; k < 8; k++)
+            b[k] = uint8_t(v >> (8 * k));
+    }
+    static const char hex[] = "0123456789abcdef";
+    std::string s;
+    for (uint8_t x : b) {
+        s += hex[x >> 4];
+        s += hex[x & 15];
+    }
+    return s;
+}
+}  // namespace
+
+int64_t files::nowus()
+{
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return int64_t(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
+}
+
+bool files::writeall(int fd, const uint8_t* p, int32_t n)
+{
+    const int32_t whole = int32_t(faultcut(n));
+    int32_t done = 0;
+    while (done < whole) {
+        ssize_t w = ::write(fd, p + done, size_t(whole - done));
+        if (w < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        done += int32_t(w);
+    }
+    if (whole < n)
+        errno = ENOSPC;
+    return whole == n;
+}
+
+bool files::flush(int fd)
+{
+    if (faultsync()) {
+        errno = EIO;
+        return false;
+    }
+    return fsync(fd) == 0;
+}
+
+int files::maketemp(const spot& s, const char* infix, std::string& made)
+{
+    for (int attempt = 0; attempt < 100; attempt++) {
+        made = s.base + infix + randomname();
+        const int fd = openat(s.dir, made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0 || (errno != EEXIST && errno != EINTR))
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
