@@ -112,6 +112,8 @@ enum : uint8_t {
 
 // ---- tick source -----------------------------------------------------------
 
+// The length of a tick in seconds, for times told to people.
+constexpr double pf_tickseconds = 65536.0 / 1193182.0;
 // One tick is 65536/1193182 s. From pf_tickstart to pf_tickstop `handler`
 // runs once for every tick, on the program's own flow: the ticks that fell
 // due are run, back to back, before the key wait hands over a key and at

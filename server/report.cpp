@@ -15,7 +15,7 @@
 namespace {
 
 // Ticks as seconds to a tenth.
-double seconds(double ticks) { return std::round(ticks * 65536.0 / 1193182.0 * 10.0) / 10.0; }
+double seconds(double ticks) { return std::round(ticks * pf_tickseconds * 10.0) / 10.0; }
 
 struct fact {
     int32_t answers = 0, right = 0;

@@ -56,7 +56,10 @@ void challenge()
     gprintf("Challenge over" + pacemark() + "\r\r");
     gprintf("Right answers: " + ltos(t.right) + " of " + ltos(t.asked) + "\r");
     gprintf("Points: " + ltos(score) + "\r");
-    gprintf("Time: " + ltos(t.ticks) + " ticks\r");
+    // The time in seconds to a tenth, for people; the journal keeps ticks.
+    char secs[64];
+    pf_realtotext(double(t.ticks) * pf_tickseconds, 0, 1, secs);
+    gprintf(std::string("Time: ") + secs + " seconds\r");
     gprintf("\rPress any key.");
     showmissed();
     getkey();
