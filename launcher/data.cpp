@@ -1,5 +1,6 @@
 // The data directory made, and the scratch copy a replay plays in.
 #include "launcher/launcher.h"
+#include "platform/common/datadir.h"
 #include "platform/common/door.h"
 
 #include <cerrno>

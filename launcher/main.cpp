@@ -7,6 +7,7 @@
 // installed font pair are found from its own directory; the fonts are read
 // where they are installed (--fonts), never copied.
 #include "launcher/launcher.h"
+#include "platform/common/datadir.h"
 #include "platform/common/door.h"
 #include "platform/common/settings.h"
 

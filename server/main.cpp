@@ -3,6 +3,7 @@
 // game: it serves the site, keeps the class folder DIR (where it runs, as
 // the game does) and tells the pupils' and the teacher's addresses, until
 // SIGTERM or Ctrl+C, after which it answers what it was handling and ends.
+#include "platform/common/datadir.h"
 #include "platform/common/door.h"
 #include "platform/platform.h"
 #include "quorvel/hiscore/hiscore.h"

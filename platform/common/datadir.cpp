@@ -1,5 +1,7 @@
-// The directory a program plays in: a folder a group shares, root's rule,
-// and the game programs' move into the directory --data names.
+// The directory a program plays in: the player's private folder, a folder
+// a group shares, root's rule, and the game programs' move into the
+// directory --data names.
+#include "platform/common/datadir.h"
 #include "platform/common/door.h"
 
 #include <cerrno>
@@ -30,6 +32,17 @@ std::string belongs(const std::string& dir, uid_t uid)
            "; run it as that user";
 }
 }  // namespace
+
+std::string door_privatefolder()
+{
+    const char* x = std::getenv("XDG_DATA_HOME");
+    const char* h = std::getenv("HOME");
+    if (x && x[0] == '/')
+        return x;
+    if (h && h[0] == '/')
+        return std::string(h) + "/.local/share";
+    return "";
+}
 
 bool door_shared(unsigned mode) { return (mode & S_ISGID) && (mode & S_IWGRP); }
 

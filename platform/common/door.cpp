@@ -45,7 +45,17 @@ const unsigned runs[] = {
     door_play | door_drill | door_challenge | door_replaying | door_figures | door_classreport | door_serving,
     door_play | door_drill | door_challenge, door_replaying, door_figures | door_classreport, door_serving};
 
-enum kind : uint8_t { flag, text, path, whole, date, choice, portnumber, pace };
+enum kind : uint8_t { flag, text, path, whole, date, choice, portnumber, clock };
+
+// What an option does beside storing its value and turning on its flag:
+// with the value as typed and as kept (a path made absolute).
+using doing = void (*)(const std::string& typed, const std::string& kept);
+
+// Marks of an option.
+enum : unsigned {
+    kept = 1,    // not handed on to the program zindrako runs (zindrako's own)
+    scratch = 2  // zindrako's alone: the other programs make no scratch copy
+};
 
 struct option {
     const char* name;
@@ -53,25 +63,47 @@ struct option {
     kind how;
     unsigned commands;  // those that take it
     const char* help;
-    std::string door_line::*to;  // where its value goes
-    bool door_line::*on;         // what it turns on
+    std::string door_line::*to = nullptr;  // where its value goes
+    bool door_line::*on = nullptr;         // what it turns on
+    doing also = nullptr;                  // what else it does
+    unsigned asks = 0;                     // the command it asks for, which its synopsis leaves it out of
+    unsigned marks = 0;
+    void (*answer)() = nullptr;  // answers on standard output and ends the program (--help, --version)
 };
+
+void help();
+void version();
+
+void fullscreen(const std::string&, const std::string&) { door.fullscreen = 1; }
+void window(const std::string&, const std::string&) { door.fullscreen = 0; }
+void lessonas(const std::string& typed, const std::string&) { door.lessonas = typed; }
+void journal(const std::string&, const std::string& kept) { door.journals.push_back(kept); }
+void dataas(const std::string& typed, const std::string&) { door.dataas = typed; }
+
+// --untimed and --time: the one clock.
+void pace(const std::string& typed, const std::string&)
+{
+    if (door.pace >= 0)
+        door_refuse("--untimed and --time set one clock: give one of them once");
+    door.pace = typed.empty() ? 0 : door_pace(typed);
+}
 const unsigned games = door_play | door_drill | door_challenge;
 const unsigned every = games | door_replaying | door_figures | door_classreport | door_serving;
 const option options[] = {
-    {"--fullscreen", "", flag, games, "start in fullscreen", nullptr, nullptr},
-    {"--window", "", flag, games, "start in a window", nullptr, nullptr},
+    {"--fullscreen", "", flag, games, "start in fullscreen", nullptr, nullptr, fullscreen},
+    {"--window", "", flag, games, "start in a window", nullptr, nullptr, window},
     {"--scaling", scale_choices(), choice, games,
      "smooth (even pixels, the default), sharp (whole multiples\n"
      "                    only) or nearest (plain stretch)",
      &door_line::scaling, nullptr},
     {"--record", "FILE", path, games, "write the session to FILE as a replay script", &door_line::record, nullptr},
     {"--speak", "", flag, games, "say the screen's texts through speech-dispatcher", nullptr, &door_line::speak},
-    {"--drill", "", flag, door_drill | door_replaying, "a drill instead of the menu", nullptr, &door_line::drill},
+    {"--drill", "", flag, door_drill | door_replaying, "a drill instead of the menu", nullptr, &door_line::drill,
+     nullptr, door_drill},
     {"--lesson", "FILE", path, door_drill | door_replaying, "drill the problems of the lesson file FILE",
-     &door_line::lesson, &door_line::drill},
+     &door_line::lesson, &door_line::drill, lessonas},
     {"--challenge", "", flag, door_challenge | door_replaying, "the day's challenge instead of the menu", nullptr,
-     &door_line::challenge},
+     &door_line::challenge, nullptr, door_challenge},
     {"--class", "WORD", text, door_challenge | door_replaying | door_classreport,
      "the class word of the challenge (else the setting class =); class: the challenge it ranks", &door_line::classword,
      nullptr},
@@ -82,11 +114,11 @@ const option options[] = {
     {"--untimed", "", flag, games | door_replaying,
      "play without the clock: every right answer scores alike, and the\n"
      "                    game is kept apart from the high scores",
-     nullptr, nullptr},
-    {"--time", "xN", pace, games | door_replaying,
+     nullptr, nullptr, pace},
+    {"--time", "xN", clock, games | door_replaying,
      "the clock N times slower, x2 to x10 (x1: the game's own), kept\n"
      "                    apart from the high scores like --untimed",
-     nullptr, nullptr},
+     nullptr, nullptr, pace},
     {"--palette", "standard|contrast", choice, games | door_replaying,
      "contrast: every text at 7:1 or more against its background", &door_line::palette, nullptr},
     {"--seed", "N", whole, door_replaying, "the seed of the problems, 0 to 4294967295 (else 1)", nullptr, nullptr},
@@ -95,7 +127,7 @@ const option options[] = {
     {"--shots", "DIR", path, door_replaying, "where shot:NAME writes NAME.png (else the data directory)",
      &door_line::shots, nullptr},
     {"--keep", "", flag, door_replaying, "keep the scratch copy the replay played in (else removed at its end)",
-     nullptr, &door_line::keep},
+     nullptr, &door_line::keep, nullptr, 0, kept | scratch},
     {"--said", "FILE", path, door_replaying, "write the texts the game would say to FILE, one a line", &door_line::said,
      nullptr},
     {"--last", "", flag, door_figures, "the last game, problem by problem, mistakes marked", nullptr, &door_line::last},
@@ -109,7 +141,7 @@ const option options[] = {
     {"--journal", "FILE", path, door_classreport,
      "add the journal FILE a browser downloaded (FILE... for several); a line\n"
      "                    held already counts once",
-     nullptr, nullptr},
+     nullptr, nullptr, journal},
     {"--port", "N", portnumber, door_serving, "the port to listen on, 0 to 65535 (else 8080; 0: any free one)", nullptr,
      nullptr},
     {"--bind", "ADDR", text, door_serving, "listen on this address only (else on every address of the machine)",
@@ -119,18 +151,18 @@ const option options[] = {
     {"--site", "DIR", path, door_serving, "the browser build to serve (else the installed one)", &door_line::site,
      nullptr},
     {"--data", "DIR", path, every, "the data directory: the scores, the journal, the screenshots", &door_line::data,
-     nullptr},
+     nullptr, dataas, 0, kept},
     {"--fonts", "DIR", path, every, "the directory of the font pair QUORFONT.BMP and QUORFONT.BMX", &door_line::fonts,
-     nullptr},
-    {"--help", "", flag, every, "this text", nullptr, nullptr},
-    {"--version", "", flag, every, "the version", nullptr, nullptr},
+     nullptr, nullptr, 0, kept},
+    {"--help", "", flag, every, "this text", nullptr, nullptr, nullptr, 0, 0, help},
+    {"--version", "", flag, every, "the version", nullptr, nullptr, nullptr, 0, 0, version},
 };
 
 // Whether the program takes the option for one of the commands `asked`: --keep is
 // zindrako's alone, the others make no scratch copy.
 bool takes(const option& o, unsigned asked)
 {
-    return (o.commands & asked) && (door.program == door_zindrako || std::strcmp(o.name, "--keep") != 0);
+    return (o.commands & asked) && (door.program == door_zindrako || !(o.marks & scratch));
 }
 
 const command* commandof(unsigned bit)
@@ -188,12 +220,9 @@ std::string synopsis()
             }
             line += token;
         };
-        for (const option& o : options) {
-            const bool asks = (std::strcmp(o.name, "--drill") == 0 && c.bit == door_drill) ||
-                              (std::strcmp(o.name, "--challenge") == 0 && c.bit == door_challenge);
-            if (takes(o, c.bit) && std::strcmp(o.name, "--help") != 0 && std::strcmp(o.name, "--version") != 0 && !asks)
+        for (const option& o : options)
+            if (takes(o, c.bit) && !o.answer && o.asks != c.bit)
                 put(std::string(" [") + o.name + (*o.value ? " " : "") + o.value + "]");
-        }
         if (c.bit == door_replaying)
             put(" [SCRIPT]");
         all += line + "\n";
@@ -222,6 +251,13 @@ void help()
     if (runs[door.program] & games)
         std::printf("Keys beside the game's: Alt+Enter or F11 fullscreen, F12 a screenshot into\n"
                     "screenshots/. Settings are kept in ${XDG_CONFIG_HOME:-~/.config}/zindrako/zindrako.conf.\n");
+    pf_exit(0);
+}
+
+void version()
+{
+    std::printf("%s (ZINDRAKO) %s\n", door.name.c_str(), ZINDRAKO_VERSION);
+    pf_exit(0);
 }
 
 // The commands that take an option, for a message: "zindrako and zindrako drill".
@@ -248,7 +284,6 @@ bool among(const std::string& v, const char* choices)
 // Takes one option with its value; false when the value is not one it takes.
 bool take(const option& o, const std::string& v)
 {
-    const std::string name = o.name;
     if ((o.how == path || o.how == text) && v.empty())
         return false;
     if (o.how == choice && !among(v, o.value))
@@ -269,28 +304,17 @@ bool take(const option& o, const std::string& v)
             return false;
         door.port = int32_t(n);
     }
-    if (o.how == pace && door_pace(v) < 1)
+    if (o.how == clock && door_pace(v) < 1)
         return false;
-    if (name == "--untimed" || name == "--time") {
-        if (door.pace >= 0)
-            door_refuse("--untimed and --time set one clock: give one of them once");
-        door.pace = name == "--untimed" ? 0 : door_pace(v);
-    }
     const std::string value = o.how == path ? door_absolute(v) : v;
     if (o.to)
         door.*o.to = value;
     if (o.on)
         door.*o.on = true;
-    if (name == "--fullscreen" || name == "--window")
-        door.fullscreen = name == "--fullscreen";
-    else if (name == "--lesson")
-        door.lessonas = v;
-    else if (name == "--journal")
-        door.journals.push_back(value);
-    else if (name == "--data")
-        door.dataas = v;
-    if (name != "--data" && name != "--fonts" && name != "--keep") {
-        door.passed.push_back(name);
+    if (o.also)
+        o.also(v, value);
+    if (!(o.marks & kept)) {
+        door.passed.push_back(o.name);
         if (o.how != flag)
             door.passed.push_back(value);
     }
@@ -312,7 +336,7 @@ std::string wanted(const option& o)
     case whole: return "a whole number from 0 to 4294967295";
     case portnumber: return "a port, 0 to 65535";
     case date: return "a date, YYYY-MM-DD";
-    case pace: return "x2 to x10 (or x1)";
+    case clock: return "x2 to x10 (or x1)";
     default:
         return std::strcmp(o.value, "DIR") == 0    ? "a directory"
                : std::strcmp(o.value, "NAME") == 0 ? "a name"
@@ -334,6 +358,29 @@ const option* named(const std::string& name)
             any = any ? any : &o;
         }
     return any;
+}
+
+std::vector<const option*> seen;  // the options read, in order
+
+// An argument that is no option: the script of a replay, or one more
+// journal after --journal FILE.
+void loose(const std::string& a)
+{
+    if (door.command == door_classreport && !door.journals.empty()) {
+        door.journals.push_back(door_absolute(a));
+        door.passed.push_back("--journal");
+        door.passed.push_back(door.journals.back());
+        return;
+    }
+    if (door.command != door_replaying)
+        door_refuse("unexpected argument " + a +
+                    (door.program == door_zindrako
+                         ? ": a command (drill, challenge, replay, stats, class, serve) comes before it"
+                         : ""));
+    if (!door.script.empty())
+        door_refuse("one script only, not " + a + " too");
+    door.script = door_absolute(a);
+    door.passed.push_back(door.script);
 }
 
 }  // namespace
@@ -382,17 +429,6 @@ void door_fail(const std::string& why)
     pf_exit(1);
 }
 
-std::string door_privatefolder()
-{
-    const char* x = std::getenv("XDG_DATA_HOME");
-    const char* h = std::getenv("HOME");
-    if (x && x[0] == '/')
-        return x;
-    if (h && h[0] == '/')
-        return std::string(h) + "/.local/share";
-    return "";
-}
-
 std::string door_absolute(const std::string& p)
 {
     if (p.empty() || p[0] == '/')
@@ -406,101 +442,85 @@ std::string door_absolute(const std::string& p)
     return dir + (dir == "/" ? "" : "/") + (p.rfind("./", 0) == 0 ? p.substr(2) : p);
 }
 
-void door_read(uint8_t program, int argc, char** argv)
+void door_begin(uint8_t program, const char* argv0)
 {
     door = door_line();
+    seen.clear();
     door.program = program;
     const char* const names[] = {"zindrako", "quorvel", "quorvel-replay", "quorvel-stats", "quorvel-serve"};
-    const char* given = argc > 0 && argv[0] && *argv[0] ? argv[0] : names[program];
+    const char* given = argv0 && *argv0 ? argv0 : names[program];
     const char* slash = std::strrchr(given, '/');
     door.name = slash && slash[1] ? slash + 1 : given;
     door.command = program == door_replay  ? door_replaying
                    : program == door_stats ? door_figures
                    : program == door_serve ? door_serving
                                            : door_play;
+}
 
-    // The command word first: the first argument that is no option nor an
-    // option's value.
-    int word = 0;
-    if (program == door_zindrako || program == door_stats)
-        for (int i = 1; i < argc && !word; i++) {
-            const std::string a = argv[i];
-            const option* o = named(a);
-            if (a.size() > 1 && a[0] == '-') {
-                i += o && o->how != flag && a.find('=') == std::string::npos;
-                continue;
+int door_commandword(int argc, char** argv)
+{
+    if (door.program != door_zindrako && door.program != door_stats)
+        return 0;
+    for (int i = 1; i < argc; i++) {
+        const std::string a = argv[i];
+        const option* o = named(a);
+        if (a.size() > 1 && a[0] == '-') {
+            i += o && o->how != flag && a.find('=') == std::string::npos;
+            continue;
+        }
+        for (const command& c : commands)
+            if (a == c.word && worded(door.program, c.bit)) {
+                door.command = c.bit;
+                return i;
             }
-            for (const command& c : commands)
-                if (a == c.word && worded(program, c.bit)) {
-                    door.command = c.bit;
-                    word = i;
-                }
-            if (!word && program == door_stats)
-                break;
-            if (!word)
-                door_refuse(
-                    "unknown command " + a +
+        if (door.program == door_stats)
+            return 0;
+        door_refuse("unknown command " + a +
                     ": the commands are drill, challenge, replay, stats, class and serve, with options before or after "
                     "them");
-        }
-
-    std::vector<const option*> seen;
-    for (int i = 1; i < argc; i++) {
-        if (i == word)
-            continue;
-        std::string a = argv[i];
-        if (a.size() < 2 || a[0] != '-') {
-            if (door.command == door_classreport && !door.journals.empty()) {
-                door.journals.push_back(door_absolute(a));
-                door.passed.push_back("--journal");
-                door.passed.push_back(door.journals.back());
-                continue;
-            }
-            if (door.command != door_replaying)
-                door_refuse("unexpected argument " + a +
-                            (program == door_zindrako
-                                 ? ": a command (drill, challenge, replay, stats, class, serve) comes before it"
-                                 : ""));
-            if (!door.script.empty())
-                door_refuse("one script only, not " + a + " too");
-            door.script = door_absolute(a);
-            door.passed.push_back(door.script);
-            continue;
-        }
-        std::string value;
-        bool valued = false;
-        const size_t eq = a.find('=');
-        if (a.rfind("--", 0) == 0 && eq != std::string::npos) {
-            value = a.substr(eq + 1);
-            a.resize(eq);
-            valued = true;
-        }
-        const option* o = named(a == "-h" ? "--help" : a);
-        if (!o)
-            door_refuse("unknown option " + a);
-        if (o->how == flag && valued)
-            door_refuse(a + " takes no value");
-        if (o->how != flag && !valued) {
-            if (i + 1 >= argc || !*argv[i + 1])
-                door_refuse(a + " needs " + wanted(*o));
-            value = argv[++i];
-        }
-        if (std::strcmp(o->name, "--help") == 0) {
-            help();
-            pf_exit(0);
-        }
-        if (std::strcmp(o->name, "--version") == 0) {
-            std::printf("%s (ZINDRAKO) %s\n", door.name.c_str(), ZINDRAKO_VERSION);
-            pf_exit(0);
-        }
-        if (!take(*o, value))
-            door_refuse(a + " takes " + wanted(*o) + ", not " + (value.empty() ? "nothing" : value));
-        if (door.drill && door.challenge)
-            door_refuse("--challenge and --drill are two ways of play: give one");
-        if (door.command == door_play && (door.drill || door.challenge))
-            door.command = door.drill ? door_drill : door_challenge;
-        seen.push_back(o);
     }
+    return 0;
+}
+
+int door_argument(int argc, char** argv, int i)
+{
+    std::string a = argv[i];
+    if (a.size() < 2 || a[0] != '-') {
+        loose(a);
+        return i;
+    }
+    std::string value;
+    bool valued = false;
+    const size_t eq = a.find('=');
+    if (a.rfind("--", 0) == 0 && eq != std::string::npos) {
+        value = a.substr(eq + 1);
+        a.resize(eq);
+        valued = true;
+    }
+    const option* o = named(a == "-h" ? "--help" : a);
+    if (!o)
+        door_refuse("unknown option " + a);
+    if (o->how == flag && valued)
+        door_refuse(a + " takes no value");
+    if (o->how != flag && !valued) {
+        if (i + 1 >= argc || !*argv[i + 1])
+            door_refuse(a + " needs " + wanted(*o));
+        value = argv[++i];
+    }
+    if (o->answer)
+        o->answer();
+    if (!take(*o, value))
+        door_refuse(a + " takes " + wanted(*o) + ", not " + (value.empty() ? "nothing" : value));
+    if (door.drill && door.challenge)
+        door_refuse("--challenge and --drill are two ways of play: give one");
+    if (door.command == door_play && (door.drill || door.challenge))
+        door.command = door.drill ? door_drill : door_challenge;
+    seen.push_back(o);
+    return i;
+}
+
+void door_check()
+{
     // Options that go together only one way.
     if (door.command == door_figures && !door.csv.empty() && (door.last || !door.plot.empty()))
         door_refuse("--csv writes CSV alone: leave out --last and --plot");
@@ -515,6 +535,16 @@ void door_read(uint8_t program, int argc, char** argv)
             door_refuse(std::string(o->name) + " is no option of " + asking(door.command) +
                         (takes.empty() ? "" : ": it is one of " + takes));
         }
+}
+
+void door_read(uint8_t program, int argc, char** argv)
+{
+    door_begin(program, argc > 0 ? argv[0] : nullptr);
+    const int word = door_commandword(argc, argv);
+    for (int i = 1; i < argc; i++)
+        if (i != word)
+            i = door_argument(argc, argv, i);
+    door_check();
 }
 
 int16_t pf_pace() { return door.pace < 0 ? 1 : door.pace; }

@@ -1,9 +1,8 @@
 // The front door: the command line of every program (zindrako, quorvel,
-// quorvel-replay, quorvel-stats), read by one table of options, and the
-// rules of the directory a program plays in: where zindrako finds it, what
-// is made in a folder a group shares, and where root may not play. The
-// backends, quorvel-stats and zindrako share it; the game learns what it
-// needs through platform/platform.h.
+// quorvel-replay, quorvel-stats, quorvel-serve), read by one table of
+// options. The backends, the other programs and zindrako share it; the
+// game learns what it needs through platform/platform.h. The rules of the
+// directory a program plays in are datadir.h's.
 #pragma once
 
 #include <cstdint>
@@ -93,6 +92,21 @@ extern door_line door;
 // the usage, and status 2.
 void door_read(uint8_t program, int argc, char** argv);
 
+// door_read's steps, in order:
+// `door` made afresh for the program, named by argv0 (null: its own name);
+void door_begin(uint8_t program, const char* argv0);
+// the command word of zindrako and quorvel-stats (the first argument that
+// is no option nor an option's value) into door.command: where it stands,
+// 0 for none;
+int door_commandword(int argc, char** argv);
+// each other argument i: an option and its value (the next argument when
+// it is not given after '='), or a script or one more journal; returns the
+// last argument it used;
+int door_argument(int argc, char** argv, int i);
+// the options that go together only one way, and each option held to the
+// commands that take it.
+void door_check();
+
 // Ends the process: the program's name and why on standard error, then the
 // usage and status 2 (door_refuse), or status 1 (door_fail).
 [[noreturn]] void door_refuse(const std::string& why);
@@ -100,45 +114,3 @@ void door_read(uint8_t program, int argc, char** argv);
 
 // The path taken from the current directory when it is relative.
 std::string door_absolute(const std::string& path);
-
-// The player's private data folder: $XDG_DATA_HOME when it is absolute
-// (a relative one is ignored), else ~/.local/share; empty when the
-// environment names neither.
-std::string door_privatefolder();
-
-// A folder a group shares: setgid and writable by its group. What a program
-// makes there is made readable and writable by the group as well.
-bool door_shared(unsigned mode);
-
-// Whether the folder whose state is `d` is the player's own: the process
-// user's, reached by no link of another user's (`foreign`), and writable
-// by nobody else (not by its group or everyone, not sticky). Every other
-// folder is hostile ground, where no link is followed (files.cpp).
-struct stat;
-bool door_ownfolder(const struct stat& d, bool foreign);
-
-// Opens the folder `path` (absolute, or from the current directory) part
-// by part, never by a second lookup of the path: each link on the way is
-// followed to its target, and `foreign` tells whether one of them belongs
-// to another user (root's links are the system's), or the current
-// directory was entered so. -1 with errno when it cannot be opened.
-int door_openfolder(const std::string& path, bool& foreign);
-
-// Enters the folder `dir` once, by a descriptor, as the directory a program
-// plays in: opened by door_openfolder, held to root's rule by its owner, and
-// made the current directory, its foreign route remembered for what is
-// opened from there and told to the program run from there. 0; 1 when
-// root's rule refuses it; -1 when it cannot be entered; `why` says why.
-int door_enterfolder(const std::string& dir, std::string& why);
-
-// Root never plays in a directory that belongs to another user: what it
-// made there would be root's, and that user could not replace it. The
-// nearest directory that exists tells whose it is (by its owner, not its
-// group). Empty when the process may play in dir; else why not.
-std::string door_rootrefusal(const std::string& dir);
-
-// The game programs' start: into the directory --data names, when given,
-// after the root rule for the directory played in (status 1 when refused
-// or when the directory cannot be used). `--data .`, as zindrako gives it
-// once it has entered the data directory itself, looks nothing up again.
-void door_enter();

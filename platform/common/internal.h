@@ -1,6 +1,9 @@
 // Shared between the backends; the game does not see this.
 #pragma once
 
+// The rules of the data directory, which the file procedures keep.
+#include "platform/common/datadir.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -9,6 +9,7 @@
 // (a temporary file renamed over it), so a crash or several copies of the
 // game saving at once leave either the old file or a new one, never a mix.
 #include "platform/common/settings.h"
+#include "platform/common/datadir.h"
 #include "platform/common/door.h"
 #include "platform/common/internal.h"
 #include "platform/common/scale.h"

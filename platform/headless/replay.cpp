@@ -1,5 +1,6 @@
 // The headless backend of quorvel-replay: no window, keys from a script,
 // ticks only where the script waits, screenshots as PNG files.
+#include "platform/common/datadir.h"
 #include "platform/common/door.h"
 #include "platform/common/internal.h"
 #include "platform/common/shot.h"

@@ -1,5 +1,6 @@
 // The window backend's start: the command line, the settings, the data
 // directory and the recording, before the game opens its window.
+#include "platform/common/datadir.h"
 #include "platform/common/door.h"
 #include "platform/common/internal.h"
 #include "platform/common/recording.h"

@@ -1,6 +1,7 @@
 // The front door: every program's command line, the data directory that
 // zindrako finds and makes, the replay's scratch copy, and the rules for a
 // folder a group shares and for root.
+#include "platform/common/datadir.h"
 #include "platform/common/door.h"
 #include "platform/platform.h"
 #include "quorvel/journal/journal.h"
