@@ -1,7 +1,7 @@
 // Shared between the backends; the game does not see this.
 #pragma once
 
-// The rules of the data directory, which the file procedures keep.
+// The rules of the data directory, which the outbox keeps.
 #include "platform/common/datadir.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Where a name is, on hostile ground: its folder opened first, the name in
 // it looked at and opened without following a link; and the files opened to
 // be read (pf_open...).
-#include "platform/common/door.h"
+#include "platform/common/datadir.h"
 #include "platform/common/files.h"
 #include "platform/platform.h"
 
