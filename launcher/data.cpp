@@ -2,6 +2,7 @@
 #include "launcher/launcher.h"
 #include "platform/common/datadir.h"
 #include "platform/common/door.h"
+#include "quorvel/hiscore/hsclayout.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -48,7 +49,7 @@ struct replayfile {
     bool tail;   // the last lines of a longer file, else its first bytes
 };
 const replayfile replayfiles[] = {
-    {"QUORVEL.HSC", 60200, false},
+    {"QUORVEL.HSC", hsc_size, false},
     {"QUORVEL.CSV", off_t(64) << 20, true},
 };
 

@@ -4,6 +4,7 @@
 // report's own HTML page for a download. Times go in seconds to a tenth.
 #include "platform/common/internal.h"
 #include "platform/platform.h"
+#include "quorvel/hiscore/hsclayout.h"
 #include "quorvel/journal/journal.h"
 #include "server/serve.h"
 #include "stats/stats.h"
@@ -64,8 +65,8 @@ bool scoreimage(std::vector<uint8_t>& image)
     const int f = pf_open("QUORVEL.HSC", pf_read);
     if (f < 0)
         return false;
-    image.assign(60200, 0);
-    const bool whole = pf_readblock(f, image.data(), 60200) == 60200;
+    image.assign(hsc_size, 0);
+    const bool whole = pf_readblock(f, image.data(), hsc_size) == hsc_size;
     pf_close(f);
     return whole;
 }

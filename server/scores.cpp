@@ -33,7 +33,7 @@ extern char** environ;
 namespace {
 
 const char* const hifile = "QUORVEL.HSC";
-const int32_t hisize = 60200, entrysize = 43, tablesize = 8600;
+const int32_t hisize = hsc_size, entrysize = hsc_entrysize, tablesize = hsc_tablesize;
 const int replaylimit = 10;      // seconds a replay may take
 const size_t replaysatonce = 6;  // of the server's threads; the others go on taking lines
 
@@ -194,11 +194,11 @@ int runreplay(const std::string& scratch, const std::vector<std::string>& option
 std::vector<entry> added(const std::string& before, const std::string& after)
 {
     std::vector<entry> out;
-    for (uint8_t m = 0; m < 7; m++) {
+    for (uint8_t m = 0; m < hsc_tables; m++) {
         std::map<std::string, int> had;
-        for (int32_t k = 0; k < 200; k++)
+        for (int32_t k = 0; k < hsc_entries; k++)
             had[before.substr(size_t(m * tablesize + k * entrysize), entrysize)]++;
-        for (int32_t k = 0; k < 200; k++) {
+        for (int32_t k = 0; k < hsc_entries; k++) {
             const std::string e = after.substr(size_t(m * tablesize + k * entrysize), entrysize);
             if (e == std::string(entrysize, '\0'))
                 continue;
@@ -237,7 +237,7 @@ int placeclass(const std::vector<entry>& entries)
         hiwrite(uint16_t(k), uint8_t(now[size_t(k)]));
     int placed = 0;
     for (const entry& e : entries)
-        placed += takehi(e.mode, reinterpret_cast<const uint8_t*>(e.bytes.data())) < 200;
+        placed += takehi(e.mode, reinterpret_cast<const uint8_t*>(e.bytes.data())) < hsc_entries;
     int result = placed;
     if (placed) {
         std::string out(size_t(hisize), '\0');
@@ -274,12 +274,12 @@ reply takescore(const std::string& player, const std::string& body)
         return refusal(400, "a score is {\"recording\", \"base\", \"mode\", \"score\"}");
     const std::string recording = j["recording"].get<std::string>();
     const int64_t mode = j["mode"].get<int64_t>(), score = j["score"].get<int64_t>();
-    if (mode < 0 || mode > 6 || score < INT32_MIN || score > INT32_MAX)
+    if (mode < 0 || mode >= hsc_tables || score < INT32_MIN || score > INT32_MAX)
         return refusal(400, "no such table or score");
     std::string base(size_t(hisize), '\0');
     if (j.contains("base") &&
         (!j["base"].is_string() || !frombase64(j["base"].get<std::string>(), base) || base.size() != size_t(hisize)))
-        return refusal(400, "the base is a score file of 60200 bytes, in base64");
+        return refusal(400, "the base is a score file of " + std::to_string(hisize) + " bytes, in base64");
     std::vector<std::string> options;
     const std::string why = replayoptions(recording, player, options);
     if (!why.empty())

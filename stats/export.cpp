@@ -10,13 +10,13 @@ std::string two(int n) { return std::string(1, char('0' + n / 10 % 10)) + char('
 std::string entrydate(const uint8_t* e)
 {
     auto digit = [](uint8_t c) { return c >= '0' && c <= '9'; };
-    if (!digit(e[36]) || !digit(e[37]) || e[38] < 1 || e[38] > 12)
+    if (!digit(e[hsc_day]) || !digit(e[hsc_day + 1]) || e[hsc_month] < 1 || e[hsc_month] > 12)
         return "";
-    for (int k = 39; k <= 42; k++)
+    for (int k = hsc_year; k < hsc_entrysize; k++)
         if (!digit(e[k]))
             return "";
-    return std::string(reinterpret_cast<const char*>(e + 39), 4) + "-" + two(e[38]) + "-" +
-           std::string(reinterpret_cast<const char*>(e + 36), 2);
+    return std::string(reinterpret_cast<const char*>(e + hsc_year), 4) + "-" + two(e[hsc_month]) + "-" +
+           std::string(reinterpret_cast<const char*>(e + hsc_day), 2);
 }
 
 // A cell a spreadsheet will not take for a formula: one that begins with
@@ -49,18 +49,19 @@ std::string csvtable(const std::vector<row>& rows)
 std::vector<scoreentry> entriesof(const std::vector<uint8_t>& image)
 {
     std::vector<scoreentry> out;
-    for (int t = 0; t < 7; t++)
-        for (int p = 0; p < 200; p++) {
-            const uint8_t* e = image.data() + t * 8600 + p * 43;
+    for (int t = 0; t < hsc_tables; t++)
+        for (int p = 0; p < hsc_entries; p++) {
+            const uint8_t* e = image.data() + t * hsc_tablesize + p * hsc_entrysize;
             if (e[0] == 0)
                 continue;
             scoreentry x;
             x.table = t + 1;
             x.place = p + 1;
-            for (int k = 0; k < 32 && e[k]; k++)
+            for (int k = hsc_name; k < hsc_name + hsc_namesize && e[k]; k++)
                 x.name += char(e[k]);
             x.name = cp437utf8(x.name);
-            x.score = int32_t(uint32_t(e[32]) << 24 | uint32_t(e[33]) << 16 | uint32_t(e[34]) << 8 | e[35]);
+            const uint8_t* s = e + hsc_score;
+            x.score = int32_t(uint32_t(s[0]) << 24 | uint32_t(s[1]) << 16 | uint32_t(s[2]) << 8 | s[3]);
             x.date = entrydate(e);
             out.push_back(x);
         }

@@ -2,6 +2,7 @@
 #include "platform/common/door.h"
 #include "platform/common/shot.h"
 #include "platform/platform.h"
+#include "quorvel/hiscore/hsclayout.h"
 #include "stats/stats.h"
 #include "units/vga/vga.h"
 
@@ -46,15 +47,15 @@ std::string scoresof(const std::string& path, std::vector<uint8_t>& image, bool*
     const std::string why = unreadable(path, missing);
     if (!why.empty())
         return "cannot read " + path + ": " + why;
-    image.assign(60200, 0);
+    image.assign(hsc_size, 0);
     const int f = pf_open(path.c_str(), pf_read);
-    const int32_t n = f >= 0 ? pf_readblock(f, image.data(), 60200) : -1;
+    const int32_t n = f >= 0 ? pf_readblock(f, image.data(), hsc_size) : -1;
     if (f >= 0)
         pf_close(f);
     if (n < 0)
         return "cannot read " + path;
-    if (n < 60200)
-        return path + " is damaged: " + std::to_string(n) + " bytes, not 60200";
+    if (n < hsc_size)
+        return path + " is damaged: " + std::to_string(n) + " bytes, not " + std::to_string(hsc_size);
     return "";
 }
 

@@ -20,7 +20,7 @@ std::string enteredtext(int32_t s, int32_t place)
 
 void enterhi(uint8_t mode)
 {
-    if (score <= getscorehi(mode, 199)) {
+    if (score <= getscorehi(mode, hsc_entries - 1)) {
         clr(0);
         gprintf(toolowtext(score));
         getkey();
@@ -34,19 +34,19 @@ void enterhi(uint8_t mode)
     int16_t year;
     uint8_t month, day;
     pf_today(&year, &month, &day);
-    putcharhi(mode, n, 36, uint16_t(48 + day / 10));
-    putcharhi(mode, n, 37, uint16_t(48 + day % 10));
-    putcharhi(mode, n, 38, month);
-    putcharhi(mode, n, 39, uint16_t(48 + year / 1000));
-    putcharhi(mode, n, 40, uint16_t(48 + (year / 100) % 10));
-    putcharhi(mode, n, 41, uint16_t(48 + (year / 10) % 10));
-    putcharhi(mode, n, 42, uint16_t(48 + year % 10));
+    putcharhi(mode, n, hsc_day, uint16_t(48 + day / 10));
+    putcharhi(mode, n, hsc_day + 1, uint16_t(48 + day % 10));
+    putcharhi(mode, n, hsc_month, month);
+    putcharhi(mode, n, hsc_year, uint16_t(48 + year / 1000));
+    putcharhi(mode, n, hsc_year + 1, uint16_t(48 + (year / 100) % 10));
+    putcharhi(mode, n, hsc_year + 2, uint16_t(48 + (year / 10) % 10));
+    putcharhi(mode, n, hsc_year + 3, uint16_t(48 + year % 10));
 
     const uint32_t s = uint32_t(score);
-    putcharhi(mode, n, 32, uint16_t((s >> 24) & 0xFF));
-    putcharhi(mode, n, 33, uint16_t((s >> 16) & 0xFF));
-    putcharhi(mode, n, 34, uint16_t((s >> 8) & 0xFF));
-    putcharhi(mode, n, 35, uint16_t(s & 0xFF));
+    putcharhi(mode, n, hsc_score, uint16_t((s >> 24) & 0xFF));
+    putcharhi(mode, n, hsc_score + 1, uint16_t((s >> 16) & 0xFF));
+    putcharhi(mode, n, hsc_score + 2, uint16_t((s >> 8) & 0xFF));
+    putcharhi(mode, n, hsc_score + 3, uint16_t(s & 0xFF));
 
     clr(0);
     gprintf(enteredtext(score, n + 1));
@@ -60,9 +60,9 @@ void enterhi(uint8_t mode)
     if (navn.empty())
         navn = "(anonymous)";
 
-    for (uint16_t pos = 0; pos < 32; pos++)
+    for (uint16_t pos = 0; pos < hsc_namesize; pos++)
         putcharhi(mode, n, pos, 0);
-    for (uint16_t pos = 0; pos < 32 && pos < navn.size(); pos++)
+    for (uint16_t pos = 0; pos < hsc_namesize && pos < navn.size(); pos++)
         putcharhi(mode, n, pos, uint8_t(navn[pos]));
 
     n = mergehi(mode, n);

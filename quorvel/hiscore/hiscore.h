@@ -2,12 +2,13 @@
 // "QUORVEL.HSC", its viewer, and the entry of a finished game's score.
 #pragma once
 
+#include "quorvel/hiscore/hsclayout.h"
+
 #include <cstdint>
 #include <string>
 
 // ---- store and file --------------------------------------------------------
-// 7 tables of 200 entries of 43 bytes: name 0-31, score 32-35 (big-endian,
-// signed), day 36-37 (two digits), month 38 (1-12), year 39-42 (four digits).
+// The tables, their entries and the fields of an entry: hsclayout.h.
 
 void loadhi();
 uint8_t hiread(uint16_t pos);

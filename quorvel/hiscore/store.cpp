@@ -2,6 +2,7 @@
 // of 60200 bytes that is also, byte for byte, the file QUORVEL.HSC.
 #include "platform/platform.h"
 #include "quorvel/hiscore/hiscore.h"
+#include "quorvel/hiscore/hsclayout.h"
 
 #include <string>
 #include <vector>
@@ -9,9 +10,9 @@
 namespace {
 
 const char* const hifile = "QUORVEL.HSC";
-const int32_t hisize = 60200;     // 7 x 200 x 43
-const uint16_t tablesize = 8600;  // 200 x 43
-const uint16_t entrysize = 43;
+const int32_t hisize = hsc_size;
+const uint16_t tablesize = hsc_tablesize;
+const uint16_t entrysize = hsc_entrysize;
 
 uint8_t* hiscore = nullptr;
 
@@ -67,9 +68,8 @@ void loadhi()
         const int32_t got = pf_readblock(f, hiscore, hisize);
         pf_close(f);
         if (got < hisize) {
-            const std::string why = std::string(pf_fullpath(hifile)) +
-                                    " is shorter than 60200 bytes or could not be read: move it aside, and the game "
-                                    "starts with empty tables";
+            const std::string why = std::string(pf_fullpath(hifile)) + " is shorter than " + std::to_string(hisize) +
+                                    " bytes or could not be read: move it aside, and the game starts with empty tables";
             pf_writeln(why.c_str());
             pf_exit(100);
         }
@@ -78,7 +78,7 @@ void loadhi()
     // that wait from earlier games are saved now, and room is made for
     // those of this game that may come to wait.
     pf_outboxreserve();
-    storehi(nullptr, 200);
+    storehi(nullptr, hsc_entries);
 }
 
 void freehi()
@@ -95,7 +95,7 @@ void hiwrite(uint16_t pos, uint8_t b) { hiscore[pos] = b; }
 
 int32_t getscorehi(uint16_t mode, uint16_t place)
 {
-    uint16_t o = offset(mode, place, 32);
+    uint16_t o = offset(mode, place, hsc_score);
     uint32_t v = uint32_t(hiread(o)) << 24 | uint32_t(hiread(uint16_t(o + 1))) << 16 |
                  uint32_t(hiread(uint16_t(o + 2))) << 8 | uint32_t(hiread(uint16_t(o + 3)));
     return int32_t(v);
@@ -110,7 +110,7 @@ void putcharhi(uint16_t mode, uint16_t place, uint16_t pos, uint16_t c)
 
 uint16_t makeroomhi(uint8_t mode, int32_t s)
 {
-    int16_t k = 198;
+    int16_t k = hsc_entries - 2;
     while (k >= 0 && getscorehi(mode, uint16_t(k)) < s) {
         for (uint16_t pos = 0; pos < entrysize; pos++)
             putcharhi(mode, uint16_t(k + 1), pos, getcharhi(mode, uint16_t(k), pos));
@@ -123,16 +123,16 @@ namespace {
 
 int32_t scoreof(const newentry& e)
 {
-    return int32_t(uint32_t(e.bytes[32]) << 24 | uint32_t(e.bytes[33]) << 16 | uint32_t(e.bytes[34]) << 8 |
-                   uint32_t(e.bytes[35]));
+    const uint8_t* b = e.bytes + hsc_score;
+    return int32_t(uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | uint32_t(b[3]));
 }
 
 // Places an entry in its table as a new score is placed; returns its index,
 // or 200 when its score is too low for the table as it stands.
 uint16_t placehi(const newentry& e)
 {
-    if (scoreof(e) <= getscorehi(e.mode, 199))
-        return 200;
+    if (scoreof(e) <= getscorehi(e.mode, hsc_entries - 1))
+        return hsc_entries;
     const uint16_t n = makeroomhi(e.mode, scoreof(e));
     for (uint16_t pos = 0; pos < entrysize; pos++)
         putcharhi(e.mode, n, pos, e.bytes[pos]);
@@ -145,7 +145,7 @@ uint16_t placehi(const newentry& e)
 // written; it is never entered twice.
 bool inhi(const newentry& e)
 {
-    for (uint16_t place = 0; place < 200; place++) {
+    for (uint16_t place = 0; place < hsc_entries; place++) {
         if (getscorehi(e.mode, place) != scoreof(e))
             continue;
         uint16_t pos = 0;
@@ -232,8 +232,8 @@ uint16_t storehi(const newentry* fresh, uint16_t at)
         for (const newentry& r : retry) {
             // Without the file the image holds the new entry already,
             // which an entry placed above it moves down.
-            const uint16_t p = inhi(r) ? 200 : placehi(r);
-            if (!now && fresh && r.mode == fresh->mode && p <= n && n < 200)
+            const uint16_t p = inhi(r) ? hsc_entries : placehi(r);
+            if (!now && fresh && r.mode == fresh->mode && p <= n && n < hsc_entries)
                 n++;
         }
         if (fresh && now)
@@ -273,7 +273,7 @@ uint16_t takehi(uint8_t mode, const uint8_t* bytes)
     e.mode = mode;
     for (uint16_t pos = 0; pos < entrysize; pos++)
         e.bytes[pos] = bytes[pos];
-    return inhi(e) ? 200 : placehi(e);
+    return inhi(e) ? hsc_entries : placehi(e);
 }
 
 uint16_t mergehi(uint8_t mode, uint16_t n)

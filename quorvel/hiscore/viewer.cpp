@@ -69,7 +69,7 @@ void hiline(uint8_t mode, uint8_t l, int16_t y)
         return;  // an empty entry shows its place number only
 
     setkoord(26, y);
-    for (uint16_t k = 0; k < 32; k++) {
+    for (uint16_t k = 0; k < hsc_namesize; k++) {
         const uint8_t ch = getcharhi(mode, l, k);
         if (ch == 0)
             break;
@@ -81,12 +81,12 @@ void hiline(uint8_t mode, uint8_t l, int16_t y)
     gprintf(s);
 
     std::string date;
-    date += char(getcharhi(mode, l, 36));
-    date += char(getcharhi(mode, l, 37));
+    date += char(getcharhi(mode, l, hsc_day));
+    date += char(getcharhi(mode, l, hsc_day + 1));
     date += ". ";
-    date += monthname(getcharhi(mode, l, 38));
+    date += monthname(getcharhi(mode, l, hsc_month));
     date += " ";
-    for (uint16_t k = 39; k <= 42; k++)
+    for (uint16_t k = hsc_year; k < hsc_entrysize; k++)
         date += char(getcharhi(mode, l, k));
     setkoord(220, y);
     gprintf(date);

@@ -20,13 +20,13 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; i++) {
         std::ifstream in(argv[i], std::ios::binary);
         const std::vector<uint8_t> f((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (f.size() < 60200) {
-            std::fprintf(stderr, "hsmerge: %s is not a score file: shorter than 60200 bytes\n", argv[i]);
+        if (f.size() < size_t(hsc_size)) {
+            std::fprintf(stderr, "hsmerge: %s is not a score file: shorter than %d bytes\n", argv[i], int(hsc_size));
             return 1;
         }
-        for (uint8_t mode = 0; mode < 7; mode++)
-            for (int k = 0; k < 200; k++)
-                placed += takehi(mode, f.data() + mode * 8600 + k * 43) < 200;
+        for (uint8_t mode = 0; mode < hsc_tables; mode++)
+            for (int k = 0; k < hsc_entries; k++)
+                placed += takehi(mode, f.data() + mode * hsc_tablesize + k * hsc_entrysize) < hsc_entries;
     }
     if (placed)
         savehi();
