@@ -411,6 +411,10 @@ bool door_date(const std::string& s, int16_t* year, uint8_t* month, uint8_t* day
         !pf_wholenumber(s.substr(0, 4), 1000, 9999, &y) || !pf_wholenumber(s.substr(5, 2), 1, 12, &m) ||
         !pf_wholenumber(s.substr(8, 2), 1, 31, &d))
         return false;
+    static const uint8_t monthdays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    if (d > monthdays[m - 1] + (m == 2 && leap))
+        return false;
     *year = int16_t(y);
     *month = uint8_t(m);
     *day = uint8_t(d);

@@ -8,6 +8,7 @@
 #include "tests/support/support.h"
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -130,6 +131,7 @@ TEST_F(door, everyProgramAnswersItsCommandLineAlike)
          {"class", "--date", "2026-03-00"},
          2,
          "quorvel-stats: --date takes a date, YYYY-MM-DD, not 2026-03-00"},
+        {"zindrako", {"class", "--date=2026-02-31"}, 2, "zindrako: --date takes a date, YYYY-MM-DD, not 2026-02-31"},
         {"quorvel-replay",
          {"--date", "2026-00-05"},
          2,
@@ -241,6 +243,32 @@ TEST_F(door, everyProgramAnswersItsCommandLineAlike)
         for (const char* said : {"high scores", "practising", "replaying", "challenge;"})
             EXPECT_EQ(got.err.find(said), std::string::npos) << got.err;
         EXPECT_FALSE(exists(home)) << "nothing is made for a line refused";
+    }
+}
+
+// A date is a day the month has: the last day of each month, leap years by
+// the four, hundred and four hundred rule, and a day past the end refused.
+TEST(doordate, takesOnlyTheDaysTheMonthHas)
+{
+    const struct {
+        const char* date;
+        bool taken;
+    } cases[] = {
+        {"2026-01-31", true},  {"2026-02-28", true},  {"2026-02-29", false}, {"2026-02-31", false},
+        {"2026-03-31", true},  {"2026-04-30", true},  {"2026-04-31", false}, {"2026-06-31", false},
+        {"2026-09-31", false}, {"2026-11-31", false}, {"2026-12-31", true},  {"2026-12-32", false},
+        {"2028-02-29", true},  {"2028-02-30", false}, {"2027-02-29", false}, {"2100-02-29", false},
+        {"2000-02-29", true},  {"1000-02-29", false}, {"9996-02-29", true},  {"2026-03-00", false},
+    };
+    for (const auto& c : cases) {
+        int16_t y = 0;
+        uint8_t m = 0, d = 0;
+        EXPECT_EQ(door_date(c.date, &y, &m, &d), c.taken) << c.date;
+        if (c.taken) {
+            char back[16];
+            std::snprintf(back, sizeof back, "%04d-%02d-%02d", y, m, d);
+            EXPECT_STREQ(back, c.date);
+        }
     }
 }
 
