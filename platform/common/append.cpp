@@ -81,7 +81,7 @@ std::string ending(int fd, const char* mend)
 }
 }  // namespace
 
-int pf_appendfile(const char* name, const void* buf, int32_t n, const char* head, const char* mend)
+int pf_posixappendfile(const char* name, const void* buf, int32_t n, const char* head, const char* mend)
 {
     spot s;
     if (!locate(name, s))

@@ -23,6 +23,14 @@ void pf_localtoday(int16_t* year, uint8_t* month, uint8_t* day);
 // `ticks` later, held at the day's last second.
 void pf_dayclock(int16_t year, uint8_t month, uint8_t day, int64_t ticks, pf_clock* t);
 
+// The file lock and the journal's append on the file system (lock.cpp,
+// append.cpp), as pf_lock, pf_unlock and pf_appendfile describe them: what
+// the native backends fill those with (platform/posix/files.cpp), and what
+// the browser's wraps in its storage's.
+int pf_posixlock(const char* name);
+void pf_posixunlock(int lock);
+int pf_posixappendfile(const char* name, const void* buf, int32_t n, const char* head, const char* mend);
+
 // Runs hook(status, text, notice) as the process ends through pf_exit: text
 // is what pf_writeln wrote since the hook was set (the last 4 KB of it),
 // notice the line that tells of entries waiting in the outbox, or empty.

@@ -54,7 +54,7 @@ int lockfile(const spot& s, bool& refused)
 }
 }  // namespace
 
-int pf_lock(const char* name)
+int pf_posixlock(const char* name)
 {
     spot s;
     if (!locate(name, s))
@@ -103,7 +103,7 @@ int pf_lock(const char* name)
     return -1;
 }
 
-void pf_unlock(int lock)
+void pf_posixunlock(int lock)
 {
     if (lock >= 0)
         ::close(lock);  // which releases the lock

@@ -3,6 +3,7 @@
 // these wrap the shared procedures so that what it writes there is written
 // through to the storage before it goes on: a save under the browser's lock
 // between tabs, from the stored file as it is then, and every journal line.
+#include "platform/common/internal.h"
 #include "platform/platform.h"
 #include "platform/web/web.h"
 

@@ -49,12 +49,6 @@ int32_t web_shot();
 const uint8_t* web_shown();
 }
 
-// The shared file procedures under other names (platform/web/CMakeLists.txt),
-// which the browser's wrap in the storage's.
-int pf_posixlock(const char* name);
-void pf_posixunlock(int lock);
-int pf_posixappendfile(const char* name, const void* buf, int32_t n, const char* head, const char* mend);
-
 // The options the page gave: --seed N, --date YYYY-MM-DD.
 extern uint32_t web_seed;
 extern bool web_hasseed, web_hasdate;
