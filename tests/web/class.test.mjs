@@ -41,6 +41,10 @@ test('two pupils\' games land in the class folder with their names, and a deskto
       assert.ok(problems > 5, `Ann's lines: ${problems}`);
       assert.equal(lines.filter((l) => l.endsWith(',Bob')).length, problems);
       assert.deepEqual(s.entries(data, 0).map((e) => e.name).sort(), ['Ann', 'Bob']);
+      // "Download journal" names the file after the pupil.
+      await ann.bringToFront();
+      const download = await h.downloaded(b, ann, 'dljournal', 'QUORVEL-Ann.csv');
+      assert.equal(download.toString().split('\r\n').filter((l) => l.endsWith(',Ann')).length, problems);
       assert.deepEqual([...ann.errors, ...bob.errors], []);
     });
     // A desktop game saved in the folder: a page opened now plays on that table.
