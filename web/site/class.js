@@ -13,7 +13,7 @@
 const zindrakoclass = (() => {
   const params = new URLSearchParams(location.search);
   const remembered = 'zindrako-class-pupil';
-  const hisize = 60200;
+  const hisize = hsclayout.size;  // the score file's layout: hsclayout.js, made by the build
   let pupil = null;  // { player, pin }
   let key = null;    // the session key the server gave
   let db = null;
@@ -335,14 +335,16 @@ const zindrakoclass = (() => {
   function added(before, after) {
     const out = [];
     const dv = new DataView(after.buffer, after.byteOffset, after.length);
-    for (let m = 0; m < 7; m++) {
+    const { tables, entries, tablesize, entrysize, score } = hsclayout;
+    for (let m = 0; m < tables; m++) {
       const had = new Map();
-      const text = (b, k) => Array.from(b.subarray(m * 8600 + k * 43, m * 8600 + k * 43 + 43)).join(',');
-      for (let k = 0; k < 200; k++) had.set(text(before, k), (had.get(text(before, k)) || 0) + 1);
-      for (let k = 0; k < 200; k++) {
+      const at = (k) => m * tablesize + k * entrysize;
+      const text = (b, k) => Array.from(b.subarray(at(k), at(k) + entrysize)).join(',');
+      for (let k = 0; k < entries; k++) had.set(text(before, k), (had.get(text(before, k)) || 0) + 1);
+      for (let k = 0; k < entries; k++) {
         const t = text(after, k);
         if (had.get(t)) had.set(t, had.get(t) - 1);
-        else if (dv.getInt32(m * 8600 + k * 43 + 32) !== 0) out.push({ mode: m, score: dv.getInt32(m * 8600 + k * 43 + 32) });
+        else if (dv.getInt32(at(k) + score) !== 0) out.push({ mode: m, score: dv.getInt32(at(k) + score) });
       }
     }
     return out;

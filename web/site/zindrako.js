@@ -11,7 +11,7 @@
 const zindrako = (() => {
   const files = ['QUORVEL.HSC', 'QUORVEL.CSV'];
   const scalings = { smooth: 0, sharp: 1, nearest: 2 };
-  const hisize = 60200;  // the score file: 7 tables of 200 entries of 43 bytes
+  const hisize = hsclayout.size;  // the score file's layout: hsclayout.js, made by the build
   const stashprefix = 'zindrako-stash-';
   const params = new URLSearchParams(location.search);
   const scaling = scalings[params.get('scaling')] ?? 0;
@@ -460,7 +460,7 @@ const zindrako = (() => {
   async function loadscores(file) {
     const from = new Uint8Array(await file.arrayBuffer());
     if (from.length < hisize) {
-      note(file.name + ' is not a score file: it is shorter than 60200 bytes.');
+      note(file.name + ' is not a score file: it is shorter than ' + hisize + ' bytes.');
       return;
     }
     let placed = 0;
