@@ -1,0 +1,80 @@
+// What zindrako plans to run for a command line and the settings: the
+// program, its name, the arguments handed on and where it plays.
+#include "launcher/launcher.h"
+#include "platform/common/door.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+TEST(launchplan, eachCommandRunsItsProgramWithTheSettingsItLacks)
+{
+    const std::string bin = QUORVEL_BIN_DIR, fonts = "/fonts", data = "/tmp/zindrako-plan-data";
+    setenv("ZINDRAKO_PROGRAM", (bin + "/quorvel-replay").c_str(), 1);
+    setenv("ZINDRAKO_DATA", data.c_str(), 1);
+    pf_settings settings;
+    settings.player = "bo";
+    settings.classword = "4b";
+    const struct {
+        std::vector<std::string> line;
+        std::string program, name;
+        std::vector<std::string> args;
+        std::string data;
+        bool enter, scratch;
+    } cases[] = {
+        // stats is told its data directory; --player on the line wins.
+        {{"stats", "--player", "ada"},
+         "/quorvel-stats",
+         "zindrako stats",
+         {"--fonts", fonts, "--data", data, "--player", "ada"},
+         "",
+         false,
+         false},
+        // the class report: its word first, the setting's class word.
+        {{"class"},
+         "/quorvel-stats",
+         "zindrako class",
+         {"class", "--fonts", fonts, "--class", "4b", "--data", data},
+         "",
+         false,
+         false},
+        // the game reads the settings itself; the drill asked by its word.
+        {{"drill"}, "/quorvel-replay", "zindrako", {"--fonts", fonts, "--data", ".", "--drill"}, data, true, false},
+        // a replay plays in a scratch copy unless --data names the folder.
+        {{"replay", "--seed", "3"},
+         "/quorvel-replay",
+         "zindrako replay",
+         {"--fonts", fonts, "--player", "bo", "--class", "4b", "--data", ".", "--seed", "3"},
+         data,
+         true,
+         true},
+        {{"--data", "/tmp/elsewhere", "replay"},
+         "/quorvel-replay",
+         "zindrako replay",
+         {"--fonts", fonts, "--player", "bo", "--class", "4b", "--data", "."},
+         "/tmp/elsewhere",
+         true,
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line[0]);
+        std::vector<std::string> words = {"zindrako"};
+        words.insert(words.end(), c.line.begin(), c.line.end());
+        std::vector<char*> argv;
+        for (std::string& w : words)
+            argv.push_back(w.data());
+        argv.push_back(nullptr);
+        door_read(door_zindrako, int(words.size()), argv.data());
+        const launch_plan p = launch_planned(bin, fonts, settings);
+        EXPECT_EQ(p.program, bin + c.program);
+        EXPECT_EQ(p.name, c.name);
+        EXPECT_EQ(p.args, c.args);
+        EXPECT_EQ(p.data, c.data);
+        EXPECT_EQ(p.enter, c.enter);
+        EXPECT_EQ(p.scratch, c.scratch);
+    }
+    unsetenv("ZINDRAKO_PROGRAM");
+    unsetenv("ZINDRAKO_DATA");
+}
