@@ -20,6 +20,7 @@
 #include "platform/platform.h"
 #include "quorvel/drill/drill.h"
 
+#include <cstring>
 #include <utility>
 
 lesson thelesson;
@@ -320,12 +321,13 @@ std::vector<given> lessonproblems(const lesson& l)
     return out;
 }
 
-std::string lessonmode(const lesson& l) { return "lesson " + l.name + " (" + num(l.count) + ")"; }
+std::string lessonmode(const lesson& l) { return lessonmodehead + l.name + " (" + num(l.count) + ")"; }
 
 bool lessoncount(const std::string& mode, int32_t& count)
 {
     const size_t open = mode.rfind(" (");
-    if (mode.rfind("lesson ", 0) != 0 || open == std::string::npos || open < 7 || mode.back() != ')')
+    const size_t head = std::strlen(lessonmodehead);
+    if (mode.rfind(lessonmodehead, 0) != 0 || open == std::string::npos || open < head || mode.back() != ')')
         return false;
     int64_t n = 0;
     if (!pf_wholenumber(mode.substr(open + 2, mode.size() - open - 3), 1, lessonmaxcount, &n))

@@ -115,7 +115,7 @@ void poolline(poolgathering& p, const jline& l)
     std::string mode;
     modepace(l.mode, &mode);
     const gamemode* game = challengeword(mode) ? &gamemodes[0] : menugame(mode);
-    if (!game && mode != "drill")
+    if (!game && mode != drillmode)
         return;
     const std::string name = std::to_string(l.kind) + "\n" + l.question + "\n" + l.answer;
     auto it = p.byname.find(name);

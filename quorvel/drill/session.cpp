@@ -61,7 +61,7 @@ void drill()
     }
 
     desc = lessoning ? "Lesson" : "Drill";
-    jourmode = lessoning ? lessonmode(thelesson) : "drill";
+    jourmode = lessoning ? lessonmode(thelesson) : drillmode;
     jourgame.clear();
     const tally t = ask(problems);
 

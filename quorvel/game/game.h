@@ -130,6 +130,15 @@ const gamemode* menugame(const std::string& mode);
 // `wrong` were answered wrong.
 bool gameover(const gamemode& m, int32_t answered, int32_t wrong);
 
+// The journal's modes of the other ways of play, each made and read only
+// through these: a drill's ("drill"), the challenge's ("challenge", or
+// "challenge:WORD" with the class word: challengemode, challengeword) and a
+// lesson's ("lesson NAME (N)": lessonmode, lessoncount).
+extern const char* const drillmode;
+extern const char* const challengemodehead;  // "challenge"
+extern const char challengewordmark;         // ':', before the class word
+extern const char* const lessonmodehead;     // "lesson ", before the lesson's name
+
 // ---- the pace of the answer clock ------------------------------------------------
 // A game played without its clock or with a slower one (pace, set at start)
 // is the same game kept apart: its heading says so, its journal lines carry

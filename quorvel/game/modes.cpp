@@ -19,6 +19,11 @@ const gamemode gamemodes[6] = {
 };
 // clang-format on
 
+const char* const drillmode = "drill";
+const char* const challengemodehead = "challenge";
+const char challengewordmark = ':';
+const char* const lessonmodehead = "lesson ";
+
 const gamemode* menugame(const std::string& mode)
 {
     for (const gamemode& m : gamemodes)

@@ -1,6 +1,7 @@
 // Reading the journal: CSV lines into journal lines, with damaged and cut
 // lines counted and skipped.
 #include "platform/platform.h"
+#include "quorvel/game/game.h"
 #include "quorvel/journal/journal.h"
 
 #include <algorithm>
@@ -11,13 +12,16 @@ namespace {
 bool isdigit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
-std::string challengemode(const std::string& word) { return word.empty() ? "challenge" : "challenge:" + word; }
+std::string challengemode(const std::string& word)
+{
+    return word.empty() ? challengemodehead : challengemodehead + std::string(1, challengewordmark) + word;
+}
 
 bool challengeword(const std::string& mode, std::string* word)
 {
-    const std::string head = "challenge:";
+    const std::string head = challengemodehead + std::string(1, challengewordmark);
     const bool worded = mode.size() > head.size() && mode.compare(0, head.size(), head) == 0;
-    if (mode != "challenge" && !worded)
+    if (mode != challengemodehead && !worded)
         return false;
     if (word)
         *word = worded ? mode.substr(head.size()) : "";
