@@ -3,9 +3,13 @@
 // Everything the game needs of the target system goes through these
 // procedures: the display, the keyboard, the tick source, the clock and
 // calendar, files in the current directory, memory, standard output and the
-// exit status, random numbers and reals. Two backends provide the display,
-// keyboard, tick source and clock: an SDL2 window (the game, `quorvel`) and a
-// headless one driven by a key script (`quorvel-replay`). The rest is shared.
+// exit status, random numbers and reals. Three backends provide the
+// display, keyboard, tick source and clock: an SDL2 window (the game,
+// `quorvel`; platform/sdl/), a headless one driven by a key script
+// (`quorvel-replay`; platform/headless/) and the browser's page
+// (platform/web/). What they share is platform/common/; what the native
+// programs take from the system and the page fills with its own (the file
+// lock, the journal's append, the login name) is platform/posix/.
 #pragma once
 
 #include <cstdint>
