@@ -84,6 +84,16 @@ describe('screens', () => {
       await h.idle(page);
       assert.ok((await h.shown(page)).equals(h.goldenindexes('menu')));
     }));
+
+  test('an address whose seed or date is none ends the game at once, as the command line does', () =>
+    inbrowser(async (b) => {
+      for (const query of ['?date=2024-03-00', '?date=2025-02-29', '?date=2024-13-05', '?seed=4294967296']) {
+        const page = await h.open(b, server.url, query);
+        assert.equal(await page.evaluate(() => zindrako.ended()), true, query);
+        assert.match(await page.$eval('#endtext', (e) => e.textContent), /\(status 2\)/, query);
+        await page.close();
+      }
+    }));
 });
 
 describe('scores and journal', () => {
