@@ -233,7 +233,7 @@ int main(int argc, char** argv)
     gathering.lines = last;
     kindtally kinds;
     readjournal(dir, [&](jline& l) {
-        if (all || jmineline(l, me)) {
+        if (all || jofplayer(l, me)) {
             gather(gathering, l);
             tallykind(kinds, l);
         }

@@ -41,7 +41,7 @@ void drill()
         jbook counts;
         poolgathering p;
         jeach(journalname, counts, [&p](jline& l) {
-            if (jmineline(l, jourplayer))
+            if (jofplayer(l, jourplayer))
                 poolline(p, l);
         });
         problems = pooled(p);

@@ -7,7 +7,8 @@
 const char journalname[] = "QUORVEL.CSV";
 const char journalhead[] =
     "time,game,mode,problem,kind,difficulty,question,answer,typed,ticks,points,right,score,player\r\n";
-const char journalhead13[] = "time,game,mode,problem,kind,difficulty,question,answer,typed,ticks,points,right,score";
+const char journalheadnoplayer[] =
+    "time,game,mode,problem,kind,difficulty,question,answer,typed,ticks,points,right,score";
 
 // What ends a line cut short before the next is appended: a lone quote and
 // more fields than a line has, so that whatever part of a line was cut the

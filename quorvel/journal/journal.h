@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-extern const char journalname[];    // "QUORVEL.CSV"
-extern const char journalhead[];    // the header line, with its line end
-extern const char journalhead13[];  // the header of a journal from before the player column, without its line end
-extern const char journalmend[];    // what ends a cut last line before the next
+extern const char journalname[];          // "QUORVEL.CSV"
+extern const char journalhead[];          // the header line, with its line end
+extern const char journalheadnoplayer[];  // the header of a journal from before the player column, without its line end
+extern const char journalmend[];          // what ends a cut last line before the next
 
 // One line of the journal.
 struct jline {
@@ -168,7 +168,7 @@ std::string jgamekey(const jline& l);
 
 // Whether a line is `player`'s: it names that player, or no player (a
 // journal from before players were named is its reader's own).
-bool jmineline(const jline& l, const std::string& player);
+bool jofplayer(const jline& l, const std::string& player);
 
 // Keeps only the lines of `player`.
-void jmine(jbook& b, const std::string& player);
+void jkeepplayer(jbook& b, const std::string& player);

@@ -229,7 +229,7 @@ void lineend(jreader& r)
     static const std::string head(journalhead, std::strlen(journalhead) - 2);
     jsplit& s = r.part;
     const bool csv = splitend(s);
-    if (s.rawwhole && (s.raw.empty() || s.raw == head || s.raw == journalhead13)) {
+    if (s.rawwhole && (s.raw.empty() || s.raw == head || s.raw == journalheadnoplayer)) {
         splitstart(s);
         return;
     }
@@ -306,13 +306,13 @@ int jload(const char* name, jbook& out)
     return jeach(name, out, [&out](jline& l) { out.lines.push_back(std::move(l)); });
 }
 
-bool jmineline(const jline& l, const std::string& player) { return l.player.empty() || l.player == player; }
+bool jofplayer(const jline& l, const std::string& player) { return l.player.empty() || l.player == player; }
 
-void jmine(jbook& b, const std::string& player)
+void jkeepplayer(jbook& b, const std::string& player)
 {
     std::vector<jline> kept;
     for (jline& l : b.lines)
-        if (jmineline(l, player))
+        if (jofplayer(l, player))
             kept.push_back(std::move(l));
     b.lines = std::move(kept);
 }

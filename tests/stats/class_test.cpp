@@ -49,7 +49,7 @@ struct folder {
         plannedgames old = plangames(81, "2001-03-04", {4});
         play(old.script, {"--seed", "81", "--date", "2001-03-04"});
         std::vector<uint8_t> bytes = readfile(dir + "/QUORVEL.CSV");
-        std::string text(bytes.begin(), bytes.end()), thirteen = std::string(journalhead13) + "\r\n";
+        std::string text(bytes.begin(), bytes.end()), thirteen = std::string(journalheadnoplayer) + "\r\n";
         for (size_t at = text.find('\n') + 1; at < text.size(); at = text.find('\n', at) + 1)
             thirteen += text.substr(at, text.rfind(',', text.find('\n', at)) - at) + "\r\n";
         writefile(dir + "/QUORVEL.CSV", thirteen + "a damaged line, \"\r\n");

@@ -26,7 +26,7 @@ class players : public testing::Test {
     {
         play(old, 51, 4, 0, "old");
         std::vector<uint8_t> bytes = readfile(dir + "/QUORVEL.CSV");
-        std::string text(bytes.begin(), bytes.end()), thirteen = std::string(journalhead13) + "\r\n";
+        std::string text(bytes.begin(), bytes.end()), thirteen = std::string(journalheadnoplayer) + "\r\n";
         for (size_t at = text.find('\n') + 1; at < text.size(); at = text.find('\n', at) + 1)
             thirteen += text.substr(at, text.find(",old\r\n", at) - at) + "\r\n";
         writefile(dir + "/QUORVEL.CSV", thirteen);

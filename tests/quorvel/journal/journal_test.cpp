@@ -119,10 +119,10 @@ TEST(journaltext, aJournalOfBothFormsReadsWholeAndKeepsTheReadersOwnLines)
     std::string oldrow = jrow(old);
     oldrow.erase(oldrow.size() - 3, 1);  // no player column at all: 13 fields
     jbook book;
-    jparsetext(std::string(journalhead13) + "\r\n" + oldrow + jrow(a) + jrow(b) + journalhead + jrow(a), book);
+    jparsetext(std::string(journalheadnoplayer) + "\r\n" + oldrow + jrow(a) + jrow(b) + journalhead + jrow(a), book);
     EXPECT_EQ(book.damaged, 0);
     ASSERT_EQ(book.lines.size(), 4u);
-    jmine(book, "ann");
+    jkeepplayer(book, "ann");
     ASSERT_EQ(book.lines.size(), 3u);
     EXPECT_EQ(book.lines[0].player, "");
     EXPECT_EQ(book.lines[1].player, "ann");
