@@ -40,6 +40,9 @@ install(FILES ${QUORVEL_BIN_DIR}/QUORFONT.BMP ${QUORVEL_BIN_DIR}/QUORFONT.BMX
         DESTINATION ${ZINDRAKO_INSTALL_FONTDIR})
 # Example lesson files for the drill (zindrako drill --lesson FILE).
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/packaging/lessons DESTINATION ${ZINDRAKO_INSTALL_FONTDIR})
+# The browser build, served by `zindrako serve`, when scripts/web-build.sh
+# has made it before the install.
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/build-web/site DESTINATION ${ZINDRAKO_INSTALL_FONTDIR} OPTIONAL)
 
 # The launcher zindrako finds the programs and the font pair relative to its
 # own directory: it is built with the ways from the launcher's directory to

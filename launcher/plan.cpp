@@ -87,6 +87,23 @@ std::string findlesson(const std::string& fonts)
     return installed;
 }
 
+// The browser build to serve: ZINDRAKO_SITE, else the one installed beside
+// the font pair, else, in the build tree (the fonts beside the programs
+// built), the one scripts/web-build.sh made in the checkout. Ends the
+// process with status 1 when there is none.
+std::string findsite(const std::string& fonts)
+{
+    if (!launch_env("ZINDRAKO_SITE").empty())
+        return door_absolute(launch_env("ZINDRAKO_SITE"));
+    std::vector<std::string> places = {fonts + "/site"};
+    if (fonts == ZINDRAKO_BUILD_BIN)
+        places.push_back(ZINDRAKO_BUILT_SITE);
+    for (const std::string& site : places)
+        if (access((site + "/index.html").c_str(), R_OK) == 0)
+            return site;
+    door_fail("no browser build to serve: build it with ./play.sh web, or name one with --site DIR");
+}
+
 }  // namespace
 
 std::string launch_env(const char* name)
@@ -126,16 +143,12 @@ launch_plan launch_planned(const std::string& programs, const std::string& fonts
     }
 
     if (command == door_serving) {
-        // The browser build: --site, ZINDRAKO_SITE, else the one installed
-        // beside the font pair.
         p.program = programs + "/quorvel-serve";
         needprogram(p.program);
         p.data = datadir(settings);
         args.insert(args.end(), {"--data", p.data});
         if (door.site.empty())
-            args.insert(args.end(),
-                        {"--site", launch_env("ZINDRAKO_SITE").empty() ? fonts + "/site"
-                                                                       : door_absolute(launch_env("ZINDRAKO_SITE"))});
+            args.insert(args.end(), {"--site", findsite(fonts)});
         args.insert(args.end(), door.passed.begin(), door.passed.end());
         p.name = door.name + " serve";
         return p;

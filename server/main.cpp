@@ -116,7 +116,7 @@ int main(int argc, char** argv)
         door_refuse("--site DIR is wanted: the browser build to serve");
     char real[PATH_MAX];
     if (!realpath(door.site.c_str(), real) || access((std::string(real) + "/index.html").c_str(), R_OK) != 0)
-        door_fail("no browser build in " + door.site + ": scripts/web-build.sh makes one");
+        door_fail("no browser build in " + door.site + ": build it with ./play.sh web");
     sitedir = real;
     fontsdir = door.fonts.empty() ? door_absolute(".") : door.fonts;
     replayer = here() + "/quorvel-replay";

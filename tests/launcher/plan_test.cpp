@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -77,4 +79,30 @@ TEST(launchplan, eachCommandRunsItsProgramWithTheSettingsItLacks)
     }
     unsetenv("ZINDRAKO_PROGRAM");
     unsetenv("ZINDRAKO_DATA");
+}
+
+// serve is given the browser build installed beside the font pair, or
+// ZINDRAKO_SITE; with none built it says how to build one, status 1.
+TEST(launchplan, serveFindsTheSiteOrSaysHowToBuildIt)
+{
+    const std::string bin = QUORVEL_BIN_DIR, fonts = testing::TempDir() + "zindrako-plan-fonts";
+    std::filesystem::remove_all(fonts);
+    std::filesystem::create_directories(fonts + "/site");
+    setenv("ZINDRAKO_DATA", "/tmp/zindrako-plan-data", 1);
+    unsetenv("ZINDRAKO_SITE");
+    std::vector<std::string> words = {"zindrako", "serve"};
+    std::vector<char*> argv = {words[0].data(), words[1].data(), nullptr};
+    door_read(door_zindrako, 2, argv.data());
+    const pf_settings settings;
+    EXPECT_EXIT(launch_planned(bin, fonts, settings), testing::ExitedWithCode(1),
+                "no browser build to serve: build it with ./play.sh web");
+    std::ofstream(fonts + "/site/index.html") << "<!DOCTYPE html>";
+    const std::vector<std::string> installed = {"--fonts", fonts,          "--data", "/tmp/zindrako-plan-data",
+                                                "--site",  fonts + "/site"};
+    EXPECT_EQ(launch_planned(bin, fonts, settings).args, installed);
+    setenv("ZINDRAKO_SITE", "/srv/site", 1);
+    EXPECT_EQ(launch_planned(bin, fonts, settings).args.back(), "/srv/site");
+    unsetenv("ZINDRAKO_SITE");
+    unsetenv("ZINDRAKO_DATA");
+    std::filesystem::remove_all(fonts);
 }
