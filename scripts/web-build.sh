@@ -26,7 +26,7 @@ mkdir -p "$site.new/lessons"
 cp web/site/* "$site.new/"
 cp build-web/cmake/bin/quorvel.js build-web/cmake/bin/quorvel.wasm build-web/cmake/bin/quorvel-stats.js \
     build-web/cmake/bin/quorvel-stats.wasm build-web/cmake/bin/quorvel-merge.js build-web/cmake/bin/quorvel-merge.wasm \
-    build-web/cmake/bin/QUORFONT.BMP build-web/cmake/bin/QUORFONT.BMX build-web/cmake/bin/hsclayout.js "$site.new/"
+    build-web/cmake/bin/QUORFONT.BMP build-web/cmake/bin/QUORFONT.BMX build-web/cmake/bin/hsclayout.js build-web/cmake/bin/scalings.js "$site.new/"
 cp packaging/lessons/*.txt "$site.new/lessons/"
 for s in 64 128 256; do
     cp "packaging/icons/hicolor/${s}x${s}/apps/zindrako.png" "$site.new/icon-$s.png"

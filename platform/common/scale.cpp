@@ -164,8 +164,6 @@ const uint32_t* picturerow(int sy, int w)
 }
 }  // namespace
 
-const char* const scale_names[3] = {"smooth", "sharp", "nearest"};
-
 int scale_named(const char* name)
 {
     for (int k = 0; k < 3; k++)

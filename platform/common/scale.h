@@ -9,8 +9,9 @@
 // The scalings of the picture onto its output.
 enum { scale_smooth = 0, scale_sharp = 1, scale_nearest = 2 };
 
-// "smooth", "sharp", "nearest", by scaling.
-extern const char* const scale_names[3];
+// "smooth", "sharp", "nearest", by scaling: the one list, which the web
+// build writes into the page's scalings.js (cmake/scalings.cmake).
+inline constexpr const char* scale_names[3] = {"smooth", "sharp", "nearest"};
 
 // The scaling of a name, -1 for another name; and the name of a scaling
 // (smooth for one out of range).

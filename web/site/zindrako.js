@@ -10,11 +10,10 @@
 
 const zindrako = (() => {
   const files = ['QUORVEL.HSC', 'QUORVEL.CSV'];
-  const scalings = { smooth: 0, sharp: 1, nearest: 2 };
   const hisize = hsclayout.size;  // the score file's layout: hsclayout.js, made by the build
   const stashprefix = 'zindrako-stash-';
   const params = new URLSearchParams(location.search);
-  const scaling = scalings[params.get('scaling')] ?? 0;
+  const scaling = scalings[params.get('scaling')] ?? 0;  // scalings.js, made by the build
   // The lesson of ?lesson=, one of the site's lessons/ by its file name.
   const lesson = /^[a-z0-9-]+\.txt$/.test(params.get('lesson') ?? '') ? params.get('lesson') : null;
   const canvas = document.getElementById('screen');
