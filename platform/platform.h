@@ -224,6 +224,21 @@ int pf_replacefile(const char* name, const void* buf, int32_t n);
 // refused with one line and left as it is.
 int pf_replaceread(int from, const char* name, const void* buf, int32_t n);
 
+// A file's bytes handed over in pieces, for a file too large to be held
+// whole before it is written (the class report's page): the producer hands
+// each piece in turn to put(sink, bytes, n) and returns true once all are
+// handed over, false to give up, at once when a put returns false (the
+// file cannot be written).
+using pf_put = bool (*)(void* sink, const void* buf, int32_t n);
+using pf_produce = bool (*)(void* ctx, pf_put put, void* sink);
+// pf_replacefile with the bytes the producer hands over, written as they
+// come: the same temporary file, the same refusals and messages, and a
+// producer that gives up leaves the old file as a failed write does. The
+// producer may be asked more than once and must hand over the same bytes
+// each time: a file rewritten in place is measured first (nothing is
+// written unless all of it can be).
+int pf_replacemade(const char* name, pf_produce produce, void* ctx);
+
 // Appends the n bytes at buf to the file `name` with one write, so that what
 // several programs append at once never interleaves. A file that does not
 // exist yet is made holding `head` first (its creation and the head are one

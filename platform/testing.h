@@ -7,8 +7,9 @@
 // How many bytes of memory the program may hold at once; -1 for no limit.
 void pf_test_memlimit(int32_t bytes);
 
-// The next pf_replacefile fails after writing `after` bytes of the temporary
-// file, as on a full disk; -1 turns it off. It fires once.
+// The next pf_replacefile or pf_replacemade fails after writing `after`
+// bytes of the temporary file, as on a full disk; -1 turns it off. It fires
+// once.
 void pf_test_writefault(int32_t after);
 
 // The next flush to the disk of a file pf_replacefile has written fails, as

@@ -205,20 +205,35 @@ const char* const script = R"(
   if (m && +m[1] < heads.length) sortby(+m[1], m[2] === '-');
 })();
 )";
+
+bool appendpiece(void* sink, const void* buf, int32_t n)
+{
+    static_cast<std::string*>(sink)->append(static_cast<const char*>(buf), size_t(n));
+    return true;
+}
 }  // namespace
 
-std::string classhtml(const classbook& c, const std::string& source)
+bool classhtmlto(const classbook& c, const std::string& source, pf_put put, void* sink)
 {
+    // Handed over a part at a time (the head and the class's tables, then
+    // each player's section, then the script), so that no more than a
+    // section is ever held.
+    std::string out;
+    auto handover = [&out, put, sink] {
+        const bool ok = put(sink, out.data(), int32_t(out.size()));
+        out.clear();
+        return ok;
+    };
     const std::vector<pupil>& pupils = c.pupils;
     const std::string& date = c.date;
-    std::string out = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-                      "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
-                      "style-src 'unsafe-inline'; script-src 'unsafe-inline'\">\n"
-                      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-                      "<title>ZINDRAKO class report</title>\n<style>" +
-                      std::string(style) + "</style>\n</head>\n<body>\n<h1>Class report</h1>\n<p>From " + esc(source) +
-                      ": " + std::to_string(pupils.size()) + " player" + (pupils.size() == 1 ? "" : "s") +
-                      ". Times are in ticks, 18.2 to the second.</p>\n";
+    out = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+          "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+          "style-src 'unsafe-inline'; script-src 'unsafe-inline'\">\n"
+          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+          "<title>ZINDRAKO class report</title>\n<style>" +
+          std::string(style) + "</style>\n</head>\n<body>\n<h1>Class report</h1>\n<p>From " + esc(source) + ": " +
+          std::to_string(pupils.size()) + " player" + (pupils.size() == 1 ? "" : "s") +
+          ". Times are in ticks, 18.2 to the second.</p>\n";
 
     out +=
         "<table id=\"class\"><caption>The class <span class=\"hint\">(press a heading to sort by it)</span></caption>" +
@@ -260,6 +275,8 @@ std::string classhtml(const classbook& c, const std::string& source)
         out += "</tbody></table>\n";
     }
 
+    if (!handover())
+        return false;
     int n = 0;
     for (const pupil& p : pupils) {
         const std::string id = anchor(p.name);
@@ -291,9 +308,18 @@ std::string classhtml(const classbook& c, const std::string& source)
             out += "</tbody></table>\n";
         }
         out += "</section>\n";
+        if (!handover())
+            return false;
     }
     out += "<script>";
     out += script;
     out += "</script>\n</body>\n</html>\n";
-    return out;
+    return handover();
+}
+
+std::string classhtml(const classbook& c, const std::string& source)
+{
+    std::string page;
+    classhtmlto(c, source, appendpiece, &page);
+    return page;
 }

@@ -138,6 +138,18 @@ void rereadmisses(const std::string& journal, const misspass& pass, const std::f
     pf_close(f);
 }
 
+// The class report's page, made for pf_replacemade.
+struct pagemaking {
+    const classbook* c;
+    std::string source;
+};
+
+bool makepage(void* ctx, pf_put put, void* sink)
+{
+    const pagemaking& m = *static_cast<const pagemaking*>(ctx);
+    return classhtmlto(*m.c, m.source, put, sink);
+}
+
 int classmain()
 {
     const bool csv = door.ascsv;
@@ -184,8 +196,10 @@ int classmain()
         std::fprintf(stderr, "%s: %s; the report leaves out the score tables\n", door.name.c_str(), why.c_str());
     const std::vector<pupil>& pupils = c.pupils;
     if (!html.empty()) {
-        const std::string page = classhtml(c, dir + "/" + journalname);
-        if (pf_replacefile(html.c_str(), page.data(), int32_t(page.size())) != 0)
+        // Written as it is made: the page of a large class is many times
+        // the figures it is made from.
+        pagemaking m{&c, dir + "/" + journalname};
+        if (pf_replacemade(html.c_str(), makepage, &m) != 0)
             fail("cannot write the report to " + html + ": " + std::strerror(errno));
         std::printf("Report of %d player%s written to %s\n", int(pupils.size()), pupils.size() == 1 ? "" : "s",
                     html.c_str());

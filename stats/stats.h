@@ -2,6 +2,7 @@
 // QUORVEL.HSC tell of the games played.
 #pragma once
 
+#include "platform/platform.h"
 #include "quorvel/journal/journal.h"
 
 #include <cstdint>
@@ -298,3 +299,6 @@ std::string classtext(const classbook& c);
 std::string classcsv(const classbook& c);
 // One self-contained HTML page of the same, sortable, with a chart per player.
 std::string classhtml(const classbook& c, const std::string& source);
+// The same page handed to put(sink, ...) a section at a time, as
+// pf_replacemade takes it; false as soon as a put is.
+bool classhtmlto(const classbook& c, const std::string& source, pf_put put, void* sink);

@@ -96,7 +96,7 @@ int swapin(const spot& s, const std::string& temp, [[maybe_unused]] int fd, cons
 // Replaces the spot's file; `read` is the file the caller read, when it
 // read one (else null: whatever is there as the save begins is replaced),
 // and `none` that the caller found no file there.
-int replaceat(spot& s, const uint8_t* bytes, int32_t n, const struct stat* read, bool none)
+int replaceat(spot& s, const source& src, const struct stat* read, bool none)
 {
     struct stat st;
     const int there = look(s, st);
@@ -116,7 +116,7 @@ int replaceat(spot& s, const uint8_t* bytes, int32_t n, const struct stat* read,
     std::string temp;
     const int fd = maketemp(s, ".tmp", temp);
     if (fd < 0)
-        return exists && (errno == EACCES || errno == EPERM) ? rewrite(s, bytes, n, was) : -1;
+        return exists && (errno == EACCES || errno == EPERM) ? rewrite(s, src, was) : -1;
     flock(fd, LOCK_EX | LOCK_NB);  // new, so nobody else holds it
     if (exists)
         keepowner(fd, st);
@@ -126,7 +126,8 @@ int replaceat(spot& s, const uint8_t* bytes, int32_t n, const struct stat* read,
     // The old file's reading and writing rights, and no other: it may be
     // anyone's, and a set-id, sticky or executable bit copied from it would
     // make the player's new file whatever its maker wanted.
-    bool ok = writeall(fd, bytes, n);
+    int64_t written;
+    bool ok = writesource(fd, src, written);
     if (ok && exists)
         ok = fchmod(fd, st.st_mode & 0666) == 0;
     holdup();
@@ -149,23 +150,39 @@ int replaceat(spot& s, const uint8_t* bytes, int32_t n, const struct stat* read,
         // Written but not to be replaced here (a sticky folder, a file
         // mounted in place): written in place instead.
         if (renamed == -1 && ok && exists && (refused == EACCES || refused == EPERM || refused == EBUSY))
-            return rewrite(s, bytes, n, was);
+            return rewrite(s, src, was);
         return -1;
     }
     fsync(s.dir);  // makes the rename itself durable
     removestale(s);
     return 0;
 }
-}  // namespace
 
-int pf_replacefile(const char* name, const void* buf, int32_t n)
+int replacename(const char* name, const source& src)
 {
     spot s;
     if (!locate(name, s))
         return -1;
-    const int r = replaceat(s, static_cast<const uint8_t*>(buf), n, nullptr, false);
+    const int r = replaceat(s, src, nullptr, false);
     leave(s);
     return r;
+}
+}  // namespace
+
+int pf_replacefile(const char* name, const void* buf, int32_t n)
+{
+    source src;
+    src.bytes = static_cast<const uint8_t*>(buf);
+    src.n = n;
+    return replacename(name, src);
+}
+
+int pf_replacemade(const char* name, pf_produce produce, void* ctx)
+{
+    source src;
+    src.produce = produce;
+    src.ctx = ctx;
+    return replacename(name, src);
 }
 
 int pf_replaceread(int from, const char* name, const void* buf, int32_t n)
@@ -176,7 +193,10 @@ int pf_replaceread(int from, const char* name, const void* buf, int32_t n)
     spot s;
     if (!locate(name, s))
         return -1;
-    const int r = replaceat(s, static_cast<const uint8_t*>(buf), n, from >= 0 ? &read : nullptr, from < 0);
+    source src;
+    src.bytes = static_cast<const uint8_t*>(buf);
+    src.n = n;
+    const int r = replaceat(s, src, from >= 0 ? &read : nullptr, from < 0);
     leave(s);
     return r;
 }

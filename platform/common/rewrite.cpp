@@ -16,7 +16,7 @@ namespace {
 // file size limit allows them, and the disk has room for those beyond the
 // blocks the file holds already. Checked before a file is written in
 // place, which a write that stops part way would leave torn.
-bool room(int fd, int32_t n)
+bool room(int fd, int64_t n)
 {
     rlimit lim;
     if (getrlimit(RLIMIT_FSIZE, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY && lim.rlim_cur < rlim_t(n))
@@ -34,14 +34,16 @@ bool room(int fd, int32_t n)
 // Nothing is written unless all of it can be; the file is written from its
 // start before any excess is cut, so it never becomes shorter than the new
 // content.
-int files::rewrite(const spot& s, const uint8_t* bytes, int32_t n, const ident& was)
+int files::rewrite(const spot& s, const source& src, const ident& was)
 {
     int why;
     const int fd = openat_reg(s, O_WRONLY, why);
     if (fd < 0)
         return -1;
     struct stat st;
-    bool ok = fstat(fd, &st) == 0 && same(s, st, was) && single(s, st) && room(fd, n) && writeall(fd, bytes, n);
+    int64_t n = -1, written = -1;
+    bool ok = fstat(fd, &st) == 0 && same(s, st, was) && single(s, st) && (n = sourcesize(src)) >= 0 && room(fd, n) &&
+              writesource(fd, src, written) && written == n;
     if (ok && st.st_size > n)
         ok = ftruncate(fd, n) == 0;
     holdup();

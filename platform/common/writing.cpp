@@ -64,6 +64,66 @@ bool files::writeall(int fd, const uint8_t* p, int32_t n)
     return whole == n;
 }
 
+namespace {
+// Where the pieces of a source go as they are written: the file and how
+// far it has come, or, with no file, only the count.
+struct piecesink {
+    int fd = -1;
+    int64_t total = 0;
+};
+
+bool putpiece(void* sink, const void* buf, int32_t n)
+{
+    piecesink& k = *static_cast<piecesink*>(sink);
+    if (n < 0)
+        return false;
+    if (k.fd >= 0) {
+        // An injected fault counts from the first byte of the whole file.
+        const int64_t whole = faultcut(k.total + n) - k.total;
+        const int32_t some = int32_t(whole < 0 ? 0 : whole);
+        const uint8_t* p = static_cast<const uint8_t*>(buf);
+        for (int32_t done = 0; done < some;) {
+            const ssize_t w = ::write(k.fd, p + done, size_t(some - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w < 0)
+                return false;
+            done += int32_t(w);
+        }
+        if (some < n) {
+            errno = ENOSPC;
+            return false;
+        }
+    }
+    k.total += n;
+    return true;
+}
+}  // namespace
+
+bool files::writesource(int fd, const source& src, int64_t& total)
+{
+    if (!src.produce) {
+        total = src.n;
+        return writeall(fd, src.bytes, src.n);
+    }
+    piecesink k;
+    k.fd = fd;
+    errno = 0;
+    const bool ok = src.produce(src.ctx, putpiece, &k);
+    total = k.total;
+    if (!ok && errno == 0)
+        errno = ECANCELED;  // the producer gave up of itself
+    return ok;
+}
+
+int64_t files::sourcesize(const source& src)
+{
+    if (!src.produce)
+        return src.n;
+    piecesink k;
+    return src.produce(src.ctx, putpiece, &k) ? k.total : -1;
+}
+
 bool files::flush(int fd)
 {
     if (faultsync()) {

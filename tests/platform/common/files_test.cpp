@@ -4,6 +4,7 @@
 #include "platform/testing.h"
 #include "tests/support/support.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <ctime>
@@ -48,6 +49,40 @@ class replacing : public testing::Test {
 };
 
 const std::vector<uint8_t> oldbytes(100, 0x11), newbytes(60200, 0x22);
+
+// Bytes handed over as pf_replacemade takes them, in pieces of uneven
+// sizes (one of them empty); the producer gives up before piece `stop`
+// (never at -1) and counts how often it is asked.
+struct pieces {
+    std::vector<uint8_t> bytes;
+    int stop = -1;
+    int asked = 0;
+};
+
+bool producepieces(void* ctx, pf_put put, void* sink)
+{
+    pieces& p = *static_cast<pieces*>(ctx);
+    p.asked++;
+    size_t at = 0;
+    for (int k = 0; at < p.bytes.size(); k++) {
+        if (k == p.stop)
+            return false;
+        const size_t n = std::min(p.bytes.size() - at, size_t(k * 2411 % 9000));
+        if (!put(sink, p.bytes.data() + at, int32_t(n)))
+            return false;
+        at += n;
+    }
+    return true;
+}
+
+// Saves the bytes whole (pf_replacefile) or in pieces (pf_replacemade).
+int save(bool inpieces, const char* name, const std::vector<uint8_t>& bytes, int stop = -1)
+{
+    if (!inpieces)
+        return pf_replacefile(name, bytes.data(), int32_t(bytes.size()));
+    pieces p{bytes, stop};
+    return pf_replacemade(name, producepieces, &p);
+}
 }  // namespace
 
 TEST_F(replacing, createsAndReplaces)
@@ -80,6 +115,39 @@ TEST_F(replacing, failedWriteOrFlushLeavesTheOldFileAndNoTemporary)
     // Each fault fires once.
     EXPECT_EQ(pf_replacefile("F.DAT", newbytes.data(), int32_t(newbytes.size())), 0);
     EXPECT_EQ(readfile("F.DAT"), newbytes);
+}
+
+// A file made in pieces is written as they come, into the same temporary
+// file: it replaces the old one whole or not at all, whether a write or
+// the flush fails or the producer gives up part way.
+TEST_F(replacing, aFileMadeInPiecesReplacesTheOldWholeOrNotAtAll)
+{
+    writefile("F.DAT", oldbytes);
+    ASSERT_EQ(chmod("F.DAT", 0640), 0);
+    const struct {
+        int32_t writefault;  // -1: none; -2: the flush fails
+        int stop;
+    } cases[] = {{0, -1}, {1, -1}, {5000, -1}, {60199, -1}, {-2, -1}, {-1, 0}, {-1, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.writefault << " " << c.stop);
+        if (c.writefault >= 0)
+            pf_test_writefault(c.writefault);
+        pf_test_syncfault(c.writefault == -2);
+        EXPECT_NE(save(true, "F.DAT", newbytes, c.stop), 0);
+        EXPECT_EQ(readfile("F.DAT"), oldbytes);
+        EXPECT_EQ(listing(dir), std::vector<std::string>{"F.DAT"});
+    }
+    std::vector<uint8_t> made(60200);
+    for (size_t k = 0; k < made.size(); k++)
+        made[k] = uint8_t(k * 13 + k / 256);
+    pieces p{made};
+    ASSERT_EQ(pf_replacemade("F.DAT", producepieces, &p), 0);
+    EXPECT_EQ(readfile("F.DAT"), made);
+    EXPECT_EQ(p.asked, 1) << "a file replaced is made once";
+    struct stat st;
+    ASSERT_EQ(stat("F.DAT", &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(listing(dir), std::vector<std::string>{"F.DAT"});
 }
 
 TEST_F(replacing, readOnlyFileAndDirectoryAreNeverReplaced)
@@ -329,27 +397,30 @@ TEST_F(replacing, onlyTheReadAndWriteBitsOfTheOldFileAreKept)
 
 TEST_F(replacing, aReadOnlyFolderHoldingAWritableFileIsWrittenInPlace)
 {
-    // Longer than the new content, to show the excess is cut.
-    writefile("F.DAT", std::vector<uint8_t>(70000, 0x11));
-    ASSERT_EQ(chmod("F.DAT", 0666), 0);
-    ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
-    // Root writes into any folder, so the save runs as nobody there.
-    const int st = inchild(geteuid() == 0, [] {
-        // Written in place but not flushed to the disk: not saved.
-        pf_test_syncfault(true);
-        if (pf_replacefile("F.DAT", newbytes.data(), int32_t(newbytes.size())) == 0)
-            return 3;
-        if (pf_replacefile("F.DAT", newbytes.data(), int32_t(newbytes.size())) != 0)
-            return 1;
-        const int lock = pf_lock("F.DAT");  // the file itself, lacking a lock file
-        return lock >= 0 ? 0 : 2;
-    });
-    chmod(dir.c_str(), 0755);
-    if (st == 125)
-        GTEST_SKIP() << "cannot become nobody here";
-    EXPECT_EQ(st, 0);
-    EXPECT_EQ(readfile("F.DAT"), newbytes);
-    EXPECT_EQ(listing(dir), std::vector<std::string>{"F.DAT"});
+    for (bool inpieces : {false, true}) {
+        SCOPED_TRACE(inpieces ? "in pieces" : "whole");
+        // Longer than the new content, to show the excess is cut.
+        writefile("F.DAT", std::vector<uint8_t>(70000, 0x11));
+        ASSERT_EQ(chmod("F.DAT", 0666), 0);
+        ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
+        // Root writes into any folder, so the save runs as nobody there.
+        const int st = inchild(geteuid() == 0, [inpieces] {
+            // Written in place but not flushed to the disk: not saved.
+            pf_test_syncfault(true);
+            if (save(inpieces, "F.DAT", newbytes) == 0)
+                return 3;
+            if (save(inpieces, "F.DAT", newbytes) != 0)
+                return 1;
+            const int lock = pf_lock("F.DAT");  // the file itself, lacking a lock file
+            return lock >= 0 ? 0 : 2;
+        });
+        chmod(dir.c_str(), 0755);
+        if (st == 125)
+            GTEST_SKIP() << "cannot become nobody here";
+        EXPECT_EQ(st, 0);
+        EXPECT_EQ(readfile("F.DAT"), newbytes);
+        EXPECT_EQ(listing(dir), std::vector<std::string>{"F.DAT"});
+    }
 }
 
 TEST_F(replacing, inPlaceNothingIsWrittenUnlessAllOfItCanBe)
@@ -359,16 +430,24 @@ TEST_F(replacing, inPlaceNothingIsWrittenUnlessAllOfItCanBe)
     std::vector<uint8_t> old(60200);
     for (size_t k = 0; k < old.size(); k++)
         old[k] = uint8_t(k * 7);
-    for (rlim_t limit : {rlim_t(45 * 1024), rlim_t(50 * 1024), rlim_t(60199)}) {
-        SCOPED_TRACE(limit);
+    // The same in pieces, which are measured before any is written; and a
+    // producer that gives up part way, before anything is written.
+    const struct {
+        rlim_t limit;
+        bool inpieces;
+        int stop;
+    } cases[] = {{45 * 1024, false, -1}, {50 * 1024, false, -1}, {60199, false, -1},
+                 {45 * 1024, true, -1},  {60199, true, -1},      {RLIM_INFINITY, true, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.limit << " " << c.inpieces << " " << c.stop);
         writefile("F.DAT", old);
         ASSERT_EQ(chmod("F.DAT", 0666), 0);
         ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
-        const int st = inchild(geteuid() == 0, [limit] {
+        const int st = inchild(geteuid() == 0, [c] {
             std::signal(SIGXFSZ, SIG_IGN);
-            rlimit lim{limit, limit};
+            rlimit lim{c.limit, c.limit};
             setrlimit(RLIMIT_FSIZE, &lim);
-            return pf_replacefile("F.DAT", newbytes.data(), int32_t(newbytes.size())) != 0 ? 0 : 1;
+            return save(c.inpieces, "F.DAT", newbytes, c.stop) != 0 ? 0 : 1;
         });
         chmod(dir.c_str(), 0755);
         if (st == 125)
