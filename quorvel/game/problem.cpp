@@ -19,8 +19,8 @@ namespace {
 
 const int32_t budget = 300;  // ticks of the answer clock
 
-// One draw from 0 to n - 1.
-int32_t R(int32_t n) { return int32_t(pf_random(uint32_t(n))); }
+// One draw of the random numbers, from 0 to n - 1.
+int32_t randombelow(int32_t n) { return int32_t(pf_random(uint32_t(n))); }
 
 // diff as an index of the range tables. The game never leaves 0 to 14 in
 // the arithmetic kinds; a state set from outside cannot reach past them.
@@ -37,35 +37,35 @@ void makeproblem()
     const int32_t d = rangeindex();
     switch (regneart) {
     case 0:
-        p1 = R(10 * difftable[d]) + 2 * d + 2;
-        p2 = R(10 * difftable[d]) + 2 * d + 2;
+        p1 = randombelow(10 * difftable[d]) + 2 * d + 2;
+        p2 = randombelow(10 * difftable[d]) + 2 * d + 2;
         p3 = p1 + p2;
         break;
     case 1:
         do {
-            p1 = R(10 * difftable[d]) + 2 * d + 2;
-            p2 = R(10 * difftable[d]) + 2 * d;
+            p1 = randombelow(10 * difftable[d]) + 2 * d + 2;
+            p2 = randombelow(10 * difftable[d]) + 2 * d;
             p3 = p1 - p2;
         } while (!((diff > 3 && heks == 0) || p3 >= 0));
         break;
     case 2:
-        p1 = R(5 * difftable2[d]) + 1;
-        p2 = R(5 * difftable2[d]) + heks;
+        p1 = randombelow(5 * difftable2[d]) + 1;
+        p2 = randombelow(5 * difftable2[d]) + heks;
         p3 = p1 * p2;
         break;
     case 3:
-        p2 = R(5 * difftable2[d]) + 1;
-        p3 = R(5 * difftable2[d]) + heks;
+        p2 = randombelow(5 * difftable2[d]) + 1;
+        p3 = randombelow(5 * difftable2[d]) + heks;
         p1 = p2 * p3;
         break;
     case 4: {
         const int32_t n = equrange();
         bool again;
         do {
-            p1 = R(n) + 1;
-            p2 = R(n) + 1;
-            p4 = R(n) + 1;
-            p5 = R(n) + 1;
+            p1 = randombelow(n) + 1;
+            p2 = randombelow(n) + 1;
+            p4 = randombelow(n) + 1;
+            p5 = randombelow(n) + 1;
             again = p1 == p4 || p2 == p5;
             if (!again) {
                 q = double(p5 - p2) / double(p1 - p4);
@@ -77,8 +77,8 @@ void makeproblem()
     }
     case 5: {
         const int32_t n = equrange();
-        t1 = double(R(n)) / 2 + 1;
-        t2 = double(R(n)) / 2 + 1;
+        t1 = double(randombelow(n)) / 2 + 1;
+        t2 = double(randombelow(n)) / 2 + 1;
         break;
     }
     default: break;

@@ -1,5 +1,7 @@
 // The game state: one set of globals for the whole program, reused by every
-// game. All are 0 when the program starts.
+// game. All are 0 when the program starts. Some keep the Norwegian names of
+// the game's own glossary: regneart (kind of sum), heks (hex), teller
+// (counter).
 #pragma once
 
 #include <cstdint>
