@@ -1,5 +1,8 @@
-// Test controls of the platform layer. Only tests and the replay program use
-// these; the game never does.
+// Test controls of the platform layer; the game never uses them. The faults
+// (pf_test_memlimit... pf_test_lockwait) are in platform/testing/faults.cpp,
+// a library only the tests link (platform_testing), which fills the table of
+// fault points (platform/common/faults.h) the shipped programs leave empty;
+// the key script's controls are the replay backend's.
 #pragma once
 
 #include <cstdint>

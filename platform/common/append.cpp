@@ -1,5 +1,6 @@
 // Appending to a file, a journal: whole lines in one write, a cut last line
 // ended first, a missing file made with its head.
+#include "platform/common/faults.h"
 #include "platform/common/files.h"
 #include "platform/common/internal.h"
 #include "platform/platform.h"
@@ -108,7 +109,7 @@ int pf_posixappendfile(const char* name, const void* buf, int32_t n, const char*
     }
     std::string bytes = locked ? ending(fd, mend) : "";
     bytes.append(static_cast<const char*>(buf), size_t(n));
-    const size_t want = size_t(faultcut(int64_t(bytes.size())));
+    const size_t want = size_t(pf_faults().writable(int64_t(bytes.size())));
     ssize_t w;
     do
         w = ::write(fd, bytes.data(), want);

@@ -1,44 +1,18 @@
-// The faults tests inject into the file layer (platform/testing.h).
-#include "platform/common/files.h"
-#include "platform/common/internal.h"
-#include "platform/platform.h"
-#include "platform/testing.h"
+// The table of fault points as the shipped programs have it: none fails,
+// none waits, nothing is limited.
+#include "platform/common/faults.h"
 
 namespace {
-int32_t writefault = -1;
-bool syncfault = false;
-int32_t savedelay = 0;  // milliseconds a save is held up at each step (tests)
-int32_t lockwaitms = -1;
+int64_t writable(int64_t n) { return n; }
+bool flushfails() { return false; }
+void savepause() {}
+int64_t lockwait(int64_t usual) { return usual; }
+int32_t memlimit() { return -1; }
+
+const pf_faulttable none = {writable, flushfails, savepause, lockwait, memlimit};
+const pf_faulttable* inuse = &none;
 }  // namespace
 
-int64_t files::faultcut(int64_t n)
-{
-    if (writefault < 0 || writefault >= n)
-        return n;
-    const int64_t cut = writefault;
-    writefault = -1;
-    return cut;
-}
+const pf_faulttable& pf_faults() { return *inuse; }
 
-bool files::faultsync()
-{
-    const bool fails = syncfault;
-    syncfault = false;
-    return fails;
-}
-
-void files::holdup()
-{
-    if (savedelay > 0)
-        pf_sleepus(savedelay * 1000);
-}
-
-int64_t files::faultlockwait(int64_t usual) { return lockwaitms >= 0 ? int64_t(lockwaitms) * 1000 : usual; }
-
-void pf_test_savedelay(int32_t ms) { savedelay = ms; }
-
-void pf_test_writefault(int32_t after) { writefault = after; }
-
-void pf_test_lockwait(int32_t ms) { lockwaitms = ms; }
-
-void pf_test_syncfault(bool on) { syncfault = on; }
+void pf_setfaults(const pf_faulttable* t) { inuse = t ? t : &none; }

@@ -106,20 +106,6 @@ int maketemp(const spot& s, const char* infix, std::string& made);
 // The monotonic clock, in microseconds.
 int64_t nowus();
 
-// ---- faults the tests inject (faults.cpp) -------------------------------------
-
-// How many of n bytes the next write may write before it fails as on a full
-// disk: n when it fails not.
-int64_t faultcut(int64_t n);
-// Whether the next flush fails as on a failing disk.
-bool faultsync();
-// A save held up after writing its bytes and again after flushing them, as
-// a slow disk would.
-void holdup();
-// How long pf_lock waits for a lock another copy holds, in microseconds,
-// instead of `usual`.
-int64_t faultlockwait(int64_t usual);
-
 // ---- replacing (replace.cpp, rewrite.cpp) -------------------------------------
 
 // Which file a save expects at its name: the one it read (or, reading

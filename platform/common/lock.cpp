@@ -1,5 +1,6 @@
 // The lock that guards a file against the saves of other copies: a lock file
 // beside it, made once and kept.
+#include "platform/common/faults.h"
 #include "platform/common/files.h"
 #include "platform/common/internal.h"
 #include "platform/platform.h"
@@ -88,7 +89,7 @@ int pf_posixlock(const char* name)
     // a millisecond of its release. A request to end the program (a
     // signal, the window closed) waits as long: the other copies ended
     // with it save in their turn.
-    const int64_t start = nowus(), limit = faultlockwait(lockwaitus);
+    const int64_t start = nowus(), limit = pf_faults().lockwait(lockwaitus);
     int32_t pause = 100;
     for (;;) {
         if (flock(fd, LOCK_EX | LOCK_NB) == 0)

@@ -1,15 +1,14 @@
 // Memory blocks with a size header, so that the largest available block can
-// be told; tests can set how much memory there is.
+// be told; tests can set how much memory there is (faults.h).
+#include "platform/common/faults.h"
 #include "platform/platform.h"
-#include "platform/testing.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
 namespace {
-int32_t limit = -1;  // bytes the program may hold at once; -1 no limit
-int64_t held = 0;    // bytes held now
+int64_t held = 0;  // bytes held now
 const int32_t ceiling = 0x7fffffff;
 
 struct alignas(std::max_align_t) head {
@@ -17,10 +16,9 @@ struct alignas(std::max_align_t) head {
 };
 }  // namespace
 
-void pf_test_memlimit(int32_t bytes) { limit = bytes; }
-
 int32_t pf_maxavail()
 {
+    const int32_t limit = pf_faults().memlimit();
     if (limit < 0)
         return ceiling;
     int64_t left = int64_t(limit) - held;

@@ -1,6 +1,7 @@
 // Replacing a file whole: the new bytes in a temporary file beside it,
 // flushed, then put in its place by an exchange of names that goes through
 // only while the old file is the one the save expects.
+#include "platform/common/faults.h"
 #include "platform/common/files.h"
 #include "platform/platform.h"
 
@@ -130,10 +131,10 @@ int replaceat(spot& s, const source& src, const struct stat* read, bool none)
     bool ok = writesource(fd, src, written);
     if (ok && exists)
         ok = fchmod(fd, st.st_mode & 0666) == 0;
-    holdup();
+    pf_faults().savepause();
     if (ok)
         ok = flush(fd);
-    holdup();
+    pf_faults().savepause();
     // Put in place while still open, and so locked: the clean-up of another
     // copy never takes it for abandoned. The exchange never follows a link.
     int renamed = -1, refused = 0;

@@ -1,5 +1,6 @@
 // Rewriting a file in place, where it cannot be replaced: only when the
 // disk has room for all of it.
+#include "platform/common/faults.h"
 #include "platform/common/files.h"
 
 #include <cstdint>
@@ -46,7 +47,7 @@ int files::rewrite(const spot& s, const source& src, const ident& was)
               writesource(fd, src, written) && written == n;
     if (ok && st.st_size > n)
         ok = ftruncate(fd, n) == 0;
-    holdup();
+    pf_faults().savepause();
     if (ok)
         ok = flush(fd);
     if (::close(fd) != 0)

@@ -1,5 +1,6 @@
 // Writing files: every byte or a failure, the flush to the disk, and new
 // files under names nobody can guess.
+#include "platform/common/faults.h"
 #include "platform/common/files.h"
 
 #include <cerrno>
@@ -48,7 +49,7 @@ int64_t files::nowus()
 
 bool files::writeall(int fd, const uint8_t* p, int32_t n)
 {
-    const int32_t whole = int32_t(faultcut(n));
+    const int32_t whole = int32_t(pf_faults().writable(n));
     int32_t done = 0;
     while (done < whole) {
         ssize_t w = ::write(fd, p + done, size_t(whole - done));
@@ -79,7 +80,7 @@ bool putpiece(void* sink, const void* buf, int32_t n)
         return false;
     if (k.fd >= 0) {
         // An injected fault counts from the first byte of the whole file.
-        const int64_t whole = faultcut(k.total + n) - k.total;
+        const int64_t whole = pf_faults().writable(k.total + n) - k.total;
         const int32_t some = int32_t(whole < 0 ? 0 : whole);
         const uint8_t* p = static_cast<const uint8_t*>(buf);
         for (int32_t done = 0; done < some;) {
@@ -126,7 +127,7 @@ int64_t files::sourcesize(const source& src)
 
 bool files::flush(int fd)
 {
-    if (faultsync()) {
+    if (pf_faults().flushfails()) {
         errno = EIO;
         return false;
     }
