@@ -109,7 +109,7 @@ std::string reportjson()
     j["pupils"] = nlohmann::json::array();
     for (const pupil& p : c.pupils) {
         int32_t finished = 0;
-        for (const game& g : p.games)
+        for (const playedgame& g : p.games)
             finished += g.finished;
         nlohmann::json q = {{"name", whoshown(p.name)},
                             {"games", p.games.size()},

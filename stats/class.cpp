@@ -17,7 +17,7 @@ std::string share(int32_t right, int32_t answers)
 // show the same.
 struct titled {
     std::string title;
-    std::vector<row> rows;
+    std::vector<tablerow> rows;
     std::string align;
 };
 
@@ -32,7 +32,7 @@ std::vector<titled> tablesof(const classbook& book)
     titled miss{"Missed most often", {{{"Player", "problem", "answer", "times", "last missed"}}}, "lllrl"};
     for (const pupil& p : pupils) {
         int32_t finished = 0;
-        for (const game& g : p.games)
+        for (const playedgame& g : p.games)
             finished += g.finished;
         all.rows.push_back(
             {{whoshown(p.name), std::to_string(p.games.size()), std::to_string(finished), std::to_string(p.answers),
@@ -307,7 +307,7 @@ std::vector<ranked> ranking(const gamelist& games, const std::string& date, cons
 {
     std::map<std::string, ranked> first;
     std::map<std::string, int64_t> when;
-    for (const game& g : games) {
+    for (const playedgame& g : games) {
         std::string played;
         if (!challengeword(modeof(g), &played) || played != word || !g.finished || startof(g).substr(0, 10) != date)
             continue;
@@ -338,7 +338,7 @@ classbook classof(std::map<std::string, pupil>& by, const std::string& date, con
     classbook c;
     c.pupils = pupilsof(by);
     for (const pupil& p : c.pupils)
-        for (const game& g : p.games)
+        for (const playedgame& g : p.games)
             if (challengeword(modeof(g)) && startof(g).compare(0, 10, date) == 0)
                 c.games.push_back(g);
     c.date = date;
@@ -354,7 +354,7 @@ std::string classtext(const classbook& c)
     std::string out;
     for (const titled& t : tablesof(c)) {
         out += (out.empty() ? "" : "\n") + t.title + "\n";
-        out += t.rows.size() > 1 ? table(t.rows, t.align) : "(none)\n";
+        out += t.rows.size() > 1 ? columned(t.rows, t.align) : "(none)\n";
     }
     return out;
 }

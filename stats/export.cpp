@@ -32,10 +32,10 @@ std::string inert(const std::string& cell)
 
 std::string csvcell(const std::string& text) { return csvfield(inert(printable(text))); }
 
-std::string csvtable(const std::vector<row>& rows)
+std::string csvtable(const std::vector<tablerow>& rows)
 {
     std::string out;
-    for (const row& r : rows) {
+    for (const tablerow& r : rows) {
         for (size_t c = 0; c < r.cells.size(); c++) {
             if (c)
                 out += ',';
@@ -72,7 +72,7 @@ std::string tablename(int t) { return t >= 1 && t <= 7 && *lev[t - 1] ? lev[t - 
 
 std::string tablescsv(const std::vector<uint8_t>& image)
 {
-    std::vector<row> rows = {{{"table", "place", "name", "score", "date"}}};
+    std::vector<tablerow> rows = {{{"table", "place", "name", "score", "date"}}};
     for (const scoreentry& x : entriesof(image))
         rows.push_back({{std::to_string(x.table), std::to_string(x.place), x.name, std::to_string(x.score), x.date}});
     return csvtable(rows);
@@ -80,8 +80,8 @@ std::string tablescsv(const std::vector<uint8_t>& image)
 
 std::string gamescsv(const gamelist& games)
 {
-    std::vector<row> rows = {{{"game", "mode", "problems", "right", "ticks", "score"}}};
-    for (const game& g : games)
+    std::vector<tablerow> rows = {{{"game", "mode", "problems", "right", "ticks", "score"}}};
+    for (const playedgame& g : games)
         if (g.finished)
             rows.push_back({{startof(g), modeof(g), std::to_string(g.problems), std::to_string(g.right),
                              std::to_string(g.ticks), std::to_string(g.score)}});

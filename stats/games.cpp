@@ -40,7 +40,7 @@ int64_t daysfrom1970(int64_t y, int64_t m, int64_t d)
 // A menu game is over by its mode's rule (at any pace), the challenge after its 16
 // problems, a lesson after its own number; of other ways of play (a drill,
 // a lesson of a journal from before) every game counts.
-bool over(const game& g)
+bool over(const playedgame& g)
 {
     int32_t count = 0;
     std::string mode;
@@ -80,7 +80,7 @@ size_t slotof(const gathering& g, uint64_t begun, const std::string& mode, const
         const uint32_t v = g.open[i];
         if (v == 0)
             return i;
-        const game& x = g.out[v - 1];
+        const playedgame& x = g.out[v - 1];
         if (x.begun == begun && modeof(x) == mode && playerof(x) == player)
             return i;
     }
@@ -95,7 +95,7 @@ void growopen(gathering& g)
     old.swap(g.open);
     for (uint32_t v : old)
         if (v) {
-            const game& x = g.out[v - 1];
+            const playedgame& x = g.out[v - 1];
             g.open[slotof(g, x.begun, modeof(x), playerof(x))] = v;
         }
 }
@@ -155,9 +155,9 @@ uint32_t nameid(const std::string& text)
 
 const std::string& nameof(uint32_t id) { return names[id]; }
 
-std::string startof(const game& g) { return unpacktime(g.begun); }
+std::string startof(const playedgame& g) { return unpacktime(g.begun); }
 
-int64_t whenof(const game& g) { return utcseconds(g.begun); }
+int64_t whenof(const playedgame& g) { return utcseconds(g.begun); }
 
 void gather(gathering& g, const jline& l)
 {
@@ -167,7 +167,7 @@ void gather(gathering& g, const jline& l)
     const size_t slot = slotof(g, begun, l.mode, l.player);
     size_t at = g.open[slot] - size_t(1);
     if (g.open[slot] == 0 || g.out[at].lastproblem >= l.problem) {
-        game n;
+        playedgame n;
         n.begun = begun;
         n.mode = nameid(l.mode);
         n.player = nameid(l.player);
@@ -183,7 +183,7 @@ void gather(gathering& g, const jline& l)
         g.open[slot] = uint32_t(at + 1);
         growopen(g);
     }
-    game& x = g.out[at];
+    playedgame& x = g.out[at];
     x.problems++;
     x.right += l.right;
     x.ticks = x.ticks > INT32_MAX - l.ticks ? INT32_MAX : x.ticks + l.ticks;
@@ -198,9 +198,9 @@ gamelist gathered(gathering& g)
     std::vector<uint32_t>().swap(g.open);  // given back before the sort takes its room
     g.opened = 0;
     g.latest = SIZE_MAX;
-    for (game& x : g.out)
+    for (playedgame& x : g.out)
         x.finished = over(x);
-    const auto earlier = [](const game& a, const game& b) { return whenof(a) < whenof(b); };
+    const auto earlier = [](const playedgame& a, const playedgame& b) { return whenof(a) < whenof(b); };
     if (!std::is_sorted(g.out.begin(), g.out.end(), earlier)) {
         // By when they began, in the order gathered where that is the same:
         // the order sorted, then the games put in it, cycle by cycle.
@@ -211,7 +211,7 @@ gamelist gathered(gathering& g)
         for (uint32_t k = 0; k < order.size(); k++) {
             if (order[k].second == k)
                 continue;
-            const game first = g.out[k];
+            const playedgame first = g.out[k];
             uint32_t at = k;
             while (order[at].second != k) {
                 const uint32_t from = order[at].second;
@@ -249,7 +249,7 @@ std::vector<modefigures> bymode(const gamelist& games)
     std::vector<std::string> order;
     for (const gamemode& m : gamemodes)
         order.emplace_back(1, m.key);
-    for (const game& g : games)
+    for (const playedgame& g : games)
         if (std::find(order.begin(), order.end(), modeof(g)) == order.end())
             order.push_back(modeof(g));
     std::vector<modefigures> out;
@@ -257,7 +257,7 @@ std::vector<modefigures> bymode(const gamelist& games)
         modefigures f;
         f.mode = m;
         std::vector<double> done;
-        for (const game& g : games) {
+        for (const playedgame& g : games) {
             if (modeof(g) != m)
                 continue;
             f.games++;

@@ -80,8 +80,8 @@ std::string tint(const std::string& mode)
 // mode, the first and last dates under the axis, and in words the same.
 std::string chart(const pupil& p, int n)
 {
-    const span c = spanof(p.games);
-    const std::vector<const game*>& done = c.done;
+    const chartspan c = spanof(p.games);
+    const std::vector<const playedgame*>& done = c.done;
     const std::string id = "c" + std::to_string(n);
     if (done.empty())
         return "<p>No finished games yet, so no chart.</p>";
@@ -117,7 +117,7 @@ std::string chart(const pupil& p, int n)
         std::string points;
         int32_t lo = INT32_MAX, hi = INT32_MIN, count = 0, lastscore = 0;
         std::string dots;
-        for (const game* g : done) {
+        for (const playedgame* g : done) {
             if (modeof(*g) != m)
                 continue;
             const std::string px = std::to_string(x(whenof(*g))), py = std::to_string(y(g->score));
@@ -240,7 +240,7 @@ bool classhtmlto(const classbook& c, const std::string& source, pf_put put, void
         thead({"Player", "games", "finished", "answers", "right", "median ticks", "last played"}, true) + "<tbody>";
     for (const pupil& p : pupils) {
         int32_t finished = 0;
-        for (const game& g : p.games)
+        for (const playedgame& g : p.games)
             finished += g.finished;
         const double pct = p.answers == 0 ? 0 : 100.0 * p.right / double(p.answers);
         const double med = medianticks(p);

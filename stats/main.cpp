@@ -233,7 +233,8 @@ int main(int argc, char** argv)
     const std::string plot = door.plot, csv = door.csv;
     const std::string dir = door.data.empty() ? door_absolute(".") : door.data;
     const std::string fonts = door.fonts.empty() ? dir : door.fonts;
-    colour = isatty(1) && !std::getenv("NO_COLOR") && std::getenv("TERM") && std::strcmp(std::getenv("TERM"), "dumb");
+    colourout =
+        isatty(1) && !std::getenv("NO_COLOR") && std::getenv("TERM") && std::strcmp(std::getenv("TERM"), "dumb");
 
     if (csv == "tables") {
         std::fputs(tablescsv(readscores(dir + "/QUORVEL.HSC")).c_str(), stdout);
@@ -261,7 +262,7 @@ int main(int argc, char** argv)
     if (!plot.empty()) {
         plotto(plot, fonts, games);
         int n = 0;
-        for (const game& g : games)
+        for (const playedgame& g : games)
             n += g.finished;
         std::printf("Chart of %d finished game%s written to %s\n", n, n == 1 ? "" : "s", plot.c_str());
     }

@@ -46,17 +46,17 @@ void text(int x, int y, const std::string& s)
 }
 }  // namespace
 
-span spanof(const gamelist& games)
+chartspan spanof(const gamelist& games)
 {
-    span c;
-    for (const game& g : games)
+    chartspan c;
+    for (const playedgame& g : games)
         if (g.finished)
             c.done.push_back(&g);
     if (c.done.empty())
         return c;
     int32_t best = 0;
     c.first = c.last = whenof(*c.done.front());
-    for (const game* g : c.done) {
+    for (const playedgame* g : c.done) {
         best = std::max(best, g->score);
         c.first = std::min(c.first, whenof(*g));
         c.last = std::max(c.last, whenof(*g));
@@ -77,8 +77,8 @@ void drawchart(const gamelist& games)
     clr(0);
     text(4, 1, "Scores over time");
 
-    const span sp = spanof(games);
-    const std::vector<const game*>& done = sp.done;
+    const chartspan sp = spanof(games);
+    const std::vector<const playedgame*>& done = sp.done;
     if (done.empty()) {
         const std::string s = "No finished games yet";
         text(160 - lenstr(s) / 2, 90, s);
@@ -114,7 +114,7 @@ void drawchart(const gamelist& games)
     for (const std::string& m : modes) {
         const uint8_t c = tint(m);
         int px = -1, py = -1;
-        for (const game* g : done) {
+        for (const playedgame* g : done) {
             if (modeof(*g) != m)
                 continue;
             const int x = xpos(whenof(*g)), y = ypos(g->score);
@@ -122,7 +122,7 @@ void drawchart(const gamelist& games)
                 line(px, py, x, y, c);
             px = x, py = y;
         }
-        for (const game* g : done)
+        for (const playedgame* g : done)
             if (modeof(*g) == m)
                 box(int16_t(xpos(whenof(*g)) - 1), int16_t(ypos(g->score) - 1), int16_t(xpos(whenof(*g)) + 1),
                     int16_t(ypos(g->score) + 1), c);

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-bool colour = false;
+bool colourout = false;
 
 const char* const kindnames[6] = {"addition", "subtraction", "multiplication", "division", "linear", "quadratic"};
 
@@ -56,7 +56,7 @@ std::string printable(const std::string& s)
     return out;
 }
 
-std::string table(const std::vector<row>& rows, const std::string& align)
+std::string columned(const std::vector<tablerow>& rows, const std::string& align)
 {
     // Right-aligned columns of numbers line up on their points: a whole
     // number stands where the whole part of 12.5 does.
@@ -75,7 +75,7 @@ std::string table(const std::vector<row>& rows, const std::string& align)
             w[c] = std::max(w[c], width(cell(i, c)));
     std::string out;
     for (size_t i = 0; i < rows.size(); i++) {
-        const row& r = rows[i];
+        const tablerow& r = rows[i];
         std::string line;
         for (size_t c = 0; c < r.cells.size(); c++) {
             const std::string t = cell(i, c), pad(w[c] - width(t), ' ');
@@ -84,7 +84,7 @@ std::string table(const std::vector<row>& rows, const std::string& align)
         while (!line.empty() && line.back() == ' ')
             line.pop_back();
         const char* tint = i == 0 ? bold : r.tint;
-        out += colour && tint ? tint + line + plain + "\n" : line + "\n";
+        out += colourout && tint ? tint + line + plain + "\n" : line + "\n";
     }
     return out;
 }
@@ -117,43 +117,43 @@ std::string decimal(double v)
 
 std::string summary(const gamelist& games, const std::vector<kindfigures>& kinds)
 {
-    std::vector<row> m = {{{"Games", "played", "finished", "best", "last 10", "trend"}}};
+    std::vector<tablerow> m = {{{"Games", "played", "finished", "best", "last 10", "trend"}}};
     for (const modefigures& f : bymode(games)) {
-        row r{{modename(f.mode), std::to_string(f.games), std::to_string(f.finished),
-               f.hasbest ? std::to_string(f.best) : "-", f.haslast ? decimal(f.last10) : "-",
-               f.hastrend ? signeddecimal(f.trend) : "-"}};
+        tablerow r{{modename(f.mode), std::to_string(f.games), std::to_string(f.finished),
+                    f.hasbest ? std::to_string(f.best) : "-", f.haslast ? decimal(f.last10) : "-",
+                    f.hastrend ? signeddecimal(f.trend) : "-"}};
         if (f.hastrend && f.trend != 0)
             r.tint = f.trend > 0 ? green : red;
         m.push_back(r);
     }
-    std::vector<row> k = {{{"Problems", "answers", "right", "median ticks"}}};
+    std::vector<tablerow> k = {{{"Problems", "answers", "right", "median ticks"}}};
     for (const kindfigures& f : kinds) {
         const long long share = std::llround(100.0 * f.right / f.answers);
         k.push_back({{kindnames[f.kind], std::to_string(f.answers), std::to_string(share) + "%",
                       decimal(f.ticks) + " (" + decimal(f.ticks * 65536 / 1193182) + " s)"}});
     }
-    return table(m, "lrrrrr") + "\n" + table(k, "lrrr") +
+    return columned(m, "lrrrrr") + "\n" + columned(k, "lrrr") +
            "\n\"last 10\": the median score of the last ten finished games; \"trend\": that\n"
            "against the ten before them.\n";
 }
 
-std::string review(const game& g, const std::vector<jline>& lines)
+std::string review(const playedgame& g, const std::vector<jline>& lines)
 {
-    std::string out = std::string(colour ? bold : "") + "Last game: " + modename(modeof(g)) + ", begun " +
+    std::string out = std::string(colourout ? bold : "") + "Last game: " + modename(modeof(g)) + ", begun " +
                       when(startof(g)) + ", " + (g.finished ? "finished" : "not finished") + ", score " +
-                      std::to_string(g.score) + (colour ? plain : "") + "\n";
-    std::vector<row> rows = {{{"#", "problem", "typed", "answer", "ticks", "points", ""}}};
+                      std::to_string(g.score) + (colourout ? plain : "") + "\n";
+    std::vector<tablerow> rows = {{{"#", "problem", "typed", "answer", "ticks", "points", ""}}};
     int32_t wrong = 0;
     for (const jline& l : lines) {
-        row r{{std::to_string(l.problem), l.question, l.typed.empty() ? "(none)" : l.typed, l.answer,
-               std::to_string(l.ticks), std::to_string(l.points), l.right ? "" : "wrong"}};
+        tablerow r{{std::to_string(l.problem), l.question, l.typed.empty() ? "(none)" : l.typed, l.answer,
+                    std::to_string(l.ticks), std::to_string(l.points), l.right ? "" : "wrong"}};
         if (!l.right) {
             r.tint = red;
             wrong++;
         }
         rows.push_back(r);
     }
-    out += table(rows, "rlllrrl");
+    out += columned(rows, "rlllrrl");
     std::vector<const jline*> slow;
     for (const jline& l : lines)
         slow.push_back(&l);

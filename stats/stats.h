@@ -15,7 +15,7 @@
 
 // One game: its figures, in 40 bytes, since a journal holds many (its
 // texts are held once, in names; its lines are not held).
-struct game {
+struct playedgame {
     uint64_t begun = 0;             // the game column, as packtime packs it
     uint32_t mode = 0, player = 0;  // indexes of their names
     int32_t score = 0;              // score after its last line
@@ -27,17 +27,17 @@ struct game {
 
 // Games in the order gathered or sorted, in blocks rather than one array,
 // so that a journal of many games never needs room for them twice.
-using gamelist = std::deque<game>;
+using gamelist = std::deque<playedgame>;
 
 // The modes and players of the games, each text held once: its index, and
 // the text of an index.
 uint32_t nameid(const std::string& text);
 const std::string& nameof(uint32_t id);
 // A game's mode, player and game column as the journal has them.
-inline const std::string& modeof(const game& g) { return nameof(g.mode); }
-inline const std::string& playerof(const game& g) { return nameof(g.player); }
-std::string startof(const game& g);
-int64_t whenof(const game& g);  // its start as seconds since 1970 (UTC)
+inline const std::string& modeof(const playedgame& g) { return nameof(g.mode); }
+inline const std::string& playerof(const playedgame& g) { return nameof(g.player); }
+std::string startof(const playedgame& g);
+int64_t whenof(const playedgame& g);  // its start as seconds since 1970 (UTC)
 
 // Seconds since 1970 (UTC) of a journal time.
 int64_t utcseconds(const std::string& iso);
@@ -111,17 +111,17 @@ double tickmedian(const int32_t* took, int32_t n);
 // ---- output ----------------------------------------------------------------------
 
 // Whether standard output takes colour.
-extern bool colour;
+extern bool colourout;
 
 extern const char* const kindnames[6];  // "addition" ... "quadratic"
 
 // A row of a table, and the rows in columns two blanks apart with the first
 // row (the heading) in bold; `align` holds 'l' or 'r' for each column.
-struct row {
+struct tablerow {
     std::vector<std::string> cells;
     const char* tint = nullptr;  // colour of the whole row
 };
-std::string table(const std::vector<row>& rows, const std::string& align);
+std::string columned(const std::vector<tablerow>& rows, const std::string& align);
 // A text of the journal or the score file as the terminal may show it: a
 // folder the class shares is anyone's to write, so control characters (C0,
 // DEL and C1) become '?' and cannot move the cursor or retitle the window.
@@ -131,11 +131,11 @@ std::string printable(const std::string& s);
 // with = or @, or with a sign that starts no number, gets a ' before it).
 std::string csvcell(const std::string& text);
 // The rows as CSV lines, each cell by csvcell.
-std::string csvtable(const std::vector<row>& rows);
+std::string csvtable(const std::vector<tablerow>& rows);
 
 std::string summary(const gamelist& games, const std::vector<kindfigures>& kinds);
 // The review of a game, of its lines.
-std::string review(const game& g, const std::vector<jline>& lines);
+std::string review(const playedgame& g, const std::vector<jline>& lines);
 
 // A number with at most one decimal: 12, 12.5, -3; with its sign: +12, -3.
 std::string decimal(double v);
@@ -144,13 +144,13 @@ std::string signeddecimal(double v);
 // What a chart of scores over time shows: the finished games, the top of
 // its scale (the best score rounded up to 1, 2, 2.5 or 5 times a power of
 // ten), the first and last start, and the modes in order.
-struct span {
-    std::vector<const game*> done;
+struct chartspan {
+    std::vector<const playedgame*> done;
     int64_t high = 10;
     int64_t first = 0, last = 0;
     std::vector<std::string> modes;
 };
-span spanof(const gamelist& games);
+chartspan spanof(const gamelist& games);
 
 // The chart of scores over time per mode, as a 320 x 200 screen.
 void drawchart(const gamelist& games);
