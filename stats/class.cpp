@@ -25,10 +25,9 @@ std::vector<titled> tablesof(const classbook& book)
 {
     const std::vector<pupil>& pupils = book.pupils;
     const std::string& date = book.date;
-    titled all{
-        "Class", {{{"Player", "games", "finished", "answers", "right", "median ticks", "last played"}}}, "lrrrrrl"};
+    titled all{"Class", {{{"Player", "games", "finished", "answers", "right", "median s", "last played"}}}, "lrrrrrl"};
     titled modes{"Games", {{{"Player", "game", "played", "finished", "best", "last 10", "trend"}}}, "llrrrrr"};
-    titled kinds{"Problems", {{{"Player", "kind", "answers", "right", "median ticks"}}}, "llrrr"};
+    titled kinds{"Problems", {{{"Player", "kind", "answers", "right", "median s"}}}, "llrrr"};
     titled miss{"Missed most often", {{{"Player", "problem", "answer", "times", "last missed"}}}, "lllrl"};
     for (const pupil& p : pupils) {
         int32_t finished = 0;
@@ -36,24 +35,24 @@ std::vector<titled> tablesof(const classbook& book)
             finished += g.finished;
         all.rows.push_back(
             {{whoshown(p.name), std::to_string(p.games.size()), std::to_string(finished), std::to_string(p.answers),
-              share(p.right, p.answers), decimal(medianticks(p)), minute(p.last)}});
+              share(p.right, p.answers), inseconds(medianticks(p)), minute(p.last)}});
         for (const modefigures& f : bymode(p.games))
             modes.rows.push_back({{whoshown(p.name), modename(f.mode), std::to_string(f.games),
                                    std::to_string(f.finished), f.hasbest ? std::to_string(f.best) : "-",
                                    f.haslast ? decimal(f.last10) : "-", f.hastrend ? signeddecimal(f.trend) : "-"}});
         for (const kindfigures& f : bykind(p.kinds))
             kinds.rows.push_back({{whoshown(p.name), kindnames[f.kind], std::to_string(f.answers),
-                                   share(f.right, f.answers), decimal(f.ticks)}});
+                                   share(f.right, f.answers), inseconds(f.ticks)}});
         for (const missed& m : mostmissed(p))
             miss.rows.push_back({{whoshown(p.name), m.question, m.answer, std::to_string(m.times), minute(m.last)}});
     }
     titled day{"Challenge of " + date + (book.classword.empty() ? "" : ", class " + book.classword),
-               {{{"Place", "player", "score", "right", "ticks"}}},
+               {{{"Place", "player", "score", "right", "seconds"}}},
                "rlrrr"};
     int place = 0;
     for (const ranked& r : ranking(book.games, date, book.classword))
         day.rows.push_back({{std::to_string(++place), whoshown(r.player), std::to_string(r.score),
-                             std::to_string(r.right), std::to_string(r.ticks)}});
+                             std::to_string(r.right), inseconds(double(r.ticks))}});
     titled best{"Score tables, the best " + std::to_string(classbest) + " of each",
                 {{{"Table", "place", "name", "score", "date"}}},
                 "lrlrl"};

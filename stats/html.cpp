@@ -232,12 +232,11 @@ bool classhtmlto(const classbook& c, const std::string& source, pf_put put, void
           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
           "<title>ZINDRAKO class report</title>\n<style>" +
           std::string(style) + "</style>\n</head>\n<body>\n<h1>Class report</h1>\n<p>From " + esc(source) + ": " +
-          std::to_string(pupils.size()) + " player" + (pupils.size() == 1 ? "" : "s") +
-          ". Times are in ticks, 18.2 to the second.</p>\n";
+          std::to_string(pupils.size()) + " player" + (pupils.size() == 1 ? "" : "s") + ". Times are in seconds.</p>\n";
 
     out +=
         "<table id=\"class\"><caption>The class <span class=\"hint\">(press a heading to sort by it)</span></caption>" +
-        thead({"Player", "games", "finished", "answers", "right", "median ticks", "last played"}, true) + "<tbody>";
+        thead({"Player", "games", "finished", "answers", "right", "median s", "last played"}, true) + "<tbody>";
     for (const pupil& p : pupils) {
         int32_t finished = 0;
         for (const playedgame& g : p.games)
@@ -246,7 +245,7 @@ bool classhtmlto(const classbook& c, const std::string& source, pf_put put, void
         const double med = medianticks(p);
         out += "<tr><th scope=\"row\"><a href=\"#" + anchor(p.name) + "\">" + esc(whoshown(p.name)) + "</a></th>" +
                tdn(int64_t(p.games.size())) + tdn(finished) + tdn(int64_t(p.answers)) +
-               tdn(pct, std::to_string(std::llround(pct)) + "%") + tdn(med, decimal(med)) + "<td data-v=\"" +
+               tdn(pct, std::to_string(std::llround(pct)) + "%") + tdn(med, inseconds(med)) + "<td data-v=\"" +
                std::to_string(utcseconds(p.last)) + "\">" + esc(minute(p.last)) + "</td></tr>";
     }
     out += "</tbody></table>\n";
@@ -257,11 +256,11 @@ bool classhtmlto(const classbook& c, const std::string& source, pf_put put, void
     if (rank.empty()) {
         out += "<tbody><tr><td>No one has played it to its end.</td></tr></tbody></table>\n";
     } else {
-        out += thead({"Place", "Player", "score", "right", "ticks"}, false) + "<tbody>";
+        out += thead({"Place", "Player", "score", "right", "seconds"}, false) + "<tbody>";
         int place = 0;
         for (const ranked& r : rank)
             out += "<tr>" + tdn(++place) + "<th scope=\"row\">" + esc(whoshown(r.player)) + "</th>" + tdn(r.score) +
-                   tdn(r.right) + tdn(r.ticks) + "</tr>";
+                   tdn(r.right) + tdn(double(r.ticks), inseconds(double(r.ticks))) + "</tr>";
         out += "</tbody></table>\n";
     }
 
@@ -289,11 +288,11 @@ bool classhtmlto(const classbook& c, const std::string& source, pf_put put, void
                    (f.hasbest ? tdn(f.best) : td("-")) + (f.haslast ? tdn(f.last10, decimal(f.last10)) : td("-")) +
                    (f.hastrend ? tdn(f.trend, signeddecimal(f.trend)) : td("-")) + "</tr>";
         out += "</tbody></table>\n<table class=\"kinds\"><caption>Problems of " + esc(whoshown(p.name)) + "</caption>" +
-               thead({"Kind", "answers", "right", "median ticks"}, false) + "<tbody>";
+               thead({"Kind", "answers", "right", "median s"}, false) + "<tbody>";
         for (const kindfigures& f : bykind(p.kinds)) {
             const double pct = 100.0 * f.right / f.answers;
             out += "<tr><th scope=\"row\">" + std::string(kindnames[f.kind]) + "</th>" + tdn(f.answers) +
-                   tdn(pct, std::to_string(std::llround(pct)) + "%") + tdn(f.ticks, decimal(f.ticks)) + "</tr>";
+                   tdn(pct, std::to_string(std::llround(pct)) + "%") + tdn(f.ticks, inseconds(f.ticks)) + "</tr>";
         }
         out += "</tbody></table>\n";
         const std::vector<missed> miss = mostmissed(p);

@@ -1,5 +1,6 @@
 // The reports for the terminal: the figures of each mode and kind, and the
 // review of the last game. Columns are aligned; colour only on a terminal.
+#include "platform/platform.h"
 #include "stats/stats.h"
 
 #include <algorithm>
@@ -101,6 +102,13 @@ std::string signeddecimal(double v)
     return s;
 }
 
+std::string inseconds(double ticks)
+{
+    char s[64];
+    pf_realtotext(ticks * pf_tickseconds, 0, 1, s);
+    return s;
+}
+
 std::string decimal(double v)
 {
     const double r = std::round(v * 10) / 10;
@@ -130,7 +138,7 @@ std::string summary(const gamelist& games, const std::vector<kindfigures>& kinds
     for (const kindfigures& f : kinds) {
         const long long share = std::llround(100.0 * f.right / f.answers);
         k.push_back({{kindnames[f.kind], std::to_string(f.answers), std::to_string(share) + "%",
-                      decimal(f.ticks) + " (" + decimal(f.ticks * 65536 / 1193182) + " s)"}});
+                      decimal(f.ticks) + " (" + decimal(f.ticks * pf_tickseconds) + " s)"}});
     }
     return columned(m, "lrrrrr") + "\n" + columned(k, "lrrr") +
            "\n\"last 10\": the median score of the last ten finished games; \"trend\": that\n"

@@ -140,6 +140,8 @@ std::string review(const playedgame& g, const std::vector<jline>& lines);
 // A number with at most one decimal: 12, 12.5, -3; with its sign: +12, -3.
 std::string decimal(double v);
 std::string signeddecimal(double v);
+// Ticks as seconds to a tenth, "4.4", for people (the files keep ticks).
+std::string inseconds(double ticks);
 
 // What a chart of scores over time shows: the finished games, the top of
 // its scale (the best score rounded up to 1, 2, 2.5 or 5 times a power of

@@ -113,6 +113,14 @@ double med(std::vector<double> v)
     return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+// Ticks as seconds to a tenth: 18.2 ticks (1193182 / 65536) a second.
+std::string secs(double ticks)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f", ticks * 65536 / 1193182);
+    return buf;
+}
+
 std::string num(double v)
 {
     char buf[32];
@@ -146,7 +154,7 @@ std::map<std::string, std::vector<std::string>> expectedclass(const jbook& b)
                     std::to_string(finished),
                     std::to_string(ls.size()),
                     std::to_string(std::lround(100.0 * right / double(ls.size()))) + "%",
-                    num(med(ticks)),
+                    secs(med(ticks)),
                     last.substr(0, 10) + " " + last.substr(11, 5)};
     }
     return out;
@@ -208,10 +216,11 @@ TEST(classreport, theChallengeIsRankedByScoreThenTimeFirstTriesOnly)
         std::vector<std::vector<std::string>> rows;
     } cases[] = {
         {{"--date", challengeday},
-         {{"Place", "player", "score", "right", "ticks"},
-          {"1", "bob", std::to_string(16 * right5), "16", "80"},
-          {"2", "ann", std::to_string(15 * right5), "15", "80"},
-          {"3", "carl", std::to_string(15 * right5), "15", "125"}}},
+         // 80 ticks are 4.394 seconds, 125 ticks 6.866.
+         {{"Place", "player", "score", "right", "seconds"},
+          {"1", "bob", std::to_string(16 * right5), "16", "4.4"},
+          {"2", "ann", std::to_string(15 * right5), "15", "4.4"},
+          {"3", "carl", std::to_string(15 * right5), "15", "6.9"}}},
         {{"--date", "2001-03-06"}, {{"(none)"}}},
     };
     for (const auto& c : cases) {
@@ -241,8 +250,8 @@ TEST(classreport, aChallengePlayedAtAnotherPaceIsShownApartAndNeverRanked)
     const runresult r = runbin(dir, "quorvel-stats", "", {"class", "--data", dir, "--date", challengeday});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(section(r.out, std::string("Challenge of ") + challengeday, false),
-              (std::vector<std::vector<std::string>>{{"Place", "player", "score", "right", "ticks"},
-                                                     {"1", "fay", std::to_string(16 * points(5)), "16", "80"}}))
+              (std::vector<std::vector<std::string>>{{"Place", "player", "score", "right", "seconds"},
+                                                     {"1", "fay", std::to_string(16 * points(5)), "16", "4.4"}}))
         << r.out;
     const std::vector<std::vector<std::string>> games = section(r.out, "Games", false);
     bool shown = false;
@@ -274,8 +283,8 @@ TEST(classreport, eachClassWordsChallengeIsRankedOnItsOwn)
         ASSERT_EQ(r.status, 0) << r.err;
         const std::string title = std::string("Challenge of ") + challengeday + (*word ? ", class " : "") + word;
         EXPECT_EQ(section(r.out, title, false),
-                  (std::vector<std::vector<std::string>>{{"Place", "player", "score", "right", "ticks"},
-                                                         {"1", who, std::to_string(16 * points(5)), "16", "80"}}))
+                  (std::vector<std::vector<std::string>>{{"Place", "player", "score", "right", "seconds"},
+                                                         {"1", who, std::to_string(16 * points(5)), "16", "4.4"}}))
             << r.out;
     }
 }
@@ -379,8 +388,8 @@ TEST(classreport, theHtmlPageStandsAloneSortsAndDescribesEachChart)
 
 TEST(classreport, numbersLineUpOnTheirPoints)
 {
-    // The median ticks of the player-less game's kinds are halves, the
-    // others whole: every units digit of the column stands in one place.
+    // The median seconds of the kinds, short and long: every units digit
+    // of the column stands in one place.
     runresult r = report({});
     ASSERT_EQ(r.status, 0) << r.err;
     const size_t from = r.out.find("Problems\n"), to = r.out.find("\n\n", from);
