@@ -1,6 +1,7 @@
 // The pupils: the class's roster.txt, signing in with a name (and its PIN
 // when the roster gives one), the session keys handed out, and the buckets
 // that slow a page asking too fast.
+#include "platform/common/door.h"
 #include "platform/platform.h"
 #include "quorvel/journal/journal.h"
 #include "server/serve.h"
@@ -64,7 +65,13 @@ bool readroster(std::vector<rostered>& out)
         if (line.empty() || line[0] == '#')
             continue;
         rostered p;
-        const size_t blank = line.find_last_of(" \t");
+        // The clock last, the PIN before it: "Ann Smith 4821 untimed".
+        size_t blank = line.find_last_of(" \t");
+        if (blank != std::string::npos && door_pace(line.substr(blank + 1)) >= 0) {
+            p.time = line.substr(blank + 1);
+            line.resize(blank);
+            blank = line.find_last_of(" \t");
+        }
         if (blank != std::string::npos && digits(line.substr(blank + 1))) {
             p.pin = line.substr(blank + 1);
             line.resize(blank);
@@ -104,6 +111,7 @@ reply signin(const std::string& body, const std::string& client)
     if (!allowed("signin " + client + " " + lower(name)))
         return refusal(429, "too many sign-ins: wait a moment");
     std::vector<rostered> roster;
+    std::string time;
     if (readroster(roster)) {
         const rostered* found = nullptr;
         for (const rostered& p : roster)
@@ -114,13 +122,14 @@ reply signin(const std::string& body, const std::string& client)
         if (found->pin != pin)
             return refusal(403, "the PIN is not that name's");
         name = found->name;
+        time = found->time;
     }
     const std::string key = randomkey();
     std::lock_guard<std::mutex> hold(served);
     if (sessions.size() > 100000)
         sessions.clear();  // keys of pages long gone; those still open sign in again
     sessions[key] = name;
-    return answer(nlohmann::json({{"key", key}, {"player", name}}).dump());
+    return answer(nlohmann::json({{"key", key}, {"player", name}, {"time", time}}).dump());
 }
 
 std::string sessionplayer(const std::string& key)

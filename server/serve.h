@@ -40,11 +40,13 @@ std::string randomkey();
 // ---- pupils (pupils.cpp) -----------------------------------------------------
 
 // The roster as roster.txt of the class folder has it: a name a line,
-// optionally followed by a PIN of digits; none when the file is missing
-// (then any name signs in).
+// optionally followed by a PIN of digits and by the pupil's clock
+// ("untimed" or xN, as --untimed and --time take it); none when the file
+// is missing (then any name signs in).
 struct rostered {
     std::string name;
     std::string pin;
+    std::string time;  // "untimed", "x2" to "x10", or empty: the game's own
 };
 bool readroster(std::vector<rostered>& out);
 

@@ -29,21 +29,26 @@ test('it tells the pupils\' and the teacher\'s addresses and ends on SIGTERM wit
 
 test('pupils sign in by the roster, with the PIN it gives', () => withserver(async (server, data) => {
   assert.ok(await s.signin(server, 'anyone'), 'without a roster any name signs in');
-  fs.writeFileSync(path.join(data, 'roster.txt'), '# class 4b\nAnn Smith 4821\r\nBob\n');
+  // A line may end in the pupil's clock, after the PIN; a word that is
+  // no clock is the name's.
+  fs.writeFileSync(path.join(data, 'roster.txt'), '# class 4b\nAnn Smith 4821 untimed\r\nBob\nCy x3\nDee x11\n');
   const roster = await (await fetch(server.url + 'api/roster')).json();
-  assert.deepEqual(roster.names, [{ name: 'Ann Smith', pin: true }, { name: 'Bob', pin: false }]);
+  assert.deepEqual(roster.names, [{ name: 'Ann Smith', pin: true }, { name: 'Bob', pin: false },
+                                  { name: 'Cy', pin: false }, { name: 'Dee x11', pin: false }]);
   assert.equal(roster.roster, true);
   const cases = [
     [{ player: 'ann smith', pin: '1111' }, 403],
     [{ player: 'Ann Smith' }, 403],
     [{ player: 'Eve' }, 403],
-    [{ player: 'ann smith', pin: '4821' }, 200, 'Ann Smith'],
-    [{ player: 'Bob' }, 200, 'Bob'],
+    [{ player: 'ann smith', pin: '4821' }, 200, 'Ann Smith', 'untimed'],
+    [{ player: 'Bob' }, 200, 'Bob', ''],
+    [{ player: 'cy' }, 200, 'Cy', 'x3'],
+    [{ player: 'Dee x11' }, 200, 'Dee x11', ''],
   ];
-  for (const [body, status, name] of cases) {
+  for (const [body, status, name, time] of cases) {
     const r = await s.post(server, 'api/signin', body);
     assert.equal(r.status, status, JSON.stringify(body));
-    if (name) assert.equal(r.json.player, name);
+    if (name) assert.deepEqual([r.json.player, r.json.time], [name, time]);
   }
 }));
 

@@ -125,3 +125,23 @@ test('the teacher\'s page shows an answer within a second, and sets the class wo
     await server.stop();
   }
 });
+
+test('a pupil the roster marks untimed or xN plays every game so, whatever the link says', async () => {
+  const data = s.scratch();
+  fs.writeFileSync(path.join(data, 'roster.txt'), 'Ann untimed\nBob 12 x3\nCy\n');
+  const server = await s.start(data, h.site);
+  try {
+    await inbrowser(async (b) => {
+      for (const [who, link] of [['Ann', '?player=Ann&time=x2'], ['Bob', '?player=Bob&pin=12'], ['Cy', '?player=Cy']]) {
+        const page = await h.open(b, server.url, `${link}&seed=7&date=${date}`);
+        await h.keys(page, '"1" "13" Enter');
+        await sent(page);
+      }
+    });
+    const modes = {};
+    for (const l of s.journal(data)) modes[l.split(',').at(-1)] = l.split(',')[2];
+    assert.deepEqual(modes, { Ann: '1 untimed', Bob: '1 x3', Cy: '1' });
+  } finally {
+    await server.stop();
+  }
+});

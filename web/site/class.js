@@ -14,7 +14,7 @@ const zindrakoclass = (() => {
   const params = new URLSearchParams(location.search);
   const remembered = 'zindrako-class-pupil';
   const hisize = hsclayout.size;  // the score file's layout: hsclayout.js, made by the build
-  let pupil = null;  // { player, pin }
+  let pupil = null;  // { player, pin, time } (time: the roster's clock of the pupil, "untimed" or xN, or '')
   let key = null;    // the session key the server gave
   let db = null;
   let base = null;   // the score file the session began with
@@ -113,7 +113,7 @@ const zindrakoclass = (() => {
     const r = await post('api/signin', { player: p.player, pin: p.pin || '' });
     if (r.status === 200) {
       key = r.json.key;
-      return { player: r.json.player };
+      return { player: r.json.player, time: r.json.time || '' };
     }
     return { error: (r.json && r.json.error) || 'the server did not answer (' + r.status + ')', status: r.status };
   }
@@ -246,7 +246,7 @@ const zindrakoclass = (() => {
         const r = await signin(p).catch(() => ({ error: 'the server cannot be reached' }));
         if (r.player) {
           form.remove();
-          resolve({ player: r.player, pin: p.pin });
+          resolve({ player: r.player, pin: p.pin, time: r.time });
         } else {
           error.textContent = r.error;
         }
@@ -277,7 +277,7 @@ const zindrakoclass = (() => {
       let said = '';
       if (given) {
         const r = await signin(given).catch(() => ({ error: 'the server cannot be reached' }));
-        if (r.player) pupil = { player: r.player, pin: given.pin };
+        if (r.player) pupil = { player: r.player, pin: given.pin, time: r.time };
         else said = r.error;
       }
       if (!pupil) pupil = await ask(roster, said);
@@ -306,7 +306,7 @@ const zindrakoclass = (() => {
     send();
     // The class word of the challenge is the server's (the teacher's).
     const classword = roster ? roster.classword : null;
-    return { player: pupil.player, classword, scores: scores && scores.length === hisize ? scores : null, line, began,
+    return { player: pupil.player, time: pupil.time || '', classword, scores: scores && scores.length === hisize ? scores : null, line, began,
              saved };
   }
 

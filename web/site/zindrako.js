@@ -386,11 +386,15 @@ const zindrako = (() => {
     if (params.has('record') || served) args.push('--record', '/session.txt');
     if (params.has('drill')) args.push('--drill');
     if (params.has('challenge')) args.push('--challenge');
-    if (params.has('untimed')) args.push('--untimed');
+    // The roster's clock of a served pupil, else the page's own.
+    if (served && served.time === 'untimed') args.push('--untimed');
+    else if (served && served.time) args.push('--time', served.time);
+    else if (params.has('untimed')) args.push('--untimed');
     if (lesson) args.push('--lesson', '/lessons/' + lesson);
     for (const k of ['player', 'class', 'time', 'palette'])
       if (k === 'player' && served) args.push('--player', served.player);
       else if (k === 'class' && served && served.classword) args.push('--class', served.classword);
+      else if (k === 'time' && served && served.time) continue;
       else if (params.get(k)) args.push('--' + k, params.get(k));
     return args;
   }
