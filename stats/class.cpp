@@ -293,11 +293,11 @@ std::vector<missed> mostmissed(const pupil& p, size_t most)
 
 double medianticks(const pupil& p)
 {
-    int32_t took[301] = {}, timed = 0;
+    int32_t took[answerticks + 1] = {}, timed = 0;
     for (int32_t k = 0; k < 6; k++) {
         timed += p.kinds.timed[k];
-        for (int32_t t = 0; t <= 300; t++)
-            took[t] += p.kinds.took[size_t(k * 301 + t)];
+        for (int32_t t = 0; t <= answerticks; t++)
+            took[t] += p.kinds.took[size_t(k * (answerticks + 1) + t)];
     }
     return tickmedian(took, timed);
 }

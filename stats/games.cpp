@@ -288,7 +288,7 @@ std::vector<modefigures> bymode(const gamelist& games)
 
 void tallykind(kindtally& t, const jline& l)
 {
-    if (l.kind < 0 || l.kind > 5 || l.ticks < 0 || l.ticks > 300)
+    if (l.kind < 0 || l.kind > 5 || l.ticks < 0 || l.ticks > answerticks)
         return;
     t.answers[l.kind]++;
     t.right[l.kind] += l.right;
@@ -296,7 +296,7 @@ void tallykind(kindtally& t, const jline& l)
     if (modepace(l.mode, &mode) != 1)
         return;
     t.timed[l.kind]++;
-    t.took[size_t(l.kind * 301 + l.ticks)]++;
+    t.took[size_t(l.kind * (answerticks + 1) + l.ticks)]++;
 }
 
 double tickmedian(const int32_t* took, int32_t n)
@@ -322,7 +322,7 @@ std::vector<kindfigures> bykind(const kindtally& t)
         f.kind = k;
         f.answers = t.answers[k];
         f.right = t.right[k];
-        f.ticks = tickmedian(&t.took[size_t(k * 301)], t.timed[k]);
+        f.ticks = tickmedian(&t.took[size_t(k * (answerticks + 1))], t.timed[k]);
         out.push_back(f);
     }
     return out;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "quorvel/game/answerticks.h"
 #include "quorvel/journal/journal.h"
 
 #include <cstdint>
@@ -100,7 +101,7 @@ std::vector<kindfigures> bykind(const std::vector<jline>& lines);
 // without the clock or with a slower one tell nothing of speed.
 struct kindtally {
     int32_t answers[6] = {}, right[6] = {}, timed[6] = {};
-    std::vector<int32_t> took = std::vector<int32_t>(6 * 301);
+    std::vector<int32_t> took = std::vector<int32_t>(6 * (answerticks + 1));
 };
 void tallykind(kindtally& t, const jline& l);
 std::vector<kindfigures> bykind(const kindtally& t);

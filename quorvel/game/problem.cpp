@@ -1,6 +1,7 @@
 // One problem of a game: its numbers, the screen that shows it, and the
 // answer with its timing, points and the move to the next problem.
 #include "platform/platform.h"
+#include "quorvel/game/answerticks.h"
 #include "quorvel/game/game.h"
 #include "quorvel/game/numtext.h"
 #include "quorvel/game/state.h"
@@ -17,7 +18,7 @@ double t1 = 0, t2 = 0, q = 0;
 
 namespace {
 
-const int32_t budget = 300;  // ticks of the answer clock
+const int32_t budget = answerticks;
 
 // One draw of the random numbers, from 0 to n - 1.
 int32_t randombelow(int32_t n) { return int32_t(pf_random(uint32_t(n))); }

@@ -1,6 +1,7 @@
 // Reading the journal: CSV lines into journal lines, with damaged and cut
 // lines counted and skipped.
 #include "platform/platform.h"
+#include "quorvel/game/answerticks.h"
 #include "quorvel/game/game.h"
 #include "quorvel/journal/journal.h"
 
@@ -174,7 +175,8 @@ bool jtake(jsplit& s, jline& l)
         !number(f[5], l.difficulty) || !number(f[9], l.ticks) || !number(f[10], l.points) || !number(f[11], l.right) ||
         !number(f[12], l.score))
         return false;
-    if (l.kind < 0 || l.kind > 5 || l.ticks < 0 || l.ticks > 300 || l.points < 0 || (l.right != 0 && l.right != 1))
+    if (l.kind < 0 || l.kind > 5 || l.ticks < 0 || l.ticks > answerticks || l.points < 0 ||
+        (l.right != 0 && l.right != 1))
         return false;
     l.time.swap(f[0]);
     l.game.swap(f[1]);
