@@ -31,7 +31,7 @@ int openappend(const spot& s)
         return -1;
     }
     struct stat st;
-    if (fstat(fd, &st) != 0 || readonly(st) || !single(s, st)) {
+    if (fstat(fd, &st) != 0 || readonly(st) || !onename(s, st)) {
         ::close(fd);
         errno = EACCES;
         return -1;
@@ -92,7 +92,7 @@ int pf_posixappendfile(const char* name, const void* buf, int32_t n, const char*
         makewithhead(s, head);
         fd = openappend(s);
     }
-    leave(s);
+    closefolder(s);
     if (fd < 0)
         return -1;
     // One write: the kernel appends it whole. An injected fault writes only

@@ -29,7 +29,7 @@ int pf_startfile(const char* name)
         struct stat st;
         // Nothing is emptied that has other names there.
         bool fit = fd >= 0 && fstat(fd, &st) == 0;
-        if (fit && !single(s, st)) {
+        if (fit && !onename(s, st)) {
             errno = EMLINK;
             fit = false;
         }
@@ -41,7 +41,7 @@ int pf_startfile(const char* name)
         }
         errno = why;
     }
-    leave(s);
+    closefolder(s);
     return fd;
 }
 
@@ -68,7 +68,7 @@ int subfolder(const char* folder)
     struct stat st;
     if (sub < 0 && fstatat(f.dir, f.base.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode))
         sayonce(f.path, S_ISLNK(st.st_mode) ? kindof(st) : "is not a folder: nothing is written into it");
-    leave(f);
+    closefolder(f);
     return sub;
 }
 }  // namespace

@@ -37,15 +37,17 @@ struct spot {
 // link stays a link; in any other folder the name is taken as it is, link
 // or not. False when the folder cannot be opened or the chain never ends.
 bool locate(const char* name, spot& s);
-void leave(spot& s);
+// Closes the spot's folder.
+void closefolder(spot& s);
 
-// What is at the spot: absent (0), a regular file (1, its state in st), or
-// anything else (-1), which is refused with one line.
-int look(const spot& s, struct stat& st);
+// What is at the spot: nothing, a regular file (its state in st), or
+// anything else, which is refused with one line.
+enum class atspot { none, file, refused };
+atspot whatisat(const spot& s, struct stat& st);
 
-// A regular file opened at the spot may be written: in a shared folder it
-// must have no other name, which could be another user's file.
-bool single(const spot& s, const struct stat& st);
+// Whether a regular file opened at the spot may be written: in a shared
+// folder it must have no other name, which could be another user's file.
+bool onename(const spot& s, const struct stat& st);
 
 // Opens the name at the spot without following a link or waiting (a FIFO
 // or a device cannot hold the program up); only a regular file is kept,
@@ -68,6 +70,10 @@ void sayonce(const std::string& path, const char* what);
 // readable and writable by that group too, and a folder it makes there
 // (screenshots/) usable by the group as well.
 void adopt(int fd, const struct stat& d);
+
+// Lets go of the result of a call whose failure changes nothing of what
+// follows: rights or an owner given as far as the process may give them.
+inline void mayfail(int) {}
 
 // ---- writing (writing.cpp) ----------------------------------------------------
 

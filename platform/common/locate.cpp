@@ -46,7 +46,7 @@ void files::sayonce(const std::string& path, const char* what)
     pf_errorln(("zindrako: " + full + " " + what).c_str());
 }
 
-void files::leave(spot& s)
+void files::closefolder(spot& s)
 {
     if (s.dir >= 0)
         ::close(s.dir);
@@ -58,11 +58,11 @@ bool files::locate(const char* name, spot& s)
     std::string p = name;
     bool foreign = false;
     for (int hops = 0; hops < 40; hops++) {
-        leave(s);
+        closefolder(s);
         bool route = false;
         s.dir = door_openfolder(dirof(p), route);
         if (s.dir < 0 || fstat(s.dir, &s.dst) != 0) {
-            leave(s);
+            closefolder(s);
             return false;
         }
         foreign = foreign || route;
@@ -79,7 +79,7 @@ bool files::locate(const char* name, spot& s)
         link[n] = 0;
         p = link[0] == '/' ? std::string(link) : dirof(p) + "/" + link;
     }
-    leave(s);
+    closefolder(s);
     return false;
 }
 
@@ -94,18 +94,18 @@ const char* files::kindof(const struct stat& st)
     return "is not a regular file: it is left alone";
 }
 
-int files::look(const spot& s, struct stat& st)
+atspot files::whatisat(const spot& s, struct stat& st)
 {
     if (fstatat(s.dir, s.base.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno == ENOENT ? 0 : -1;
+        return errno == ENOENT ? atspot::none : atspot::refused;
     if (S_ISREG(st.st_mode))
-        return 1;
+        return atspot::file;
     sayonce(s.path, kindof(st));
     errno = S_ISLNK(st.st_mode) ? ELOOP : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    return -1;
+    return atspot::refused;
 }
 
-bool files::single(const spot& s, const struct stat& st)
+bool files::onename(const spot& s, const struct stat& st)
 {
     if (!s.shared || st.st_nlink == 1)
         return true;
@@ -137,17 +137,18 @@ int files::openat_reg(const spot& s, int flags, int& why, bool say)
     return fd;
 }
 
-// (Root never gets to play in a folder that belongs to someone else: the
-// front door refuses it.) The group's bits are given whatever the umask
-// says of the group, so that every member can save.
+// The group's bits are given whatever the umask says of the group, so that
+// every member can save; where they cannot be given, the file stays as the
+// umask made it and the save goes on. (Root never gets to play in a folder
+// that belongs to someone else: the front door refuses it.)
 void files::adopt(int fd, const struct stat& d)
 {
     struct stat f;
-    if (fstat(fd, &f) != 0)
+    if (!door_shared(d.st_mode) || fstat(fd, &f) != 0)
         return;
     const mode_t group = S_ISDIR(f.st_mode) ? 070 : 060;  // a folder must be searched too
-    if (door_shared(d.st_mode) && (f.st_mode & group) != group && fchmod(fd, (f.st_mode & 07777) | group) != 0)
-        return;
+    if ((f.st_mode & group) != group)
+        mayfail(fchmod(fd, (f.st_mode & 07777) | group));
 }
 
 int pf_open(const char* name, int how)
@@ -157,7 +158,7 @@ int pf_open(const char* name, int how)
         return -1;
     int why;
     const int fd = openat_reg(s, how == pf_readwrite ? O_RDWR : O_RDONLY, why, false);
-    leave(s);
+    closefolder(s);
     struct stat st;
     if (fd >= 0 && how == pf_readwrite && (fstat(fd, &st) != 0 || readonly(st))) {
         ::close(fd);

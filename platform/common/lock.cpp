@@ -43,7 +43,7 @@ int lockfile(const spot& s, bool& refused)
     if (fd < 0 && why == EACCES && !s.shared)
         fd = openat_reg(s, O_RDONLY, why);
     struct stat st;
-    if (fd >= 0 && fstat(fd, &st) == 0 && single(s, st) &&
+    if (fd >= 0 && fstat(fd, &st) == 0 && onename(s, st) &&
         (!s.shared || !(s.dst.st_mode & S_ISGID) || (st.st_gid == s.dst.st_gid && (st.st_mode & 060) == 060)))
         return fd;
     if (fd >= 0)
@@ -61,9 +61,10 @@ int pf_posixlock(const char* name)
     if (!locate(name, s))
         return -1;
     struct stat st;
-    const int there = look(s, st);
-    if (there < 0 || (there == 1 && (readonly(st) || faccessat(s.dir, s.base.c_str(), W_OK, 0) != 0))) {
-        leave(s);
+    const atspot there = whatisat(s, st);
+    if (there == atspot::refused ||
+        (there == atspot::file && (readonly(st) || faccessat(s.dir, s.base.c_str(), W_OK, 0) != 0))) {
+        closefolder(s);
         return -1;  // nothing will be saved, so nothing to guard
     }
     // The lock file beside the file, made once and then kept: removing it
@@ -76,12 +77,12 @@ int pf_posixlock(const char* name)
     l.path = s.path + ".lock";
     bool refused = false;
     int fd = l.dir >= 0 ? lockfile(l, refused) : -1;
-    leave(l);
-    if (fd < 0 && !refused && there == 1) {
+    closefolder(l);
+    if (fd < 0 && !refused && there == atspot::file) {
         int why;
         fd = openat_reg(s, O_RDONLY, why);
     }
-    leave(s);
+    closefolder(s);
     if (fd < 0)
         return -1;
     // Asked again and again rather than waited for, so that the wait can

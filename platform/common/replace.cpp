@@ -26,15 +26,16 @@ bool files::same(const spot& s, const struct stat& st, const ident& was)
 
 namespace {
 // The new file takes the old one's owner and group, as far as the process
-// may give them (root may; anyone may give a group of their own).
+// may give them: root may give both; anyone else the group alone, where it
+// is one of their own. What cannot be given stays the player's.
 void keepowner(int fd, const struct stat& old)
 {
     struct stat now;
     if (fstat(fd, &now) != 0 || (now.st_uid == old.st_uid && now.st_gid == old.st_gid))
         return;
-    if (fchown(fd, old.st_uid, old.st_gid) != 0 && now.st_gid != old.st_gid)
-        if (fchown(fd, uid_t(-1), old.st_gid) != 0)
-            return;
+    if (fchown(fd, old.st_uid, old.st_gid) == 0 || now.st_gid == old.st_gid)
+        return;
+    mayfail(fchown(fd, uid_t(-1), old.st_gid));
 }
 
 ident identof(const struct stat& st)
@@ -100,10 +101,10 @@ int swapin(const spot& s, const std::string& temp, [[maybe_unused]] int fd, cons
 int replaceat(spot& s, const source& src, const struct stat* read, bool none)
 {
     struct stat st;
-    const int there = look(s, st);
-    if (there < 0)
+    const atspot there = whatisat(s, st);
+    if (there == atspot::refused)
         return -1;
-    const bool exists = there == 1;
+    const bool exists = there == atspot::file;
     if (exists && (readonly(st) || faccessat(s.dir, s.base.c_str(), W_OK, 0) != 0))
         return -1;  // never replace a file we may not write
     ident was = read ? identof(*read) : exists && !none ? identof(st) : ident();
@@ -165,7 +166,7 @@ int replacename(const char* name, const source& src)
     if (!locate(name, s))
         return -1;
     const int r = replaceat(s, src, nullptr, false);
-    leave(s);
+    closefolder(s);
     return r;
 }
 }  // namespace
@@ -198,6 +199,6 @@ int pf_replaceread(int from, const char* name, const void* buf, int32_t n)
     src.bytes = static_cast<const uint8_t*>(buf);
     src.n = n;
     const int r = replaceat(s, src, from >= 0 ? &read : nullptr, from < 0);
-    leave(s);
+    closefolder(s);
     return r;
 }

@@ -43,7 +43,7 @@ int files::rewrite(const spot& s, const source& src, const ident& was)
         return -1;
     struct stat st;
     int64_t n = -1, written = -1;
-    bool ok = fstat(fd, &st) == 0 && same(s, st, was) && single(s, st) && (n = sourcesize(src)) >= 0 && room(fd, n) &&
+    bool ok = fstat(fd, &st) == 0 && same(s, st, was) && onename(s, st) && (n = sourcesize(src)) >= 0 && room(fd, n) &&
               writesource(fd, src, written) && written == n;
     if (ok && st.st_size > n)
         ok = ftruncate(fd, n) == 0;
