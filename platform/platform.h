@@ -262,6 +262,10 @@ int pf_appendfile(const char* name, const void* buf, int32_t n, const char* head
 // without it.
 int pf_lock(const char* name);
 void pf_unlock(int lock);
+// Whether the lock file of `name` is there, as it is once a copy has saved
+// the file here: a reader that must make no file (the score viewer) takes
+// the lock only then.
+bool pf_lockmade(const char* name);
 
 // The outbox: records that could not be written into the file `name` yet
 // wait in small files of the player's own beside the default data folder,

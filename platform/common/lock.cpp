@@ -24,6 +24,9 @@ namespace {
 // manager's grace before it kills.
 const int32_t lockwaitus = 3000000;
 
+// The name of the lock file of the file `name`, beside it.
+std::string lockname(const std::string& name) { return name + ".lock"; }
+
 // The lock file at the spot, opened: a regular file with no other name;
 // in a folder a group shares, one of the folder's group that the group may
 // read and write, so that every member can take it. -1 when there is none
@@ -73,8 +76,8 @@ int pf_posixlock(const char* name)
     // is locked, which is then rewritten in place.
     spot l = s;
     l.dir = dup(s.dir);
-    l.base = s.base + ".lock";
-    l.path = s.path + ".lock";
+    l.base = lockname(s.base);
+    l.path = lockname(s.path);
     bool refused = false;
     int fd = l.dir >= 0 ? lockfile(l, refused) : -1;
     closefolder(l);
@@ -109,4 +112,12 @@ void pf_posixunlock(int lock)
 {
     if (lock >= 0)
         ::close(lock);  // which releases the lock
+}
+
+bool pf_lockmade(const char* name)
+{
+    const int made = pf_open(lockname(name).c_str(), pf_read);
+    if (made >= 0)
+        pf_close(made);
+    return made >= 0;
 }

@@ -293,11 +293,7 @@ void refreshhi()
     // Under the lock of the saves, which exists once a copy has saved here:
     // before that there is no save to wait for, and the folder stays as it
     // was (the viewer makes no file).
-    const std::string lockname = std::string(hifile) + ".lock";
-    const int locked = pf_open(lockname.c_str(), pf_read);
-    if (locked >= 0)
-        pf_close(locked);
-    const int lock = locked >= 0 ? pf_lock(hifile) : -1;
+    const int lock = pf_lockmade(hifile) ? pf_lock(hifile) : -1;
     if (uint8_t* now = readnow()) {
         for (int32_t k = 0; k < hisize; k++)
             hiscore[k] = now[k];
