@@ -56,9 +56,11 @@ int lockfile(const spot& s, bool& refused)
         sayonce(s.path, "is not a lock file every player may use: scores wait until it is mended");
     return -1;
 }
-}  // namespace
 
-int pf_posixlock(const char* name)
+// The file to take the lock of for the file `name`: its lock file, or
+// where none can be made the file itself; -1 when there is nothing to
+// guard or no lock to be had.
+int lockable(const char* name)
 {
     spot s;
     if (!locate(name, s))
@@ -86,6 +88,13 @@ int pf_posixlock(const char* name)
         fd = openat_reg(s, O_RDONLY, why);
     }
     closefolder(s);
+    return fd;
+}
+}  // namespace
+
+int pf_posixlock(const char* name)
+{
+    const int fd = lockable(name);
     if (fd < 0)
         return -1;
     // Asked again and again rather than waited for, so that the wait can

@@ -95,6 +95,41 @@ int swapin(const spot& s, const std::string& temp, [[maybe_unused]] int fd, cons
     return renameat(s.dir, t, s.dir, b);
 }
 
+// Which file the save expects at the spot (`was`), from the file found
+// there (`st` when it `exists`), the file the caller read and whether the
+// caller found none. False when the save is refused: the file is not one
+// we may write, or not the one expected.
+bool expecting(const spot& s, const struct stat& st, bool exists, const struct stat* read, bool none, ident& was)
+{
+    if (exists && (readonly(st) || faccessat(s.dir, s.base.c_str(), W_OK, 0) != 0))
+        return false;  // never replace a file we may not write
+    was = read ? identof(*read) : exists && !none ? identof(st) : ident();
+    was.any = !read && !none && !exists;
+    if (exists ? !same(s, st, was) : !was.none) {
+        if (!exists)
+            sayonce(s.path, swapped);
+        return false;
+    }
+    return true;
+}
+
+// Writes the bytes into the new temporary file and flushes them. It gets
+// the old file's reading and writing rights, and no other: the old file
+// may be anyone's, and a set-id, sticky or executable bit copied from it
+// would make the player's new file whatever its maker wanted.
+bool fill(int fd, const source& src, const struct stat* old)
+{
+    int64_t written;
+    bool ok = writesource(fd, src, written);
+    if (ok && old)
+        ok = fchmod(fd, old->st_mode & 0666) == 0;
+    pf_faults().savepause();
+    if (ok)
+        ok = flush(fd);
+    pf_faults().savepause();
+    return ok;
+}
+
 // Replaces the spot's file; `read` is the file the caller read, when it
 // read one (else null: whatever is there as the save begins is replaced),
 // and `none` that the caller found no file there.
@@ -102,18 +137,10 @@ int replaceat(spot& s, const source& src, const struct stat* read, bool none)
 {
     struct stat st;
     const atspot there = whatisat(s, st);
-    if (there == atspot::refused)
-        return -1;
     const bool exists = there == atspot::file;
-    if (exists && (readonly(st) || faccessat(s.dir, s.base.c_str(), W_OK, 0) != 0))
-        return -1;  // never replace a file we may not write
-    ident was = read ? identof(*read) : exists && !none ? identof(st) : ident();
-    was.any = !read && !none && !exists;
-    if (exists ? !same(s, st, was) : !was.none) {
-        if (!exists)
-            sayonce(s.path, swapped);
+    ident was;
+    if (there == atspot::refused || !expecting(s, st, exists, read, none, was))
         return -1;
-    }
 
     std::string temp;
     const int fd = maketemp(s, ".tmp", temp);
@@ -124,18 +151,7 @@ int replaceat(spot& s, const source& src, const struct stat* read, bool none)
         keepowner(fd, st);
     else
         adopt(fd, s.dst);
-
-    // The old file's reading and writing rights, and no other: it may be
-    // anyone's, and a set-id, sticky or executable bit copied from it would
-    // make the player's new file whatever its maker wanted.
-    int64_t written;
-    bool ok = writesource(fd, src, written);
-    if (ok && exists)
-        ok = fchmod(fd, st.st_mode & 0666) == 0;
-    pf_faults().savepause();
-    if (ok)
-        ok = flush(fd);
-    pf_faults().savepause();
+    const bool ok = fill(fd, src, exists ? &st : nullptr);
     // Put in place while still open, and so locked: the clean-up of another
     // copy never takes it for abandoned. The exchange never follows a link.
     int renamed = -1, refused = 0;
