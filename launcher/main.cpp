@@ -17,28 +17,17 @@
 
 namespace {
 
-// The launcher's own directory.
-std::string here()
-{
-    char self[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0)
-        return ".";
-    self[n] = 0;
-    std::string dir = self;
-    return dir.substr(0, std::max<size_t>(dir.rfind('/'), 1));
-}
-
 // The installed directory `rel` from the launcher's, or the launcher's own
 // when that does not hold `file` (a build tree, where all lie together).
 std::string beside(const std::string& variable, const char* rel, const char* file)
 {
     if (!launch_env(variable.c_str()).empty())
         return door_absolute(launch_env(variable.c_str()));
-    const std::string installed = here() + "/" + rel;
-    if (access((installed + "/" + file).c_str(), F_OK) == 0 || access((here() + "/" + file).c_str(), F_OK) != 0)
+    const std::string installed = door_selffolder() + "/" + rel;
+    if (access((installed + "/" + file).c_str(), F_OK) == 0 ||
+        access((door_selffolder() + "/" + file).c_str(), F_OK) != 0)
         return installed;
-    return here();
+    return door_selffolder();
 }
 
 }  // namespace

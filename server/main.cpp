@@ -96,17 +96,6 @@ std::string hostname()
     return found;
 }
 
-std::string here()
-{
-    char self[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0)
-        return ".";
-    self[n] = 0;
-    const std::string dir = self;
-    return dir.substr(0, dir.rfind('/'));
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -119,7 +108,7 @@ int main(int argc, char** argv)
         door_fail("no browser build in " + door.site + ": build it with ./play.sh web");
     sitedir = real;
     fontsdir = door.fonts.empty() ? door_absolute(".") : door.fonts;
-    replayer = here() + "/quorvel-replay";
+    replayer = door_selffolder() + "/quorvel-replay";
     if (access(replayer.c_str(), X_OK) != 0)
         door_fail("the replay program " + replayer + " is missing");
     const std::string cert = door.cert.empty() ? "" : readpem(door.cert, "certificate");

@@ -86,6 +86,9 @@ bool door_date(const std::string& value, int16_t* year, uint8_t* month, uint8_t*
 // The command line read, by door_read.
 extern door_line door;
 
+// The folder of the running program's own file ("." when it cannot be told).
+std::string door_selffolder();
+
 // Reads the command line of the program into `door`. --help and --version
 // answer on standard output and end the process with status 0; a command
 // line that is not understood ends it with one line saying what is wanted,

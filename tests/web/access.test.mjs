@@ -17,15 +17,6 @@ before(async () => {
 });
 after(() => server.stop());
 
-async function inbrowser(body) {
-  const b = await h.browser();
-  try {
-    await body(b);
-  } finally {
-    await b.close();
-  }
-}
-
 // A page of the site on a touch screen of w x h.
 async function touchpage(b, query, w, ht) {
   const page = await b.newPage();
@@ -87,7 +78,7 @@ const nativescreen = (script, files = {}, args = []) => h.pngindexes(nativeshot(
 
 describe('touch', () => {
   test('on a phone the keypad is under the full-width picture, and an easy game is played by its buttons', () =>
-    inbrowser(async (b) => {
+    h.inbrowser(async (b) => {
       const page = await touchpage(b, `?seed=7&date=${date}`, 390, 844);
       await page.screenshot({ path: path.join(shots, 'phone-menu.png') });
       const vp = await viewport(page), pic = await rect(page, '#screen'), pad = await rect(page, '#keypad');
@@ -131,7 +122,7 @@ describe('touch', () => {
     }));
 
   test('smaller phones: the picture full width, the keypad of five rows under it, nothing to scroll', () =>
-    inbrowser(async (b) => {
+    h.inbrowser(async (b) => {
       for (const [w, ht] of [[320, 568], [360, 640]]) {
         const page = await touchpage(b, `?seed=7&date=${date}`, w, ht);
         await taps(page, '"6"');
@@ -148,7 +139,7 @@ describe('touch', () => {
     const data = s.scratch();
     const served = await s.start(data, h.site);
     try {
-      await inbrowser(async (b) => {
+      await h.inbrowser(async (b) => {
         const page = await b.newPage();
         await page.setViewport({ width: 390, height: 844, isMobile: true, hasTouch: true });
         await page.goto(served.url);
@@ -166,7 +157,7 @@ describe('touch', () => {
   });
 
   test('on a tablet in landscape the keypad stands beside the picture', () =>
-    inbrowser(async (b) => {
+    h.inbrowser(async (b) => {
       for (const [w, ht] of [[1366, 768], [1024, 768]]) {
         const page = await touchpage(b, `?seed=7&date=${date}`, w, ht);
         await taps(page, '"1" "5"');
@@ -186,7 +177,7 @@ describe('touch', () => {
     }));
 
   test('the hexadecimal game has A to F on its keypad', () =>
-    inbrowser(async (b) => {
+    h.inbrowser(async (b) => {
       const page = await touchpage(b, `?seed=7&date=${date}`, 1024, 768);
       await taps(page, '"6" "ABCDEF" Backspace "0"');
       assert.ok((await h.shown(page)).equals(nativescreen('"6" "ABCDE0"')));
@@ -194,7 +185,7 @@ describe('touch', () => {
     }));
 
   test('a keyboard and a mouse see no keypad; ?keypad shows it there too', () =>
-    inbrowser(async (b) => {
+    h.inbrowser(async (b) => {
       const page = await h.open(b, server.url, '?seed=7');
       assert.equal(await page.$eval('#keypad', (e) => e.hidden), true);
       const wide = await rect(page, '#frame');
@@ -212,7 +203,7 @@ describe('touch', () => {
 
 describe('the keys stay with the game', () => {
   test('digits typed after a click on "Download scores" mid-problem go to the answer', () =>
-    inbrowser(async (b) => {
+    h.inbrowser(async (b) => {
       const page = await h.open(b, server.url, `?seed=7&date=${date}`);
       await h.keys(page, '"1" "1"');
       await page.click('#dlscores');
@@ -226,7 +217,7 @@ describe('the keys stay with the game', () => {
 
 describe('large print', () => {
   test('at 200% and 400% zoom the picture is no smaller than at 100%', () =>
-    inbrowser(async (b) => {
+    h.inbrowser(async (b) => {
       const page = await h.open(b, server.url, '?seed=7');
       const sizes = [];
       for (const zoom of [1, 2, 4]) {
@@ -241,7 +232,7 @@ describe('large print', () => {
     }));
 
   test('the Progress page fits a phone: its tables scroll inside themselves', () =>
-    inbrowser(async (b) => {
+    h.inbrowser(async (b) => {
       const page = await h.open(b, server.url, `?seed=7&date=${date}`);
       await h.keys(page, h.plan(7, date, 1).script.replace(/ Esc$/, ''));
       await page.setViewport({ width: 390, height: 844, isMobile: true, hasTouch: true });
@@ -252,7 +243,7 @@ describe('large print', () => {
     }));
 
   test('the class report fits a phone: its tables scroll inside themselves', () =>
-    inbrowser(async (b) => {
+    h.inbrowser(async (b) => {
       const r = h.nativereplay(h.plan(7, date, 1).script, ['--seed', '7', '--date', date, '--player',
                                                             'a-pupil-with-a-rather-long-name']);
       const report = path.join(r.dir, 'report.html');
@@ -279,7 +270,7 @@ describe('the screen as text', () => {
   }
 
   test('the tree holds each problem as it shows, what is typed, and right or wrong with the answer after it', () =>
-    inbrowser(async (b) => {
+    h.inbrowser(async (b) => {
       // A game answered rightly but for its second and fifth problems.
       const tokens = h.plan(7, date, 1).toprompt.match(/"[^"]*"|\S+/g).filter((t) => !t.startsWith('wait:'));
       const answers = tokens.filter((t, i) => tokens[i + 1] === 'Enter');
@@ -319,7 +310,7 @@ describe('the screen as text', () => {
 
 describe('the address', () => {
   test('?untimed, ?time=xN and ?palette=contrast are the program\'s options', () =>
-    inbrowser(async (b) => {
+    h.inbrowser(async (b) => {
       for (const [query, args] of [['untimed', ['--untimed']], ['time=x3', ['--time', 'x3']]]) {
         const page = await h.open(b, server.url, `?${query}&seed=7&date=${date}`);
         await h.keys(page, '"1" "1"');

@@ -10,15 +10,6 @@ import * as s from '../server/serving.mjs';
 
 const date = '2024-03-05';
 
-async function inbrowser(body) {
-  const b = await h.browser();
-  try {
-    await body(b);
-  } finally {
-    await b.close();
-  }
-}
-
 // Waits until the page has sent all it keeps.
 async function sent(page) {
   await page.waitForFunction(() => zindrakoclass.waiting().then((n) => n === 0), { polling: 50, timeout: 20000 });
@@ -28,7 +19,7 @@ test('two pupils\' games land in the class folder with their names, and a deskto
   const data = s.scratch();
   const server = await s.start(data, h.site);
   try {
-    await inbrowser(async (b) => {
+    await h.inbrowser(async (b) => {
       const g = h.plan(7, date, 1);
       const ann = await h.open(b, server.url, `?player=Ann&seed=7&date=${date}`);
       const bob = await h.open(b, server.url, `?player=Bob&seed=7&date=${date}`);
@@ -49,7 +40,7 @@ test('two pupils\' games land in the class folder with their names, and a deskto
     });
     // A desktop game saved in the folder: a page opened now plays on that table.
     h.nativereplay(h.plan(9, date, 1).script, ['--seed', '9', '--date', date, '--data', data, '--fonts', h.bin]);
-    await inbrowser(async (b) => {
+    await h.inbrowser(async (b) => {
       const page = await h.open(b, server.url, '?player=Cy');
       const names = h.entries(await h.stored(page, 'QUORVEL.HSC'), 0).map((e) => e.name).sort();
       assert.deepEqual(names, ['Ann', 'Bob', 'T']);
@@ -64,7 +55,7 @@ test('a server killed with kill -9 mid-game and started again: every line arrive
   let server = await s.start(data, h.site);
   const port = new URL(server.url).port;
   try {
-    await inbrowser(async (b) => {
+    await h.inbrowser(async (b) => {
       const g = h.plan(5, date, 1);
       const tokens = g.toprompt.match(/"[^"]*"|\S+/g);
       const half = tokens.slice(0, Math.floor(tokens.length / 2)).join(' ');
@@ -94,7 +85,7 @@ test('the teacher\'s page shows an answer within a second, and sets the class wo
   fs.writeFileSync(path.join(data, 'roster.txt'), 'Ann 4821\nBob\n');
   const server = await s.start(data, h.site);
   try {
-    await inbrowser(async (b) => {
+    await h.inbrowser(async (b) => {
       const teacher = await b.newPage();
       teacher.errors = [];
       teacher.on('pageerror', (e) => teacher.errors.push(e.message));
@@ -131,7 +122,7 @@ test('a pupil the roster marks untimed or xN plays every game so, whatever the l
   fs.writeFileSync(path.join(data, 'roster.txt'), 'Ann untimed\nBob 12 x3\nCy\n');
   const server = await s.start(data, h.site);
   try {
-    await inbrowser(async (b) => {
+    await h.inbrowser(async (b) => {
       for (const [who, link] of [['Ann', '?player=Ann&time=x2'], ['Bob', '?player=Bob&pin=12'], ['Cy', '?player=Cy']]) {
         const page = await h.open(b, server.url, `${link}&seed=7&date=${date}`);
         await h.keys(page, '"1" "13" Enter');

@@ -60,6 +60,16 @@ export async function browser() {
 }
 
 // A page of the site at `query`, once the game waits for its first key.
+// Runs body(browser) in a browser of a new profile, closed after.
+export async function inbrowser(body) {
+  const b = await browser();
+  try {
+    await body(b);
+  } finally {
+    await b.close();
+  }
+}
+
 export async function open(b, url, query = '', before = null) {
   const page = await b.newPage();
   await page.setViewport({ width: 960, height: 760 });

@@ -11,16 +11,6 @@ let server;
 before(async () => { server = await h.serve(); });
 after(() => server.stop());
 
-// Runs body(browser) in a browser of a new profile, closed after.
-async function inbrowser(body) {
-  const b = await h.browser();
-  try {
-    await body(b);
-  } finally {
-    await b.close();
-  }
-}
-
 // The screen a native replay of `script` shows at its end (shot:end).
 function nativescreen(script, args, files) {
   const r = h.nativereplay(script + ' shot:end Esc Esc', args, files);
@@ -29,7 +19,7 @@ function nativescreen(script, args, files) {
 
 describe('screens', () => {
   test('the menu, instructions, tables and a first problem are the golden images, index for index', () =>
-    inbrowser(async (b) => {
+    h.inbrowser(async (b) => {
       const page = await h.open(b, server.url, '?seed=31&date=' + date);
       assert.ok((await h.shown(page)).equals(h.goldenindexes('menu')), 'menu');
       for (const [keys, name] of [['"0"', 'instruct'], ['"A"', 'gangtable'], ['"1"', 'game_addition']]) {
@@ -60,7 +50,7 @@ describe('screens', () => {
     }));
 
   test('F11 and Alt+Enter toggle fullscreen; the game gets neither key', () =>
-    inbrowser(async (b) => {
+    h.inbrowser(async (b) => {
       const page = await h.open(b, server.url, '?seed=31');
       await h.keys(page, '"1"');
       const problem = await h.shown(page);
@@ -75,7 +65,7 @@ describe('screens', () => {
     }));
 
   test('"9. Exit game" ends the game with a plain line and a way to play again', () =>
-    inbrowser(async (b) => {
+    h.inbrowser(async (b) => {
       const page = await h.open(b, server.url);
       await h.keys(page, '"9"');
       assert.equal(await page.evaluate(() => zindrako.ended()), true);
@@ -86,7 +76,7 @@ describe('screens', () => {
     }));
 
   test('an address whose seed or date is none ends the game at once, as the command line does', () =>
-    inbrowser(async (b) => {
+    h.inbrowser(async (b) => {
       for (const query of ['?date=2024-03-00', '?date=2025-02-29', '?date=2024-13-05', '?seed=4294967296']) {
         const page = await h.open(b, server.url, query);
         assert.equal(await page.evaluate(() => zindrako.ended()), true, query);
@@ -98,7 +88,7 @@ describe('screens', () => {
 
 describe('scores and journal', () => {
   test('a name typed, the page reloaded: the viewer shows it as the native game does with that file', () =>
-    inbrowser(async (b) => {
+    h.inbrowser(async (b) => {
       const g = h.plan(7, date, 1);
       const page = await h.open(b, server.url, `?seed=7&date=${date}`);
       await h.keys(page, g.toprompt + '"Webby" Enter');
@@ -113,7 +103,7 @@ describe('scores and journal', () => {
     }));
 
   test('"Download scores" gives what the native replay of the recorded session writes', () =>
-    inbrowser(async (b) => {
+    h.inbrowser(async (b) => {
       // The recording names the machine's date, so the game is given that.
       const d = new Date(), today = `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-` +
                                     String(d.getDate()).padStart(2, '0');
@@ -135,7 +125,7 @@ describe('scores and journal', () => {
     }));
 
   test('two pages saving at once keep both entries and every journal line', () =>
-    inbrowser(async (b) => {
+    h.inbrowser(async (b) => {
       const g = h.plan(7, date, 1);
       const one = await h.open(b, server.url, `?seed=7&date=${date}`);
       const two = await h.open(b, server.url, `?seed=7&date=${date}`);
@@ -149,7 +139,7 @@ describe('scores and journal', () => {
     }));
 
   test('a page closed at the name prompt keeps the entry with the name typed so far', () =>
-    inbrowser(async (b) => {
+    h.inbrowser(async (b) => {
       const g = h.plan(7, date, 1);
       const page = await h.open(b, server.url, `?seed=7&date=${date}`);
       await h.keys(page, g.toprompt + '"Clo"');
@@ -162,7 +152,7 @@ describe('scores and journal', () => {
     }));
 
   test('a page closed at any moment around Enter at the name prompt keeps its entry, once', () =>
-    inbrowser(async (b) => {
+    h.inbrowser(async (b) => {
       const g = h.plan(7, date, 1);
       const moments = [0, 1, 2, 4, 8, 30, 100, 'idle'];
       for (const [k, ms] of moments.entries()) {
@@ -180,7 +170,7 @@ describe('scores and journal', () => {
     }));
 
   test('a page closed while its save waits for another tab\'s lock keeps the entry in its stash alone', () =>
-    inbrowser(async (b) => {
+    h.inbrowser(async (b) => {
       const g = h.plan(7, date, 1);
       const page = await h.open(b, server.url, `?seed=7&date=${date}`);
       await h.keys(page, g.toprompt + '"Wait"');
@@ -206,7 +196,7 @@ describe('scores and journal', () => {
     }));
 
   test('"Load scores" merges a native score file entry by entry', () =>
-    inbrowser(async (b) => {
+    h.inbrowser(async (b) => {
       const nat = h.plan(5, date, 1);
       const native = fs.readFileSync(path.join(h.nativereplay(nat.script, ['--seed', '5', '--date', date]).dir,
                                                'QUORVEL.HSC'));
@@ -235,7 +225,7 @@ describe('scores and journal', () => {
     }));
 
   test('"Load scores" of a full table keeps all its 200 entries, and once', () =>
-    inbrowser(async (b) => {
+    h.inbrowser(async (b) => {
       const full = Buffer.alloc(60200);
       for (let k = 0; k < 200; k++) {
         full.write('L' + k, k * 43, 'latin1');
@@ -258,7 +248,7 @@ describe('scores and journal', () => {
 
 describe('offline and refused', () => {
   test('the site starts after the server has stopped', () =>
-    inbrowser(async (b) => {
+    h.inbrowser(async (b) => {
       const own = await h.serve();
       const page = await h.open(b, own.url);
       await page.evaluate(() => navigator.serviceWorker.ready);
@@ -272,7 +262,7 @@ describe('offline and refused', () => {
     }));
 
   test('a refused storage still plays and says so once', () =>
-    inbrowser(async (b) => {
+    h.inbrowser(async (b) => {
       const page = await h.open(b, server.url, `?seed=31&date=${date}`, () => {
         indexedDB.open = () => {
           throw new DOMException('refused', 'SecurityError');
@@ -286,7 +276,7 @@ describe('offline and refused', () => {
 
 describe('a full storage', () => {
   test('a save the storage refuses stays in the page, is said once and is in "Download scores"', () =>
-    inbrowser(async (b) => {
+    h.inbrowser(async (b) => {
       const page = await h.open(b, server.url, `?seed=7&date=${date}`);
       await h.keys(page, h.plan(7, date, 1).toprompt + '"Ok" Enter Esc');
       await page.evaluate(() => {
@@ -307,7 +297,7 @@ describe('a full storage', () => {
 
 describe('progress, drill and lessons', () => {
   test('the Progress page shows what quorvel-stats shows of the browser\'s journal, the chart too', () =>
-    inbrowser(async (b) => {
+    h.inbrowser(async (b) => {
       const page = await h.open(b, server.url, `?seed=7&date=${date}`);
       await h.keys(page, h.plan(7, date, 1).script.replace(/ Esc$/, ''));
       await h.keys(page, h.plan(9, date, 2).script);
