@@ -5,6 +5,7 @@ import { spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import { entries as scoreentries } from '../web/harness.mjs';
 
 export const bin = process.env.QUORVEL_BIN_DIR;
 
@@ -81,13 +82,5 @@ export function recording(player) {
 // The names and scores of table `mode` of the class's score file.
 export function entries(data, mode) {
   const f = path.join(data, 'QUORVEL.HSC');
-  if (!fs.existsSync(f)) return [];
-  const hsc = fs.readFileSync(f);
-  const list = [];
-  for (let k = 0; k < 200; k++) {
-    const o = mode * 8600 + k * 43, s = hsc.readInt32BE(o + 32);
-    if (s === 0) break;
-    list.push({ name: hsc.toString('latin1', o, o + 32).replace(/\0+$/, ''), score: s });
-  }
-  return list;
+  return fs.existsSync(f) ? scoreentries(fs.readFileSync(f), mode) : [];
 }

@@ -9,20 +9,6 @@
 namespace {
 using paced = gameplay;
 
-// An addition at difficulty 0 drawn with this seed, on a fresh state.
-void addition(uint32_t seed)
-{
-    regneart = 0;
-    diff = 0;
-    diff2 = 0;
-    heks = 0;
-    prob = 1;
-    miss = 0;
-    score = 0;
-    pf_randomize(seed);
-    makeproblem();
-}
-
 // Answers the problem right after `waits` ticks (one or more wait:N).
 answer answerafter(const std::string& waits)
 {

@@ -41,6 +41,20 @@ class gameplay : public testing::Test {
     }
 };
 
+// A fresh game state and an addition at difficulty 0 drawn with this seed.
+inline void addition(uint32_t seed)
+{
+    regneart = 0;
+    diff = 0;
+    diff2 = 0;
+    heks = 0;
+    prob = 1;
+    miss = 0;
+    score = 0;
+    pf_randomize(seed);
+    makeproblem();
+}
+
 // Queues a key script for the code under test.
 inline void keys(const std::string& script) { ASSERT_EQ(pf_test_script(script.c_str()), 0) << script; }
 

@@ -347,22 +347,6 @@ TEST_F(problemscreen, textRowsFallAtFortySixtyAndNinety)
 
 using answers = gameplay;
 
-namespace {
-// A fresh game state and an addition at difficulty 0 drawn with this seed.
-void addition(uint32_t seed)
-{
-    regneart = 0;
-    diff = 0;
-    diff2 = 0;
-    heks = 0;
-    prob = 1;
-    miss = 0;
-    score = 0;
-    pf_randomize(seed);
-    makeproblem();
-}
-}  // namespace
-
 TEST_F(answers, pointsFallWithTheTicksTaken)
 {
     struct {
