@@ -132,7 +132,7 @@
 
   function tell(e) {
     if (e.type === 'line') {
-      const li = el('li', `${e.player}: ${e.question} ${e.typed} ${e.right ? 'right' : 'wrong, ' + e.answer} (${secs(e.ticks * 65536 / 1193182)})`,
+      const li = el('li', `${e.player}: ${e.question} = ${e.typed || '(nothing)'}, ${e.right ? 'right' : 'wrong, the answer is ' + e.answer} (${secs(e.ticks * 65536 / 1193182)})`,
                     { class: e.right ? 'right' : 'wrong' });
       $('latest').prepend(li);
       while ($('latest').children.length > 15) $('latest').lastChild.remove();
