@@ -5,6 +5,7 @@
 #include "platform/common/datadir.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,49 @@ void pf_removein(const char* folder, const char* name);
 // player's own never through a link and never one with other names. A
 // descriptor for writing, or -1 with errno.
 int pf_startfile(const char* name);
+
+// ---- what the shared code asks of the file system ---------------------------
+// (the file layer's: platform/posix/ on POSIX systems)
+
+// Reads up to n bytes at `at` of an open file without moving it: how many
+// there were, -1 on an error (locate.cpp).
+int32_t pf_readat(int f, int64_t at, void* buf, int32_t n);
+// The length of an open file, -1 when it cannot be told (locate.cpp).
+int64_t pf_filelength(int f);
+// Writes all n bytes at `at` of an open file; false when not all of them
+// were written (writing.cpp).
+bool pf_writeat(int f, int64_t at, const void* buf, int32_t n);
+// Flushes an open file's data to the disk; false on an error (writing.cpp).
+bool pf_syncdata(int f);
+
+// The folder a path names a file in: all before its last separator, empty
+// when there is none (folders.cpp).
+std::string pf_folderof(const std::string& path);
+// The name `name` in the folder `folder` (folders.cpp).
+std::string pf_pathin(const std::string& folder, const char* name);
+// What stands at `path`, links followed: 0 nothing (or no folder on the
+// way), 1 a regular file, 2 anything else, -1 when it cannot be told, with
+// errno (folders.cpp).
+int pf_whatstands(const char* path);
+// Makes the folder `dir` and those above it where missing; true when it is
+// a folder then (folders.cpp).
+bool pf_makefolders(const std::string& dir);
+
+// A stream writing the descriptor of a file opened for writing (pf_startfile,
+// pf_createin), its bytes as they are given; null when none can be had, the
+// descriptor then closed (stream.cpp).
+std::FILE* pf_streamof(int fd);
+
+// The outbox's file `path` in the player's private folder `folder`, open
+// for reading and writing and locked against the player's other copies
+// (each holds it a moment at most): a regular file of the player's with
+// no other name. With `make` it is made where missing, private to the
+// player, with the folders above it, and brought to `full` bytes where it
+// is shorter, whole slots of `slot` bytes of zeros from its last whole
+// slot; without, a missing one is left missing. Its size in `size`; -1
+// when there is none to be had (boxfile.cpp).
+int pf_boxopen(const std::string& folder, const std::string& path, bool make, int32_t slot, int64_t full,
+               int64_t& size);
 
 // ---- the outbox (outbox.cpp) ------------------------------------------------
 

@@ -36,8 +36,8 @@
 //
 // Numbers are high byte first. A slot whose sum does not agree (one a
 // crash cut short) is free. Each slot is written with one write and
-// flushed; a file is locked (flock) while it is read or written, a send of
-// lines from its first look to its last write.
+// flushed; a file is locked while it is read or written, a send of lines
+// from its first look to its last write (pf_boxopen).
 #include "platform/common/door.h"
 #include "platform/common/internal.h"
 #include "platform/platform.h"
@@ -47,11 +47,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
 #include <string>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -147,13 +143,13 @@ void seal(const layout& l, uint8_t* s) { putn(s + l.osum, 4, fnv(s, l.osum)); }
 std::string boxname(const layout& l)
 {
     const std::string base = door_privatefolder();
-    return base.empty() ? "" : base + "/" + l.file;
+    return base.empty() ? "" : pf_pathin(base, l.file);
 }
 
 std::string dirof(const std::string& path)
 {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos || slash == 0 ? "/" : path.substr(0, slash);
+    const std::string folder = pf_folderof(path);
+    return folder.empty() ? "/" : folder;
 }
 
 // A box, open and locked, its slots read into `img`.
@@ -167,18 +163,18 @@ struct box {
     ~box()
     {
         if (fd >= 0)
-            close(fd);
+            pf_close(fd);
     }
     uint8_t* slot(int32_t k) { return img.data() + size_t(k) * size_t(l.size); }
     // Writes slot k as it stands in img, flushed unless `later` (a batch
     // flushes once, with flush()).
     bool write(int32_t k, bool later = false)
     {
-        if (pwrite(fd, slot(k), size_t(l.size), off_t(k) * l.size) != l.size)
+        if (!pf_writeat(fd, int64_t(k) * l.size, slot(k), l.size))
             return false;
-        return later || fdatasync(fd) == 0;
+        return later || pf_syncdata(fd);
     }
-    bool flush() { return fdatasync(fd) == 0; }
+    bool flush() { return pf_syncdata(fd); }
     void free(int32_t k, bool later = false)
     {
         std::memset(slot(k), 0, size_t(l.size));
@@ -187,53 +183,22 @@ struct box {
 };
 
 // Opens the box; false when there is none to be had. With `make` it is
-// made where missing, with the folders above it (0700), and brought to its
-// full size where it is shorter; without, a missing one is left missing and
-// nothing is made. Root makes and writes nothing in a folder tree of
-// another user's.
+// made where missing and brought to its full size (pf_boxopen); without, a
+// missing one is left missing and nothing is made. Root makes and writes
+// nothing in a folder tree of another user's.
 bool openbox(box& b, bool make)
 {
     const std::string base = door_privatefolder();
     if (base.empty() || !door_rootrefusal(base).empty())
         return false;
-    if (make) {
-        for (size_t at = base.find('/', 1); at != std::string::npos; at = base.find('/', at + 1))
-            mkdir(base.substr(0, at).c_str(), 0700);
-        mkdir(base.c_str(), 0700);
-    }
-    b.fd = open(boxname(b.l).c_str(), O_RDWR | (make ? O_CREAT : 0) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    const int64_t full = int64_t(b.l.slots) * b.l.size;
+    int64_t size = 0;
+    b.fd = pf_boxopen(base, boxname(b.l), make, b.l.size, full, size);
     if (b.fd < 0)
         return false;
-    struct stat st;
-    bool ok = fstat(b.fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == geteuid();
-    // Another copy of the player's holds it for a moment at most.
-    bool locked = false;
-    for (int k = 0; ok && k < 200 && !locked; k++) {
-        locked = flock(b.fd, LOCK_EX | LOCK_NB) == 0;
-        if (!locked)
-            pf_sleepus(10000);
-    }
-    if (!ok || !locked) {
-        close(b.fd);
-        b.fd = -1;
-        return false;
-    }
-    const off_t full = off_t(b.l.slots) * b.l.size;
-    if (make && st.st_size < full) {
-        // Whole slots of zeros, the blocks taken now.
-        if (posix_fallocate(b.fd, 0, full) != 0) {
-            const std::vector<uint8_t> empty(size_t(b.l.size), 0);
-            for (off_t at = st.st_size / b.l.size * b.l.size; at < full; at += b.l.size)
-                if (pwrite(b.fd, empty.data(), empty.size(), at) != b.l.size)
-                    break;
-        }
-        fsync(b.fd);
-        fstat(b.fd, &st);
-    }
-    b.usable = int32_t(std::min<off_t>(st.st_size, full) / b.l.size);
+    b.usable = int32_t(std::min(size, full) / b.l.size);
     b.img.assign(size_t(b.usable) * size_t(b.l.size), 0);
-    const ssize_t got = pread(b.fd, b.img.data(), b.img.size(), 0);
-    if (got < 0)
+    if (pf_readat(b.fd, 0, b.img.data(), int32_t(b.img.size())) < 0)
         b.img.assign(b.img.size(), 0);
     return true;
 }
@@ -284,8 +249,7 @@ void expire(box& b)
         const std::string path = pathof(b.l, s), folder = dirof(path);
         bool missing = std::find(gone.begin(), gone.end(), folder) != gone.end();
         if (!missing && std::find(there.begin(), there.end(), folder) == there.end()) {
-            struct stat st;
-            missing = stat(folder.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
+            missing = pf_whatstands(folder.c_str()) == 0;
             (missing ? gone : there).push_back(folder);
         }
         if (!missing)
@@ -360,12 +324,12 @@ int put(const layout& l, const std::string& path, const void* rec, int32_t n)
 bool appended(int fd, int64_t from, const std::string& line)
 {
     const int64_t window = 1 << 20;
-    struct stat st;
-    if (fd < 0 || fstat(fd, &st) != 0 || from < 0 || from >= st.st_size)
+    const int64_t size = fd < 0 ? -1 : pf_filelength(fd);
+    if (size < 0 || from < 0 || from >= size)
         return false;
     const int64_t start = from > 0 ? from - 1 : 0;
-    std::string text(size_t(std::min<int64_t>(st.st_size - start, window + int64_t(line.size()) + 1)), '\0');
-    const ssize_t got = pread(fd, text.data(), text.size(), off_t(start));
+    std::string text(size_t(std::min<int64_t>(size - start, window + int64_t(line.size()) + 1)), '\0');
+    const int32_t got = pf_readat(fd, start, text.data(), int32_t(text.size()));
     if (got <= 0)
         return false;
     text.resize(size_t(got));
@@ -477,8 +441,8 @@ int pf_linessend(const char* name, const char* head, const char* mend)
     for (size_t k : mine)
         if (!(held[k].tried > 0 && appended(journal, held[k].tried - 1, held[k].line)))
             heldsend.push_back(k);
-    struct stat st;
-    const int64_t before = journal >= 0 && fstat(journal, &st) == 0 ? int64_t(st.st_size) : 0;
+    const int64_t length = journal >= 0 ? pf_filelength(journal) : -1;
+    const int64_t before = length >= 0 ? length : 0;
     if (journal >= 0)
         pf_close(journal);
 

@@ -19,7 +19,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 namespace {
 // A word as the shell reads it back: in single quotes unless it is plain.
@@ -55,11 +54,8 @@ void line(const std::string& token)
 const char* record_open(const char* path)
 {
     static std::string why;
-    const int fd = pf_startfile(path);
-    out = fd >= 0 ? fdopen(fd, "w") : nullptr;
+    out = pf_streamof(pf_startfile(path));
     if (!out) {
-        if (fd >= 0)
-            close(fd);
         why = std::string("Cannot write the recording ") + path + ": " + std::strerror(errno);
         return why.c_str();
     }

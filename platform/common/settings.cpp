@@ -20,7 +20,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
-#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -173,15 +172,11 @@ int readtext(const std::string& path, std::string& text, std::string& why)
     const int f = pf_open(path.c_str(), pf_read);
     if (f < 0) {
         const int failed = errno;
-        struct stat st;
-        if (stat(path.c_str(), &st) != 0) {
-            // Nothing there, or a link to nothing: no file yet.
-            if (errno == ENOENT || errno == ENOTDIR)
-                return 0;
-            why = std::strerror(errno);
-        } else {
-            why = S_ISREG(st.st_mode) ? std::strerror(failed) : "not a regular file";
-        }
+        const int stands = pf_whatstands(path.c_str());
+        // Nothing there, or a link to nothing: no file yet.
+        if (stands == 0)
+            return 0;
+        why = stands < 0 ? std::strerror(errno) : stands == 1 ? std::strerror(failed) : "not a regular file";
         return -1;
     }
     char buf[4096];
@@ -211,31 +206,7 @@ std::vector<std::string> linesof(const std::string& text)
     return out;
 }
 
-// Makes the directory and those above it.
-bool makedirs(const std::string& dir)
-{
-    for (size_t at = 1; at <= dir.size(); at++)
-        if (at == dir.size() || dir[at] == '/') {
-            const std::string part = dir.substr(0, at);
-            if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST)
-                return false;
-        }
-    struct stat st;
-    return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 }  // namespace
-
-std::string pf_settingspath()
-{
-    // XDG: a relative XDG_CONFIG_HOME is to be ignored.
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config && config[0] == '/')
-        return std::string(config) + "/zindrako/zindrako.conf";
-    const char* home = std::getenv("HOME");
-    if (home && *home)
-        return std::string(home) + "/.config/zindrako/zindrako.conf";
-    return "";
-}
 
 void pf_readsettings(const std::string& path, pf_settings& s, bool say)
 {
@@ -263,7 +234,7 @@ int pf_savesettings(const std::string& path, const pf_settings& s, unsigned whic
 {
     // Root writes nothing in another user's folder (their settings, with
     // sudo and their HOME): the rule of the data directory.
-    if (path.empty() || which == 0 || !door_rootrefusal(path.substr(0, path.rfind('/'))).empty())
+    if (path.empty() || which == 0 || !door_rootrefusal(pf_folderof(path)).empty())
         return -1;
     std::string old, text, why;
     // A file that stands there but cannot be read whole is the player's:
@@ -292,7 +263,7 @@ int pf_savesettings(const std::string& path, const pf_settings& s, unsigned whic
     for (const row& r : rows)
         if ((r.save & which) && !(r.save & done) && !r.write(s).empty())
             text += std::string(r.key) + " = " + r.write(s) + "\n";
-    if (!makedirs(path.substr(0, path.rfind('/'))))
+    if (!pf_makefolders(pf_folderof(path)))
         return -1;
     return pf_replacefile(path.c_str(), text.data(), int32_t(text.size()));
 }

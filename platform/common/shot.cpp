@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <png.h>
-#include <unistd.h>
 
 namespace {
 int writeshotto(FILE* f, const uint8_t* screen)
@@ -45,10 +44,4 @@ int writeshot(const char* path, const uint8_t* screen)
     return fd >= 0 ? writeshotfd(fd, screen) : -1;
 }
 
-int writeshotfd(int fd, const uint8_t* screen)
-{
-    FILE* f = fdopen(fd, "wb");
-    if (!f)
-        close(fd);
-    return writeshotto(f, screen);
-}
+int writeshotfd(int fd, const uint8_t* screen) { return writeshotto(pf_streamof(fd), screen); }

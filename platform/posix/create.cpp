@@ -1,8 +1,8 @@
 // Files made afresh: one named on the command line (pf_startfile), one in a
 // folder of the data directory such as screenshots/ (pf_createin).
-#include "platform/common/files.h"
 #include "platform/common/internal.h"
 #include "platform/platform.h"
+#include "platform/posix/files.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,9 +1,9 @@
 // Appending to a file, a journal: whole lines in one write, a cut last line
 // ended first, a missing file made with its head.
 #include "platform/common/faults.h"
-#include "platform/common/files.h"
 #include "platform/common/internal.h"
 #include "platform/platform.h"
+#include "platform/posix/files.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,9 +1,9 @@
 // The lock that guards a file against the saves of other copies: a lock file
 // beside it, made once and kept.
 #include "platform/common/faults.h"
-#include "platform/common/files.h"
 #include "platform/common/internal.h"
 #include "platform/platform.h"
+#include "platform/posix/files.h"
 
 #include <cerrno>
 #include <fcntl.h>

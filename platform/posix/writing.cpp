@@ -1,7 +1,8 @@
 // Writing files: every byte or a failure, the flush to the disk, and new
 // files under names nobody can guess.
 #include "platform/common/faults.h"
-#include "platform/common/files.h"
+#include "platform/common/internal.h"
+#include "platform/posix/files.h"
 
 #include <cerrno>
 #include <ctime>
@@ -145,3 +146,10 @@ int files::maketemp(const spot& s, const char* infix, std::string& made)
     errno = EEXIST;
     return -1;
 }
+
+bool pf_writeat(int f, int64_t at, const void* buf, int32_t n)
+{
+    return pwrite(f, buf, size_t(n), off_t(at)) == ssize_t(n);
+}
+
+bool pf_syncdata(int f) { return fdatasync(f) == 0; }

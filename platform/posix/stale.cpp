@@ -1,6 +1,6 @@
 // The sweep of temporary files that saves killed before their rename left
 // behind.
-#include "platform/common/files.h"
+#include "platform/posix/files.h"
 
 #include <cstring>
 #include <ctime>

@@ -1,8 +1,9 @@
-// The directory a program plays in: the player's private folder, a folder
-// a group shares, root's rule, and the game programs' move into the
-// directory --data names.
+// The directory a program plays in: the player's private folder (and the
+// settings file's, beside it in the XDG tree), a folder a group shares,
+// root's rule, and the game programs' move into the directory --data names.
 #include "platform/common/datadir.h"
 #include "platform/common/door.h"
+#include "platform/common/settings.h"
 
 #include <cerrno>
 #include <climits>
@@ -41,6 +42,18 @@ std::string door_privatefolder()
         return x;
     if (h && h[0] == '/')
         return std::string(h) + "/.local/share";
+    return "";
+}
+
+std::string pf_settingspath()
+{
+    // XDG: a relative XDG_CONFIG_HOME is to be ignored.
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config && config[0] == '/')
+        return std::string(config) + "/zindrako/zindrako.conf";
+    const char* home = std::getenv("HOME");
+    if (home && *home)
+        return std::string(home) + "/.config/zindrako/zindrako.conf";
     return "";
 }
 

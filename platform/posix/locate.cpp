@@ -2,8 +2,9 @@
 // it looked at and opened without following a link; and the files opened to
 // be read (pf_open...).
 #include "platform/common/datadir.h"
-#include "platform/common/files.h"
+#include "platform/common/internal.h"
 #include "platform/platform.h"
+#include "platform/posix/files.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -193,6 +194,29 @@ int32_t pf_readblock(int f, void* buf, int32_t n)
         done += int32_t(r);
     }
     return done;
+}
+
+int32_t pf_readat(int f, int64_t at, void* buf, int32_t n)
+{
+    int32_t done = 0;
+    uint8_t* p = static_cast<uint8_t*>(buf);
+    while (done < n) {
+        const ssize_t r = pread(f, p + done, size_t(n - done), off_t(at + done));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0)
+            return -1;
+        if (r == 0)
+            break;
+        done += int32_t(r);
+    }
+    return done;
+}
+
+int64_t pf_filelength(int f)
+{
+    struct stat st;
+    return fstat(f, &st) == 0 ? int64_t(st.st_size) : -1;
 }
 
 int pf_close(int f) { return ::close(f) == 0 ? 0 : -1; }

@@ -1,6 +1,6 @@
 // What the files of the file layer share (locate.cpp, writing.cpp,
 // replace.cpp, rewrite.cpp, stale.cpp, append.cpp, lock.cpp, create.cpp);
-// nothing outside platform/common/ includes it.
+// nothing outside platform/posix/ includes it.
 //
 // Every file is reached through its folder, opened first: in a folder that
 // is not the player's own (door_ownfolder: a class's shared folder, /tmp,

@@ -2,8 +2,8 @@
 // flushed, then put in its place by an exchange of names that goes through
 // only while the old file is the one the save expects.
 #include "platform/common/faults.h"
-#include "platform/common/files.h"
 #include "platform/platform.h"
+#include "platform/posix/files.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,7 +1,7 @@
 // Rewriting a file in place, where it cannot be replaced: only when the
 // disk has room for all of it.
 #include "platform/common/faults.h"
-#include "platform/common/files.h"
+#include "platform/posix/files.h"
 
 #include <cstdint>
 #include <fcntl.h>
