@@ -42,7 +42,7 @@ install(FILES ${QUORVEL_BIN_DIR}/QUORFONT.BMP ${QUORVEL_BIN_DIR}/QUORFONT.BMX
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/packaging/lessons DESTINATION ${ZINDRAKO_INSTALL_FONTDIR})
 # The browser build, served by `zindrako serve`, when scripts/web-build.sh
 # has made it before the install.
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/build-web/site DESTINATION ${ZINDRAKO_INSTALL_FONTDIR} OPTIONAL)
+install(DIRECTORY ${QUORVEL_WEB_SITE}/ DESTINATION ${ZINDRAKO_INSTALL_FONTDIR}/site OPTIONAL)
 
 # The launcher zindrako finds the programs and the font pair relative to its
 # own directory: it is built with the ways from the launcher's directory to

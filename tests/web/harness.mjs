@@ -10,6 +10,7 @@ import zlib from 'node:zlib';
 import { fileURLToPath } from 'node:url';
 
 export const source = process.env.QUORVEL_SOURCE_DIR || path.resolve(fileURLToPath(new URL('.', import.meta.url)), '../..');
+// ctest passes the build's QUORVEL_WEB_SITE; run by hand, the checkout's.
 export const site = process.env.QUORVEL_WEB_SITE || path.join(source, 'build-web/site');
 export const bin = process.env.QUORVEL_BIN_DIR || path.join(source, 'build/bin');
 const golden = path.join(source, 'tests/golden');
