@@ -23,6 +23,11 @@ sh fuzz/run.sh 30
 # the native one, and the site.
 sh scripts/web-build.sh --test
 
+# The Windows build: the programs cross-built with MinGW-w64, their unit
+# tests run under wine by ctest (scripts/windows-build.sh).
+sh scripts/windows-build.sh --test
+ctest --test-dir build-windows/cmake -j"$jobs" --output-on-failure
+
 # The build matrix of CMakePresets.json, a workflow a build: Debug,
 # RelWithDebInfo and Release with gcc and with clang, each with the tests and
 # warnings as errors, since each compiler and each optimisation level warns
