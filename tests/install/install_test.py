@@ -3,8 +3,8 @@
 # with CMAKE, SOURCE and BUILD (the source and build directories), WORK (a
 # scratch directory of this folder), GAME_BUILT (1 when the SDL game quorvel
 # is built), GAMESDIR, PROGRAMDIR and FONTDIR (where the launcher, the
-# programs and the font pair are installed under the prefix) in the
-# environment. The installed tree of the case prefix is $WORK/installed;
+# programs and the font pair are installed under the prefix) and SITE (the
+# browser build's site, made or not) in the environment. The installed tree of the case prefix is $WORK/installed;
 # each case works in $WORK/CASE (conftest.py).
 #
 # The case debianPackage builds the package from a clean copy of the source
@@ -30,6 +30,7 @@ GAME_BUILT = os.environ["GAME_BUILT"] == "1"
 GAMESDIR = os.environ["GAMESDIR"]
 PROGRAMDIR = os.environ["PROGRAMDIR"]
 FONTDIR = os.environ["FONTDIR"]
+SITE = Path(os.environ["SITE"])
 PREFIX = WORK / "installed"
 LAUNCHER = PREFIX / GAMESDIR / "zindrako"
 FONTS = ("QUORFONT.BMP", "QUORFONT.BMX")
@@ -153,6 +154,17 @@ def check_tree(root):
         assert same_file(BUILD / "bin" / f, root / FONTDIR / f), f"{FONTDIR}/{f} is not the built font file"
     for f in ("tables-6-9.txt", "two-digit-sums.txt"):
         assert same_file(SOURCE / "packaging/lessons" / f, root / FONTDIR / "lessons" / f), f"{FONTDIR}/lessons/{f} is not installed"
+    # The browser build, when one was made, as site/ beside the fonts, where
+    # `zindrako serve` looks, whatever the folder it was made in is called.
+    site = root / FONTDIR / "site"
+    if (SITE / "index.html").is_file():
+        made = sorted(str(f.relative_to(SITE)) for f in SITE.rglob("*") if f.is_file())
+        installed = sorted(str(f.relative_to(site)) for f in site.rglob("*") if f.is_file())
+        assert installed == made, f"{site} holds {installed}, not the site's {made}"
+        for f in made:
+            assert same_file(SITE / f, site / f), f"{site / f} is not the site's"
+    else:
+        assert not site.exists(), f"{site} is installed with no site made"
     assert (root / "share/applications/zindrako.desktop").is_file(), "no desktop entry"
     assert (root / "share/metainfo/zindrako.metainfo.xml").is_file(), "no AppStream metainfo"
     for n in (16, 32, 48, 64, 128, 256):
