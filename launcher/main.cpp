@@ -9,6 +9,7 @@
 #include "launcher/launcher.h"
 #include "platform/common/door.h"
 #include "platform/common/settings.h"
+#include "stats/options.h"
 
 #include <climits>
 #include <cstdlib>
@@ -34,7 +35,7 @@ std::string beside(const std::string& variable, const char* rel, const char* fil
 
 int main(int argc, char** argv)
 {
-    door_read(door_zindrako, argc, argv);
+    door_read(door_zindrako, argc, argv, &statsoptions);
     const std::string programs = beside("ZINDRAKO_PROGRAMS", ZINDRAKO_PROGRAMS_FROM_GAMES, "quorvel-replay");
     const std::string fonts =
         door.fonts.empty() ? beside("ZINDRAKO_FONTS", ZINDRAKO_FONTS_FROM_GAMES, "QUORFONT.BMP") : door.fonts;

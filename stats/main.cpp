@@ -3,6 +3,7 @@
 #include "platform/common/shot.h"
 #include "platform/platform.h"
 #include "quorvel/hiscore/hsclayout.h"
+#include "stats/options.h"
 #include "stats/stats.h"
 #include "units/vga/vga.h"
 
@@ -152,8 +153,8 @@ bool makepage(void* ctx, pf_put put, void* sink)
 
 int classmain()
 {
-    const bool csv = door.ascsv;
-    const std::string html = door.html, dir = door.data.empty() ? door_absolute(".") : door.data;
+    const bool csv = statsline.ascsv;
+    const std::string html = statsline.html, dir = door.data.empty() ? door_absolute(".") : door.data;
     std::string date = door.dated ? isotime(door.year, door.month, door.day, 0, 0, 0, 0).substr(0, 10) : "";
     if (date.empty()) {
         int16_t y;
@@ -165,7 +166,7 @@ int classmain()
     // class's games too (a game is one player's); only the challenges are
     // wanted of those, for the ranking.
     std::map<std::string, pupil> by;
-    if (door.journals.empty()) {
+    if (statsline.journals.empty()) {
         // The problems missed in a second pass (see misspass).
         const std::string journal = dir + "/" + journalname;
         struct stat st;
@@ -183,7 +184,7 @@ int classmain()
         };
         if (access((dir + "/" + journalname).c_str(), F_OK) == 0)
             readjournal(dir, once);
-        for (const std::string& f : door.journals)
+        for (const std::string& f : statsline.journals)
             readjournalfile(f, once);
     }
     // The score tables when there are any; a damaged file is told of and
@@ -225,12 +226,12 @@ void plotto(const std::string& file, const std::string& fonts, const gamelist& g
 
 int main(int argc, char** argv)
 {
-    door_read(door_stats, argc, argv);
+    door_read(door_stats, argc, argv, &statsoptions);
     if (door.command == door_classreport)
         return classmain();
-    const bool last = door.last, all = door.all;
+    const bool last = statsline.last, all = statsline.all;
     const std::string player = door.player;
-    const std::string plot = door.plot, csv = door.csv;
+    const std::string plot = statsline.plot, csv = statsline.csv;
     const std::string dir = door.data.empty() ? door_absolute(".") : door.data;
     const std::string fonts = door.fonts.empty() ? dir : door.fonts;
     colourout =

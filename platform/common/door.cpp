@@ -1,5 +1,6 @@
-// The command line of every program, from one table: which options each
-// command takes, what value each wants, and the help. zindrako takes a
+// The command line of every program, from one table (with the rows of a
+// program's own options, door_own): which options each command takes,
+// what value each wants, and the help. zindrako takes a
 // command word (drill, challenge, replay, stats, class) anywhere among the
 // options, before or after them, and quorvel-stats the word class first;
 // the other programs run their own command and take the same options. A line that is not understood says what is wanted
@@ -45,30 +46,13 @@ const unsigned runs[] = {
     door_play | door_drill | door_challenge | door_replaying | door_figures | door_classreport | door_serving,
     door_play | door_drill | door_challenge, door_replaying, door_figures | door_classreport, door_serving};
 
-enum kind : uint8_t { flag, text, path, whole, date, choice, portnumber, clock };
-
-// What an option does beside storing its value and turning on its flag:
-// with the value as typed and as kept (a path made absolute).
-using doing = void (*)(const std::string& typed, const std::string& kept);
+using option = door_option;
+using enum door_kind;
 
 // Marks of an option.
 enum : unsigned {
     kept = 1,    // not handed on to the program zindrako runs (zindrako's own)
     scratch = 2  // zindrako's alone: the other programs make no scratch copy
-};
-
-struct option {
-    const char* name;
-    const char* value;  // what the usage shows; for a choice, the values, '|' between
-    kind how;
-    unsigned commands;  // those that take it
-    const char* help;
-    std::string door_line::*to = nullptr;  // where its value goes
-    bool door_line::*on = nullptr;         // what it turns on
-    doing also = nullptr;                  // what else it does
-    unsigned asks = 0;                     // the command it asks for, which its synopsis leaves it out of
-    unsigned marks = 0;
-    void (*answer)() = nullptr;  // answers on standard output and ends the program (--help, --version)
 };
 
 void help();
@@ -77,7 +61,6 @@ void version();
 void fullscreen(const std::string&, const std::string&) { door.fullscreen = 1; }
 void window(const std::string&, const std::string&) { door.fullscreen = 0; }
 void lessonas(const std::string& typed, const std::string&) { door.lessonas = typed; }
-void journal(const std::string&, const std::string& kept) { door.journals.push_back(kept); }
 void dataas(const std::string& typed, const std::string&) { door.dataas = typed; }
 
 // --untimed and --time: the one clock.
@@ -95,22 +78,22 @@ const option options[] = {
     {"--scaling", scale_choices(), choice, games,
      "smooth (even pixels, the default), sharp (whole multiples\n"
      "                    only) or nearest (plain stretch)",
-     &door_line::scaling, nullptr},
-    {"--record", "FILE", path, games, "write the session to FILE as a replay script", &door_line::record, nullptr},
-    {"--speak", "", flag, games, "say the screen's texts through speech-dispatcher", nullptr, &door_line::speak},
-    {"--drill", "", flag, door_drill | door_replaying, "a drill instead of the menu", nullptr, &door_line::drill,
-     nullptr, door_drill},
-    {"--lesson", "FILE", path, door_drill | door_replaying, "drill the problems of the lesson file FILE",
-     &door_line::lesson, &door_line::drill, lessonas},
+     &door.scaling, nullptr},
+    {"--record", "FILE", path, games, "write the session to FILE as a replay script", &door.record, nullptr},
+    {"--speak", "", flag, games, "say the screen's texts through speech-dispatcher", nullptr, &door.speak},
+    {"--drill", "", flag, door_drill | door_replaying, "a drill instead of the menu", nullptr, &door.drill, nullptr,
+     door_drill},
+    {"--lesson", "FILE", path, door_drill | door_replaying, "drill the problems of the lesson file FILE", &door.lesson,
+     &door.drill, lessonas},
     {"--challenge", "", flag, door_challenge | door_replaying, "the day's challenge instead of the menu", nullptr,
-     &door_line::challenge, nullptr, door_challenge},
+     &door.challenge, nullptr, door_challenge},
     {"--class", "WORD", text, door_challenge | door_replaying | door_classreport,
-     "the class word of the challenge (else the setting class =); class: the challenge it ranks", &door_line::classword,
+     "the class word of the challenge (else the setting class =); class: the challenge it ranks", &door.classword,
      nullptr},
     {"--player", "NAME", text, games | door_replaying | door_figures,
      "the name the journal gives the answers (else the setting\n"
      "                    player = NAME, else the login name); stats: that player's games",
-     &door_line::player, nullptr},
+     &door.player, nullptr},
     {"--untimed", "", flag, games | door_replaying,
      "play without the clock: every right answer scores alike, and the\n"
      "                    game is kept apart from the high scores",
@@ -120,43 +103,62 @@ const option options[] = {
      "                    apart from the high scores like --untimed",
      nullptr, nullptr, pace},
     {"--palette", "standard|contrast", choice, games | door_replaying,
-     "contrast: every text at 7:1 or more against its background", &door_line::palette, nullptr},
+     "contrast: every text at 7:1 or more against its background", &door.palette, nullptr},
     {"--seed", "N", whole, door_replaying, "the seed of the problems, 0 to 4294967295 (else 1)", nullptr, nullptr},
     {"--date", "YYYY-MM-DD", date, door_replaying | door_classreport,
      "the day the replay is played on; the day whose challenge the class report ranks", nullptr, nullptr},
-    {"--shots", "DIR", path, door_replaying, "where shot:NAME writes NAME.png (else the data directory)",
-     &door_line::shots, nullptr},
+    {"--shots", "DIR", path, door_replaying, "where shot:NAME writes NAME.png (else the data directory)", &door.shots,
+     nullptr},
     {"--keep", "", flag, door_replaying, "keep the scratch copy the replay played in (else removed at its end)",
-     nullptr, &door_line::keep, nullptr, 0, kept | scratch},
-    {"--said", "FILE", path, door_replaying, "write the texts the game would say to FILE, one a line", &door_line::said,
+     nullptr, &door.keep, nullptr, 0, kept | scratch},
+    {"--said", "FILE", path, door_replaying, "write the texts the game would say to FILE, one a line", &door.said,
      nullptr},
-    {"--last", "", flag, door_figures, "the last game, problem by problem, mistakes marked", nullptr, &door_line::last},
-    {"--plot", "FILE.png", path, door_figures, "a chart of the scores over time, for each game", &door_line::plot,
-     nullptr},
-    {"--csv", "tables|journal", choice, door_figures, "the score tables or the finished games as CSV", &door_line::csv,
-     nullptr},
-    {"--all", "", flag, door_figures, "the games of every player in the journal", nullptr, &door_line::all},
-    {"--csv", "", flag, door_classreport, "the class report as CSV, for a spreadsheet", nullptr, &door_line::ascsv},
-    {"--html", "FILE", path, door_classreport, "the class report as one page for a browser", &door_line::html, nullptr},
-    {"--journal", "FILE", path, door_classreport,
-     "add the journal FILE a browser downloaded (FILE... for several); a line\n"
-     "                    held already counts once",
-     nullptr, nullptr, journal},
     {"--port", "N", portnumber, door_serving, "the port to listen on, 0 to 65535 (else 8080; 0: any free one)", nullptr,
      nullptr},
     {"--bind", "ADDR", text, door_serving, "listen on this address only (else on every address of the machine)",
-     &door_line::bind, nullptr},
-    {"--cert", "FILE", path, door_serving, "HTTPS with this certificate (PEM), with --key", &door_line::cert, nullptr},
-    {"--key", "FILE", path, door_serving, "the private key (PEM) of --cert", &door_line::key, nullptr},
-    {"--site", "DIR", path, door_serving, "the browser build to serve (else the installed one)", &door_line::site,
-     nullptr},
-    {"--data", "DIR", path, every, "the data directory: the scores, the journal, the screenshots", &door_line::data,
-     nullptr, dataas, 0, kept},
-    {"--fonts", "DIR", path, every, "the directory of the font pair QUORFONT.BMP and QUORFONT.BMX", &door_line::fonts,
+     &door.bind, nullptr},
+    {"--cert", "FILE", path, door_serving, "HTTPS with this certificate (PEM), with --key", &door.cert, nullptr},
+    {"--key", "FILE", path, door_serving, "the private key (PEM) of --cert", &door.key, nullptr},
+    {"--site", "DIR", path, door_serving, "the browser build to serve (else the installed one)", &door.site, nullptr},
+    {"--data", "DIR", path, every, "the data directory: the scores, the journal, the screenshots", &door.data, nullptr,
+     dataas, 0, kept},
+    {"--fonts", "DIR", path, every, "the directory of the font pair QUORFONT.BMP and QUORFONT.BMX", &door.fonts,
      nullptr, nullptr, 0, kept},
     {"--help", "", flag, every, "this text", nullptr, nullptr, nullptr, 0, 0, help},
     {"--version", "", flag, every, "the version", nullptr, nullptr, nullptr, 0, 0, version},
 };
+
+// The options of the program in the order shown: door's, with the
+// program's own where their commands stand; and those own.
+std::vector<const option*> table;
+const door_own* own = nullptr;
+
+// The table of the program: door's rows with its own, which stand before
+// the first of door's that no command up to the last of theirs takes.
+void arrange(const door_own* theirs)
+{
+    own = theirs;
+    table.clear();
+    unsigned upto = 0;
+    for (int k = 0; own && k < own->count; k++)
+        upto |= own->rows[k].commands;
+    for (unsigned bit = 1; bit < upto; bit <<= 1)
+        upto |= bit;
+    auto placeown = [] {
+        for (int k = 0; own && k < own->count; k++)
+            table.push_back(&own->rows[k]);
+    };
+    bool placed = false;
+    for (const option& o : options) {
+        if (!placed && !(o.commands & upto)) {
+            placeown();
+            placed = true;
+        }
+        table.push_back(&o);
+    }
+    if (!placed)
+        placeown();
+}
 
 // Whether the program takes the option for one of the commands `asked`: --keep is
 // zindrako's alone, the others make no scratch copy.
@@ -220,9 +222,9 @@ std::string synopsis()
             }
             line += token;
         };
-        for (const option& o : options)
-            if (takes(o, c.bit) && !o.answer && o.asks != c.bit)
-                put(std::string(" [") + o.name + (*o.value ? " " : "") + o.value + "]");
+        for (const option* o : table)
+            if (takes(*o, c.bit) && !o->answer && o->asks != c.bit)
+                put(std::string(" [") + o->name + (*o->value ? " " : "") + o->value + "]");
         if (c.bit == door_replaying)
             put(" [SCRIPT]");
         all += line + "\n";
@@ -239,14 +241,14 @@ void help()
             const std::string head = worded(door.program, c.bit) ? c.word : asking(c.bit);
             std::printf("  %-17s %s\n", head.c_str(), c.about);
         }
-    for (const option& o : options)
-        if (takes(o, runs[door.program])) {
-            const std::string head = std::string(o.name) +
-                                     (o.how == choice ? " MODE"
-                                      : *o.value      ? " "
-                                                      : "") +
-                                     (o.how == choice ? "" : o.value);
-            std::printf("  %-17s %s\n", head.c_str(), o.help);
+    for (const option* o : table)
+        if (takes(*o, runs[door.program])) {
+            const std::string head = std::string(o->name) +
+                                     (o->how == choice ? " MODE"
+                                      : *o->value      ? " "
+                                                       : "") +
+                                     (o->how == choice ? "" : o->value);
+            std::printf("  %-17s %s\n", head.c_str(), o->help);
         }
     if (runs[door.program] & games)
         std::printf("Keys beside the game's: Alt+Enter or F11 fullscreen, F12 a screenshot into\n"
@@ -308,9 +310,9 @@ bool take(const option& o, const std::string& v)
         return false;
     const std::string value = o.how == path ? door_absolute(v) : v;
     if (o.to)
-        door.*o.to = value;
+        *o.to = value;
     if (o.on)
-        door.*o.on = true;
+        *o.on = true;
     if (o.also)
         o.also(v, value);
     if (!(o.marks & kept)) {
@@ -351,27 +353,23 @@ std::string wanted(const option& o)
 const option* named(const std::string& name)
 {
     const option* any = nullptr;
-    for (const option& o : options)
-        if (name == o.name) {
-            if (o.commands & door.command)
-                return &o;
-            any = any ? any : &o;
+    for (const option* o : table)
+        if (name == o->name) {
+            if (o->commands & door.command)
+                return o;
+            any = any ? any : o;
         }
     return any;
 }
 
 std::vector<const option*> seen;  // the options read, in order
 
-// An argument that is no option: the script of a replay, or one more
-// journal after --journal FILE.
+// An argument that is no option: the script of a replay, or what the
+// program's own options take.
 void loose(const std::string& a)
 {
-    if (door.command == door_classreport && !door.journals.empty()) {
-        door.journals.push_back(door_absolute(a));
-        door.passed.push_back("--journal");
-        door.passed.push_back(door.journals.back());
+    if (own && own->loose && own->loose(a))
         return;
-    }
     if (door.command != door_replaying)
         door_refuse("unexpected argument " + a +
                     (door.program == door_zindrako
@@ -446,10 +444,13 @@ std::string door_absolute(const std::string& p)
     return dir + (dir == "/" ? "" : "/") + (p.rfind("./", 0) == 0 ? p.substr(2) : p);
 }
 
-void door_begin(uint8_t program, const char* argv0)
+void door_begin(uint8_t program, const char* argv0, const door_own* theirs)
 {
     door = door_line();
     seen.clear();
+    arrange(theirs);
+    if (own && own->begin)
+        own->begin();
     door.program = program;
     const char* const names[] = {"zindrako", "quorvel", "quorvel-replay", "quorvel-stats", "quorvel-serve"};
     const char* given = argv0 && *argv0 ? argv0 : names[program];
@@ -526,10 +527,8 @@ int door_argument(int argc, char** argv, int i)
 void door_check()
 {
     // Options that go together only one way.
-    if (door.command == door_figures && !door.csv.empty() && (door.last || !door.plot.empty()))
-        door_refuse("--csv writes CSV alone: leave out --last and --plot");
-    if (door.command == door_classreport && door.ascsv && !door.html.empty())
-        door_refuse("--csv and --html are two forms of the report: give one");
+    if (own && own->check)
+        own->check();
     if (door.cert.empty() != door.key.empty())
         door_refuse("--cert and --key go together: HTTPS needs both");
     // Each option belongs to the commands that take it.
@@ -541,9 +540,9 @@ void door_check()
         }
 }
 
-void door_read(uint8_t program, int argc, char** argv)
+void door_read(uint8_t program, int argc, char** argv, const door_own* theirs)
 {
-    door_begin(program, argc > 0 ? argv[0] : nullptr);
+    door_begin(program, argc > 0 ? argv[0] : nullptr, theirs);
     const int word = door_commandword(argc, argv);
     for (int i = 1; i < argc; i++)
         if (i != word)

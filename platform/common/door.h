@@ -1,8 +1,9 @@
 // The front door: the command line of every program (zindrako, quorvel,
 // quorvel-replay, quorvel-stats, quorvel-serve), read by one table of
-// options. The backends, the other programs and zindrako share it; the
-// game learns what it needs through platform/platform.h. The rules of the
-// directory a program plays in are datadir.h's.
+// options and, for the stats program, its own (stats/options.h). The
+// backends, the other programs and zindrako share it; the game learns
+// what it needs through platform/platform.h. The rules of the directory a
+// program plays in are datadir.h's.
 #pragma once
 
 #include <cstdint>
@@ -50,23 +51,16 @@ struct door_line {
     bool dated = false;      // --date YYYY-MM-DD
     int16_t year = 0;        //
     uint8_t month = 1, day = 1;
-    std::string shots;                  // --shots DIR, absolute
-    std::string said;                   // --said FILE, absolute
-    std::string script;                 // SCRIPT, absolute; empty: standard input
-    bool last = false;                  // --last
-    std::string plot;                   // --plot FILE.png, absolute
-    std::string csv;                    // --csv tables|journal
-    bool all = false;                   // --all
-    bool ascsv = false;                 // class --csv
-    std::string html;                   // class --html FILE, absolute
-    bool keep = false;                  // zindrako replay --keep: the scratch copy kept at the end
-    std::vector<std::string> journals;  // class --journal FILE..., absolute
-    int32_t port = 8080;                // serve --port N
-    std::string bind;                   // serve --bind ADDR; empty: every address of the machine
-    std::string cert, key;              // serve --cert FILE --key FILE, absolute
-    std::string site;                   // serve --site DIR, absolute: the browser build
-    int16_t pace = -1;                  // --untimed 0, --time xN N; -1 neither
-    std::string palette;                // --palette standard|contrast, empty when not given
+    std::string shots;      // --shots DIR, absolute
+    std::string said;       // --said FILE, absolute
+    std::string script;     // SCRIPT, absolute; empty: standard input
+    bool keep = false;      // zindrako replay --keep: the scratch copy kept at the end
+    int32_t port = 8080;    // serve --port N
+    std::string bind;       // serve --bind ADDR; empty: every address of the machine
+    std::string cert, key;  // serve --cert FILE --key FILE, absolute
+    std::string site;       // serve --site DIR, absolute: the browser build
+    int16_t pace = -1;      // --untimed 0, --time xN N; -1 neither
+    std::string palette;    // --palette standard|contrast, empty when not given
     // The options read but --data, --fonts and --keep, each value after its name
     // and every path absolute: what zindrako hands the program it runs.
     std::vector<std::string> passed;
@@ -86,6 +80,43 @@ bool door_date(const std::string& value, int16_t* year, uint8_t* month, uint8_t*
 // The command line read, by door_read.
 extern door_line door;
 
+// What an option wants after its name (a flag: nothing).
+enum class door_kind : uint8_t { flag, text, path, whole, date, choice, portnumber, clock };
+
+// What an option does beside storing its value and turning on its flag:
+// with the value as typed and as kept (a path made absolute).
+using door_doing = void (*)(const std::string& typed, const std::string& kept);
+
+// One option: a row of door's table, or of a program's own (door_own).
+struct door_option {
+    const char* name;
+    const char* value;  // what the usage shows; for a choice, the values, '|' between
+    door_kind how;
+    unsigned commands;  // those that take it
+    const char* help;
+    std::string* to = nullptr;   // where its value goes
+    bool* on = nullptr;          // what it turns on
+    door_doing also = nullptr;   // what else it does
+    unsigned asks = 0;           // the command it asks for, which its synopsis leaves it out of
+    unsigned marks = 0;          // door.cpp's: not handed on, zindrako's alone
+    void (*answer)() = nullptr;  // answers on standard output and ends the program (--help, --version)
+};
+
+// The options of a program's own commands, read by the same steps as
+// door's and shown among them: the stats program's (stats/options.h),
+// which zindrako reads too. Its rows stand where its commands do, before
+// the first of door's rows that only later commands take.
+struct door_own {
+    const door_option* rows;
+    int count;
+    void (*begin)();  // its values made afresh, with door's
+    // An argument that is no option, taken (true) or left to door, which
+    // refuses it unless it is a replay's script.
+    bool (*loose)(const std::string& argument);
+    // The options that go together only one way, checked before door's.
+    void (*check)();
+};
+
 // The folder of the running program's own file ("." when it cannot be told).
 std::string door_selffolder();
 
@@ -93,18 +124,19 @@ std::string door_selffolder();
 // answer on standard output and end the process with status 0; a command
 // line that is not understood ends it with one line saying what is wanted,
 // the usage, and status 2.
-void door_read(uint8_t program, int argc, char** argv);
+void door_read(uint8_t program, int argc, char** argv, const door_own* own = nullptr);
 
 // door_read's steps, in order:
-// `door` made afresh for the program, named by argv0 (null: its own name);
-void door_begin(uint8_t program, const char* argv0);
+// `door` made afresh for the program, named by argv0 (null: its own name),
+// with the program's own options when it has any;
+void door_begin(uint8_t program, const char* argv0, const door_own* own = nullptr);
 // the command word of zindrako and quorvel-stats (the first argument that
 // is no option nor an option's value) into door.command: where it stands,
 // 0 for none;
 int door_commandword(int argc, char** argv);
 // each other argument i: an option and its value (the next argument when
-// it is not given after '='), or a script or one more journal; returns the
-// last argument it used;
+// it is not given after '='), or a script or what the program's own take
+// (one more journal); returns the last argument it used;
 int door_argument(int argc, char** argv, int i);
 // the options that go together only one way, and each option held to the
 // commands that take it.
