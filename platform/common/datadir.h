@@ -1,4 +1,4 @@
-// The rules of the directory a program plays in (datadir.cpp): where a
+// The rules of the directory a program plays in (posix/datadir.cpp): where a
 // player's own data lies, what is made in a folder a group shares, which
 // folders are the player's own, where root may not play, and the move into
 // the directory --data names.
@@ -18,7 +18,7 @@ bool door_shared(unsigned mode);
 // Whether the folder whose state is `d` is the player's own: the process
 // user's, reached by no link of another user's (`foreign`), and writable
 // by nobody else (not by its group or everyone, not sticky). Every other
-// folder is hostile ground, where no link is followed (files.cpp).
+// folder is hostile ground, where no link is followed (posix/locate.cpp).
 struct stat;
 bool door_ownfolder(const struct stat& d, bool foreign);
 

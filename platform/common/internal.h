@@ -1,9 +1,6 @@
 // Shared between the backends; the game does not see this.
 #pragma once
 
-// The rules of the data directory, which the outbox keeps.
-#include "platform/common/datadir.h"
-
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -24,10 +21,10 @@ void pf_localtoday(int16_t* year, uint8_t* month, uint8_t* day);
 // `ticks` later, held at the day's last second.
 void pf_dayclock(int16_t year, uint8_t month, uint8_t day, int64_t ticks, pf_clock* t);
 
-// The file lock and the journal's append on the file system (lock.cpp,
-// append.cpp), as pf_lock, pf_unlock and pf_appendfile describe them: what
-// the native backends fill those with (platform/posix/files.cpp), and what
-// the browser's wraps in its storage's.
+// The file lock and the journal's append on the file system (posix/lock.cpp,
+// posix/append.cpp), as pf_lock, pf_unlock and pf_appendfile describe them:
+// what the native backends fill those with (posix/native.cpp), and what the
+// browser's wraps in its storage's (web/files.cpp).
 int pf_posixlock(const char* name);
 void pf_posixunlock(int lock);
 int pf_posixappendfile(const char* name, const void* buf, int32_t n, const char* head, const char* mend);

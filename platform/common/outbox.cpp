@@ -38,7 +38,7 @@
 // crash cut short) is free. Each slot is written with one write and
 // flushed; a file is locked while it is read or written, a send of lines
 // from its first look to its last write (pf_boxopen).
-#include "platform/common/door.h"
+#include "platform/common/datadir.h"
 #include "platform/common/internal.h"
 #include "platform/platform.h"
 
