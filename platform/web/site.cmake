@@ -8,12 +8,14 @@ set(site ${QUORVEL_WEB_SITE})
 set(SITE_NAMES "")
 set(SITE_MADE "")
 
-# The file FROM as NAME in the site, remade when FROM or the targets named
-# after it (which make FROM) are.
+# The file FROM as NAME in the site, remade when what is named after it
+# (files, or targets that make FROM) changes. A program's .wasm is named by
+# its target alone: no rule names that file, which Ninja refuses in a
+# dependency.
 function(site_file from name)
   add_custom_command(OUTPUT ${site}/${name}
     COMMAND ${CMAKE_COMMAND} -E copy ${from} ${site}/${name}
-    DEPENDS ${from} ${ARGN} VERBATIM)
+    DEPENDS ${ARGN} VERBATIM)
   list(APPEND SITE_NAMES ${name})
   list(APPEND SITE_MADE ${site}/${name})
   set(SITE_NAMES ${SITE_NAMES} PARENT_SCOPE)
@@ -24,25 +26,26 @@ file(GLOB SITE_PAGE LIST_DIRECTORIES false CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}
 list(REMOVE_ITEM SITE_PAGE ${CMAKE_SOURCE_DIR}/web/site/sw.js)
 foreach(f ${SITE_PAGE})
   get_filename_component(n ${f} NAME)
-  site_file(${f} ${n})
+  site_file(${f} ${n} ${f})
 endforeach()
 foreach(p quorvel quorvel-stats quorvel-merge)
   site_file(${QUORVEL_BIN_DIR}/${p}.js ${p}.js ${p})
   site_file(${QUORVEL_BIN_DIR}/${p}.wasm ${p}.wasm ${p})
 endforeach()
 foreach(f QUORFONT.BMP QUORFONT.BMX)
-  site_file(${QUORVEL_BIN_DIR}/${f} ${f} fontpair)
+  site_file(${QUORVEL_BIN_DIR}/${f} ${f} ${QUORVEL_BIN_DIR}/${f} fontpair)
 endforeach()
 foreach(f hsclayout.js scalings.js)
-  site_file(${QUORVEL_BIN_DIR}/${f} ${f})
+  site_file(${QUORVEL_BIN_DIR}/${f} ${f} ${QUORVEL_BIN_DIR}/${f})
 endforeach()
 file(GLOB SITE_LESSONS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/packaging/lessons/*.txt)
 foreach(f ${SITE_LESSONS})
   get_filename_component(n ${f} NAME)
-  site_file(${f} lessons/${n})
+  site_file(${f} lessons/${n} ${f})
 endforeach()
 foreach(s 64 128 256)
-  site_file(${CMAKE_SOURCE_DIR}/packaging/icons/hicolor/${s}x${s}/apps/zindrako.png icon-${s}.png)
+  set(icon ${CMAKE_SOURCE_DIR}/packaging/icons/hicolor/${s}x${s}/apps/zindrako.png)
+  site_file(${icon} icon-${s}.png ${icon})
 endforeach()
 
 # The list the service worker caches, one name a line: written only when
