@@ -105,6 +105,26 @@ void pf_removein(const char* folder, const char* name);
 // descriptor for writing, or -1 with errno.
 int pf_startfile(const char* name);
 
+// ---- what every file layer keeps alike (filerules.cpp) ------------------------
+
+// How long a save waits for another copy's lock before it gives up and
+// leaves its entry waiting in the outbox: long enough for the saves of a
+// whole class saving at once (each takes milliseconds), short enough that
+// a copy stopped in the middle of its save (suspended, or hung on a dead
+// network folder) freezes this one only briefly, and that a save made as
+// the program is asked to end (a logout) is done within a session
+// manager's grace before it kills.
+extern const int32_t pf_lockwaitus;
+
+// The name of the lock file of the file `name`, beside it.
+std::string pf_lockname(const std::string& name);
+
+// The rule of a cut last line: what ends a file's last line before more is
+// appended, given its last byte (LF for an empty file): nothing after a
+// line end, LF after a lone CR, else `mend` (CR LF when null), which the
+// caller makes such that the cut line can never read as a whole one.
+const char* pf_lineend(char last, const char* mend);
+
 // ---- what the shared code asks of the file system ---------------------------
 // (the file layer's: platform/posix/ on POSIX systems)
 

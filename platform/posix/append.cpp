@@ -68,25 +68,14 @@ void makewithhead(const spot& s, const char* head)
     }
 }
 
-// The rule of a cut last line: what ends a file's last line before more is
-// appended, given its last byte (LF for an empty file): nothing after a
-// line end, LF after a lone CR, else `mend` (CR LF when null), which the
-// caller makes such that the cut line can never read as a whole one.
-const char* lineend(char last, const char* mend)
-{
-    if (last == '\n')
-        return "";
-    return last == '\r' ? "\n" : mend ? mend : "\r\n";
-}
-
-// What the open file's last line needs before more is appended (lineend).
+// What the open file's last line needs before more is appended (pf_lineend).
 const char* ending(int fd, const char* mend)
 {
     struct stat st;
     char last = '\n';
     if (fstat(fd, &st) != 0 || st.st_size == 0 || pread(fd, &last, 1, st.st_size - 1) != 1)
         last = '\n';
-    return lineend(last, mend);
+    return pf_lineend(last, mend);
 }
 }  // namespace
 

@@ -15,18 +15,6 @@
 using namespace files;
 
 namespace {
-// How long a save waits for another copy's lock before it gives up and
-// leaves its entry waiting in the outbox: long enough for the saves of a
-// whole class saving at once (each takes milliseconds), short enough that
-// a copy stopped in the middle of its save (suspended, or hung on a dead
-// network folder) freezes this one only briefly, and that a save made as
-// the program is asked to end (a logout) is done within a session
-// manager's grace before it kills.
-const int32_t lockwaitus = 3000000;
-
-// The name of the lock file of the file `name`, beside it.
-std::string lockname(const std::string& name) { return name + ".lock"; }
-
 // The lock file at the spot, opened: a regular file with no other name;
 // in a folder a group shares, one of the folder's group that the group may
 // read and write, so that every member can take it. -1 when there is none
@@ -78,8 +66,8 @@ int lockable(const char* name)
     // is locked, which is then rewritten in place.
     spot l = s;
     l.dir = dup(s.dir);
-    l.base = lockname(s.base);
-    l.path = lockname(s.path);
+    l.base = pf_lockname(s.base);
+    l.path = pf_lockname(s.path);
     bool refused = false;
     int fd = l.dir >= 0 ? lockfile(l, refused) : -1;
     closefolder(l);
@@ -102,7 +90,7 @@ int pf_posixlock(const char* name)
     // a millisecond of its release. A request to end the program (a
     // signal, the window closed) waits as long: the other copies ended
     // with it save in their turn.
-    const int64_t start = nowus(), limit = pf_faults().lockwait(lockwaitus);
+    const int64_t start = nowus(), limit = pf_faults().lockwait(pf_lockwaitus);
     int32_t pause = 100;
     for (;;) {
         if (flock(fd, LOCK_EX | LOCK_NB) == 0)
@@ -121,12 +109,4 @@ void pf_posixunlock(int lock)
 {
     if (lock >= 0)
         ::close(lock);  // which releases the lock
-}
-
-bool pf_lockmade(const char* name)
-{
-    const int made = pf_open(lockname(name).c_str(), pf_read);
-    if (made >= 0)
-        pf_close(made);
-    return made >= 0;
 }

@@ -243,7 +243,7 @@ const zindrako = (() => {
         let whole;
         if (stored) {
           // A cut last line is ended first, by pf_appendfile's rule, whose
-          // home is lineend in platform/posix/append.cpp: kept alike here,
+          // home is pf_lineend in platform/common/filerules.cpp: kept alike here,
           // where only the page has the stored file.
           const last = stored.length ? stored[stored.length - 1] : 10;
           const end = new TextEncoder().encode(last === 10 ? '' : last === 13 ? '\n' : mend);
@@ -444,8 +444,8 @@ const zindrako = (() => {
           if (stored[name]) m.FS.writeFile(name, stored[name]);
         // A stored score file was saved under the lock, whose file the
         // folder then holds: the viewer reads the scores afresh under it.
-        // The lock file's name is the platform's (lockname in
-        // platform/posix/lock.cpp): the file's name and ".lock".
+        // The lock file's name is the platform's (pf_lockname in
+        // platform/common/filerules.cpp): the file's name and ".lock".
         if (stored['QUORVEL.HSC']) m.FS.writeFile('QUORVEL.HSC.lock', new Uint8Array(0));
       }],
     });
