@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 
 door_line door;
 
@@ -431,19 +430,6 @@ void door_fail(const std::string& why)
     pf_exit(1);
 }
 
-std::string door_absolute(const std::string& p)
-{
-    if (p.empty() || p[0] == '/')
-        return p;
-    char here[4096];
-    if (!getcwd(here, sizeof here))
-        return p;
-    const std::string dir = here;
-    if (p == ".")
-        return dir;
-    return dir + (dir == "/" ? "" : "/") + (p.rfind("./", 0) == 0 ? p.substr(2) : p);
-}
-
 void door_begin(uint8_t program, const char* argv0, const door_own* theirs)
 {
     door = door_line();
@@ -453,9 +439,7 @@ void door_begin(uint8_t program, const char* argv0, const door_own* theirs)
         own->begin();
     door.program = program;
     const char* const names[] = {"zindrako", "quorvel", "quorvel-replay", "quorvel-stats", "quorvel-serve"};
-    const char* given = argv0 && *argv0 ? argv0 : names[program];
-    const char* slash = std::strrchr(given, '/');
-    door.name = slash && slash[1] ? slash + 1 : given;
+    door.name = door_nameof(argv0 && *argv0 ? argv0 : names[program]);
     door.command = program == door_replay  ? door_replaying
                    : program == door_stats ? door_figures
                    : program == door_serve ? door_serving
@@ -542,6 +526,7 @@ void door_check()
 
 void door_read(uint8_t program, int argc, char** argv, const door_own* theirs)
 {
+    door_native(argc, argv);
     door_begin(program, argc > 0 ? argv[0] : nullptr, theirs);
     const int word = door_commandword(argc, argv);
     for (int i = 1; i < argc; i++)

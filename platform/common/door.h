@@ -147,5 +147,19 @@ void door_check();
 [[noreturn]] void door_refuse(const std::string& why);
 [[noreturn]] void door_fail(const std::string& why);
 
-// The path taken from the current directory when it is relative.
+// ---- the system's rules of paths and command lines (posix/ or win32/ paths.cpp)
+
+// The path taken from the current directory when it is relative (on
+// Windows one without a drive letter and a separator after it, nor a UNC
+// name: either separator).
 std::string door_absolute(const std::string& path);
+
+// A program's name in its messages from the path it was started by: its
+// last part (on Windows after either separator, without .exe).
+std::string door_nameof(const char* argv0);
+
+// The command line as the system gives it, for door_read: on Windows the
+// process's own arguments in UTF-8 from its wide command line (other
+// arguments are left as they are), and standard input, output and error
+// made binary, so that lines end in LF alone as they do elsewhere.
+void door_native(int& argc, char**& argv);

@@ -54,10 +54,10 @@ void pf_usepalette(bool highcontrast);
 // The colour palette index i shows as, 8 bits a channel.
 void pf_showncolour(uint8_t i, uint8_t rgb[3]);
 
-// ---- requests to end (signals.cpp) -----------------------------------------
+// ---- requests to end (quit.cpp; the system's in posix/ or win32/ signals.cpp)
 
 // A request to end the program, as pf_holdquit describes: the window
-// closed, or the replay's Close.
+// closed, the replay's Close, a signal caught.
 void pf_askquit();
 
 // Whether a request to end has come (held off or not).
@@ -72,8 +72,9 @@ int pf_quitkey();
 // the exit hook (the window backend's message box) like pf_writeln's lines.
 void pf_failln(const char* text);
 
-// Makes SIGTERM, SIGINT and SIGHUP requests to end, except those the
-// program was started to ignore.
+// Makes the system's requests to end requests of pf_askquit's: SIGTERM,
+// SIGINT and SIGHUP, except those the program was started to ignore; on
+// Windows the console's Ctrl+C, Ctrl+Break and its closing.
 void pf_catchsignals();
 
 // A file that may grow no further (a file size limit) makes its write fail
@@ -81,8 +82,16 @@ void pf_catchsignals();
 // the old file and the game goes on. Both backends call it at start.
 void pf_nofilesizesignal();
 
-// A descriptor that becomes readable when one of those signals is caught,
-// for a wait that can watch it; -1 before pf_catchsignals.
+// Whether one of those requests came since the last look, for a wait that
+// looks now and then; takes them all.
+bool pf_signalcame();
+
+// Waits until one of those requests comes (at once before pf_catchsignals).
+void pf_waitsignal();
+
+// On POSIX systems: a descriptor that becomes readable when one of those
+// signals is caught, for a wait that can watch it (the X server's
+// connection's); -1 before pf_catchsignals.
 int pf_signalfd();
 
 // ---- files in folders of the data directory (create.cpp, sleep.cpp) ---------

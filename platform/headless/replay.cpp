@@ -14,7 +14,6 @@
 #include <cstring>
 #include <iostream>
 #include <iterator>
-#include <poll.h>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -68,17 +67,6 @@ int loadscript(const std::string& text, bool say)
     next = 0;
     pending = -1;
     return 0;
-}
-// Waits until one of the signals that end the program comes.
-void holdforsignal()
-{
-    const int fd = pf_signalfd();
-    pollfd p{fd, POLLIN, 0};
-    while (fd >= 0 && poll(&p, 1, -1) != 1) {
-    }
-    char drained[16];
-    while (fd >= 0 && read(fd, drained, sizeof drained) > 0) {
-    }
 }
 }  // namespace
 
@@ -172,7 +160,7 @@ uint8_t pf_readkey()
         const step& s = steps[next++];
         switch (s.type) {
         case step_close: pf_askquit(); break;
-        case step_hold: holdforsignal(); break;
+        case step_hold: pf_waitsignal(); break;
         case step_shot: {
             std::string path = shotdir + "/" + s.name + ".png";
             // A screenshot asked for and not written fails the replay:

@@ -103,6 +103,33 @@ void handle(const SDL_Event& e)
     default: break;
     }
 }
+
+// The wait for a key, in which anything may ask the X server for
+// something: until the bytes of a key are queued, or a request to end is
+// held off (pf_quitkey 1, the queue empty).
+void waitkey()
+{
+    if (!sdl_xdestroyed())
+        sdl_present();
+    sdl_speak();
+    while (sdl_queued() == 0) {
+        // The window destroyed by another client is as the window closed.
+        if (sdl_xdestroyed() && !pf_quitasked())
+            closed();
+        if (pf_quitkey())
+            return;
+        SDL_Event e;
+        const bool got = sdl_unsaved() && SDL_PollEvent(&e);
+        if (sdl_unsaved() && !got) {
+            sdl_savechanges();  // written once the changes have settled
+            continue;
+        }
+        if (!got && !sdl_nextevent(e))
+            pf_quit(1);
+        if (!sdl_xdestroyed(&e))
+            handle(e);
+    }
+}
 }  // namespace
 
 uint8_t pf_readkey()
@@ -118,37 +145,16 @@ uint8_t pf_readkey()
     // The X server gone (a logout, a crash) while the program waits or
     // draws here is as the window closed: the name being typed is saved,
     // and nothing more is asked of the server.
-    sigjmp_buf lost;
-    if (sigsetjmp(lost, 1) != 0)
+    if (!sdl_xgone() && !sdl_xguarded(waitkey))
         closed();
-    if (!sdl_xgone()) {
-        sdl_xguard(&lost);
-        if (!sdl_xdestroyed())
-            sdl_present();
+    if (sdl_xgone()) {
+        sdl_speak();
+        if (pf_quitkey())
+            return 13;
+        pf_quit(0);  // nothing comes any more
     }
-    sdl_speak();
-    while (sdl_queued() == 0) {
-        // The window destroyed by another client is as the window closed.
-        if (sdl_xdestroyed() && !pf_quitasked())
-            closed();
-        if (pf_quitkey()) {
-            sdl_xguard(nullptr);
-            return 13;  // the name being typed ends, so that it is saved
-        }
-        if (sdl_xgone())
-            pf_quit(0);  // nothing comes any more
-        SDL_Event e;
-        const bool got = sdl_unsaved() && SDL_PollEvent(&e);
-        if (sdl_unsaved() && !got) {
-            sdl_savechanges();  // written once the changes have settled
-            continue;
-        }
-        if (!got && !sdl_nextevent(e))
-            pf_quit(1);
-        if (!sdl_xdestroyed(&e))
-            handle(e);
-    }
-    sdl_xguard(nullptr);
+    if (sdl_queued() == 0)
+        return 13;  // the name being typed ends, so that it is saved
     ticks_catchup();
     const uint8_t b = sdl_dequeue();
     record_key(sdl_midkey() ? 256 + sdl_queuefront() : b);

@@ -6,7 +6,6 @@
 
 #include <SDL.h>
 
-#include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -80,18 +79,22 @@ uint8_t sdl_dequeue();
 bool sdl_midkey();
 void sdl_queueclear();
 
-// ---- xwait.cpp: the key wait's sleep under X11 ------------------------------
+// ---- the key wait's sleep: posix/xwait.cpp under X11, win32/wait.cpp -------
 
 // Watches the window's X server connection, when it has one (null: none).
 void sdl_xwatch(SDL_Window* window);
-// The next event: SDL_WaitEvent, or under X11 a poll of the connection.
-// A caught SIGTERM, SIGINT or SIGHUP gives SDL_QUIT. False when the wait
-// fails.
+// The next event: SDL's own wait (sdl_waitevent), or under X11 a poll of
+// the connection. A request to end from the system (pf_catchsignals)
+// gives SDL_QUIT. False when the wait fails.
 bool sdl_nextevent(SDL_Event& e);
-// Where the program goes on when the X server's connection is lost during
-// the key wait (null: nowhere, Xlib ends the process); once lost, nothing
-// may ask the server for anything more.
-void sdl_xguard(sigjmp_buf* to);
+// SDL's own wait for the next event, which looks for a request to end
+// from the system every tenth of a second (wait.cpp).
+bool sdl_waitevent(SDL_Event& e);
+// Runs body, the key wait, guarded against the X server's connection lost
+// meanwhile: false when it was, and body went no further (without the
+// guard Xlib ends the process); once lost, nothing may ask the server for
+// anything more.
+bool sdl_xguarded(void (*body)());
 bool sdl_xgone();
 // Whether the window has been destroyed by another client, which the
 // event `e` (null: none) may tell; the window then counts as closed.

@@ -46,8 +46,8 @@ const char* openwindow()
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     // The window's class, which ties it to the desktop entry and its icon.
-    setenv("SDL_VIDEO_X11_WMCLASS", "zindrako", 0);
-    setenv("SDL_VIDEO_WAYLAND_WMCLASS", "zindrako", 0);
+    SDL_setenv("SDL_VIDEO_X11_WMCLASS", "zindrako", 0);
+    SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", "zindrako", 0);
     // SIGINT, SIGTERM and SIGHUP are the platform's (pf_catchsignals), seen
     // by the key wait at any moment; SDL's own handlers would make them an
     // event the wait may miss.

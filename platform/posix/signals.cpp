@@ -1,6 +1,6 @@
-// Requests to end the program from outside its keys: the window closed, the
-// replay's Close, and the signals SIGTERM, SIGINT and SIGHUP, caught here for
-// both backends: each also makes a byte on a pipe that the key waits watch.
+// The signals that end the program, SIGTERM, SIGINT and SIGHUP, caught for
+// both backends as requests to end (common/quit.cpp): each also makes a
+// byte on a pipe that the key waits watch.
 #include "platform/common/internal.h"
 #include "platform/platform.h"
 
@@ -8,16 +8,15 @@
 #include <csignal>
 #include <fcntl.h>
 #include <initializer_list>
+#include <poll.h>
 #include <unistd.h>
 
 namespace {
-volatile sig_atomic_t asked = 0;
-bool held = false;
 int wake[2] = {-1, -1};  // a byte for every signal caught
 
 void caught(int)
 {
-    asked = 1;
+    pf_askquit();
     if (wake[1] >= 0) {
         const int saved = errno;
         const char b = 1;
@@ -27,26 +26,6 @@ void caught(int)
     }
 }
 }  // namespace
-
-void pf_askquit() { asked = 1; }
-
-bool pf_quitasked() { return asked != 0; }
-
-int pf_quitkey()
-{
-    if (!asked)
-        return 0;
-    if (held)
-        return 1;
-    pf_quit(0);
-}
-
-void pf_holdquit(int hold)
-{
-    held = hold != 0;
-    if (!held && asked)
-        pf_quit(0);
-}
 
 void pf_catchsignals()
 {
@@ -70,3 +49,20 @@ void pf_catchsignals()
 void pf_nofilesizesignal() { std::signal(SIGXFSZ, SIG_IGN); }
 
 int pf_signalfd() { return wake[0]; }
+
+bool pf_signalcame()
+{
+    char buf[64];
+    bool any = false;
+    while (wake[0] >= 0 && read(wake[0], buf, sizeof buf) > 0)
+        any = true;
+    return any;
+}
+
+void pf_waitsignal()
+{
+    pollfd p{wake[0], POLLIN, 0};
+    while (wake[0] >= 0 && poll(&p, 1, -1) != 1) {
+    }
+    pf_signalcame();
+}

@@ -24,8 +24,8 @@
 #include <SDL_syswm.h>
 
 #include <cerrno>
+#include <csetjmp>
 #include <poll.h>
-#include <unistd.h>
 
 namespace {
 Display* xdisplay = nullptr;  // the X server's connection, null when the window is not X11's
@@ -59,15 +59,6 @@ int lost(Display* d)
     return xlibs ? xlibs(d) : 0;
 }
 
-// Whether the signal descriptor has a byte; takes them all.
-bool signalled(int fd)
-{
-    char buf[64];
-    bool any = false;
-    while (fd >= 0 && read(fd, buf, sizeof buf) > 0)
-        any = true;
-    return any;
-}
 }  // namespace
 
 void sdl_xwatch(SDL_Window* window)
@@ -99,23 +90,26 @@ bool sdl_xdestroyed(const SDL_Event* e)
     return destroyed;
 }
 
-void sdl_xguard(sigjmp_buf* to) { back = to; }
+bool sdl_xguarded(void (*body)())
+{
+    sigjmp_buf here;
+    if (sigsetjmp(here, 1) != 0) {
+        back = nullptr;
+        return false;
+    }
+    back = &here;
+    body();
+    back = nullptr;
+    return true;
+}
 
 bool sdl_xgone() { return gone; }
 
 bool sdl_nextevent(SDL_Event& e)
 {
+    if (!xdisplay)
+        return sdl_waitevent(e);  // other video drivers
     const int sigfd = pf_signalfd();
-    if (!xdisplay) {
-        // Other video drivers: SDL's own wait, looked up from often enough
-        // for a signal to end the program within a tenth of a second.
-        while (!SDL_WaitEventTimeout(&e, 100))
-            if (signalled(sigfd)) {
-                e.type = SDL_QUIT;
-                return true;
-            }
-        return true;
-    }
     while (!SDL_PollEvent(&e)) {
         // Events Xlib has read from the connection already (while waiting
         // for a reply to one of SDL's requests) would not wake the poll.
@@ -124,7 +118,7 @@ bool sdl_nextevent(SDL_Event& e)
         pollfd p[2] = {{ConnectionNumber(xdisplay), POLLIN, 0}, {sigfd, POLLIN, 0}};
         if (poll(p, sigfd >= 0 ? 2 : 1, -1) < 0 && errno != EINTR)
             return false;
-        if (signalled(sigfd)) {
+        if (pf_signalcame()) {
             e.type = SDL_QUIT;  // as SDL itself made of these signals
             return true;
         }

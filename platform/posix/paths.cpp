@@ -1,0 +1,27 @@
+// Paths and the command line as POSIX systems give them: a path is absolute
+// when it starts with '/', the command line is bytes as typed.
+#include "platform/common/door.h"
+
+#include <cstring>
+#include <unistd.h>
+
+std::string door_absolute(const std::string& p)
+{
+    if (p.empty() || p[0] == '/')
+        return p;
+    char here[4096];
+    if (!getcwd(here, sizeof here))
+        return p;
+    const std::string dir = here;
+    if (p == ".")
+        return dir;
+    return dir + (dir == "/" ? "" : "/") + (p.rfind("./", 0) == 0 ? p.substr(2) : p);
+}
+
+std::string door_nameof(const char* argv0)
+{
+    const char* slash = std::strrchr(argv0, '/');
+    return slash && slash[1] ? slash + 1 : argv0;
+}
+
+void door_native(int&, char**&) {}
