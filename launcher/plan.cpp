@@ -104,6 +104,110 @@ std::string findsite(const std::string& fonts)
     door_fail("no browser build to serve: build it with ./play.sh web, or name one with --site DIR");
 }
 
+// The player and the class word of the settings, for a program that does
+// not read them itself, where the line gives none.
+void settingsplayer(launch_plan& p, const pf_settings& s)
+{
+    if (door.player.empty() && !s.player.empty())
+        p.args.insert(p.args.end(), {"--player", s.player});
+}
+
+void settingsclass(launch_plan& p, const pf_settings& s)
+{
+    if (door.classword.empty() && !s.classword.empty())
+        p.args.insert(p.args.end(), {"--class", s.classword});
+}
+
+// quorvel-stats, told the data directory, which it reads where it is:
+// zindrako stats or zindrako class (its `word`).
+void planstats(launch_plan& p, const std::string& programs, const pf_settings& s, const char* word)
+{
+    p.program = programs + "/quorvel-stats";
+    needprogram(p.program);
+    p.args.insert(p.args.end(), {"--data", datadir(s)});
+    p.args.insert(p.args.end(), door.passed.begin(), door.passed.end());
+    p.name = door.name + " " + word;
+}
+
+// What the game and the replay share: the files the line names checked
+// before anything is made, the program, and the data directory it is
+// entered in.
+void planplaying(launch_plan& p, const std::string& program, const std::string& fonts, const pf_settings& s)
+{
+    const std::string lesson = findlesson(fonts);
+    if (!lesson.empty() && access(lesson.c_str(), R_OK) != 0)
+        door_refuse("cannot read " + lesson + ": " + std::strerror(errno));
+    for (const auto& [option, file] : {std::pair{"--record", door.record}, std::pair{"--said", door.said}})
+        if (!file.empty()) {
+            const std::string why = unwritable(file);
+            if (!why.empty())
+                door_refuse(std::string(option) + " " + file + ": cannot write it: " + why);
+        }
+    p.program = program;
+    needprogram(p.program);
+    p.data = datadir(s);
+    p.enter = true;
+    p.pace = door.pace >= 0 ? door.pace : s.pace;
+    p.args.insert(p.args.end(), {"--data", "."});
+}
+
+// The plan of each command, after the font pair every program is told of:
+// the game's menu, a drill or the day's challenge: the window program (or
+// ZINDRAKO_PROGRAM), which reads the player and the class word of the
+// settings itself, asked for the drill or the challenge by its flag.
+void plangame(launch_plan& p, const std::string& programs, const std::string& fonts, const pf_settings& s)
+{
+    const std::string program = launch_env("ZINDRAKO_PROGRAM");
+    planplaying(p, door_absolute(program.empty() ? programs + "/quorvel" : program), fonts, s);
+    if (door.command == door_drill && !door.drill)
+        p.args.push_back("--drill");
+    if (door.command == door_challenge && !door.challenge)
+        p.args.push_back("--challenge");
+    p.args.insert(p.args.end(), door.passed.begin(), door.passed.end());
+    p.name = door.name;
+}
+
+// The replay: in a scratch copy unless --data names the folder.
+void planreplay(launch_plan& p, const std::string& programs, const std::string& fonts, const pf_settings& s)
+{
+    settingsplayer(p, s);
+    settingsclass(p, s);
+    if (!door.script.empty() && access(door.script.c_str(), R_OK) != 0)
+        door_refuse("cannot read " + door.script + ": " + std::strerror(errno));
+    planplaying(p, programs + "/quorvel-replay", fonts, s);
+    p.scratch = door.data.empty();
+    p.args.insert(p.args.end(), door.passed.begin(), door.passed.end());
+    p.name = door.name + " replay";
+}
+
+void planfigures(launch_plan& p, const std::string& programs, const std::string&, const pf_settings& s)
+{
+    settingsplayer(p, s);
+    planstats(p, programs, s, "stats");
+}
+
+// The class report: its word first; it ranks the challenge of the class
+// word set.
+void planclass(launch_plan& p, const std::string& programs, const std::string&, const pf_settings& s)
+{
+    p.args.insert(p.args.begin(), "class");
+    settingsclass(p, s);
+    planstats(p, programs, s, "class");
+}
+
+// The class on the network, given the browser build to serve.
+void planserve(launch_plan& p, const std::string& programs, const std::string& fonts, const pf_settings& s)
+{
+    p.program = programs + "/quorvel-serve";
+    needprogram(p.program);
+    p.data = datadir(s);
+    p.args.insert(p.args.end(), {"--data", p.data});
+    if (door.site.empty())
+        p.args.insert(p.args.end(), {"--site", findsite(fonts)});
+    p.args.insert(p.args.end(), door.passed.begin(), door.passed.end());
+    p.name = door.name + " serve";
+}
+
 }  // namespace
 
 std::string launch_env(const char* name)
@@ -115,70 +219,13 @@ std::string launch_env(const char* name)
 launch_plan launch_planned(const std::string& programs, const std::string& fonts, const pf_settings& settings)
 {
     launch_plan p;
-    const std::string lesson = findlesson(fonts);
-
-    // The window program reads the player and the class word of the
-    // settings itself; the others are given them.
-    std::vector<std::string>& args = p.args;
-    args = {"--fonts", fonts};
-    const unsigned command = door.command;
-    if (command == door_replaying || command == door_figures) {
-        if (door.player.empty() && !settings.player.empty())
-            args.insert(args.end(), {"--player", settings.player});
-        if (command == door_replaying && door.classword.empty() && !settings.classword.empty())
-            args.insert(args.end(), {"--class", settings.classword});
+    p.args = {"--fonts", fonts};
+    switch (door.command) {
+    case door_replaying: planreplay(p, programs, fonts, settings); break;
+    case door_figures: planfigures(p, programs, fonts, settings); break;
+    case door_classreport: planclass(p, programs, fonts, settings); break;
+    case door_serving: planserve(p, programs, fonts, settings); break;
+    default: plangame(p, programs, fonts, settings);  // the menu, a drill, the challenge
     }
-    // The class report ranks the challenge of the class word set.
-    if (command == door_classreport && door.classword.empty() && !settings.classword.empty())
-        args.insert(args.end(), {"--class", settings.classword});
-    if (command == door_figures || command == door_classreport) {
-        p.program = programs + "/quorvel-stats";
-        needprogram(p.program);
-        if (command == door_classreport)
-            args.insert(args.begin(), "class");
-        args.insert(args.end(), {"--data", datadir(settings)});
-        args.insert(args.end(), door.passed.begin(), door.passed.end());
-        p.name = door.name + (command == door_classreport ? " class" : " stats");
-        return p;
-    }
-
-    if (command == door_serving) {
-        p.program = programs + "/quorvel-serve";
-        needprogram(p.program);
-        p.data = datadir(settings);
-        args.insert(args.end(), {"--data", p.data});
-        if (door.site.empty())
-            args.insert(args.end(), {"--site", findsite(fonts)});
-        args.insert(args.end(), door.passed.begin(), door.passed.end());
-        p.name = door.name + " serve";
-        return p;
-    }
-
-    const bool replaying = command == door_replaying;
-    if (replaying && !door.script.empty() && access(door.script.c_str(), R_OK) != 0)
-        door_refuse("cannot read " + door.script + ": " + std::strerror(errno));
-    if (!lesson.empty() && access(lesson.c_str(), R_OK) != 0)
-        door_refuse("cannot read " + lesson + ": " + std::strerror(errno));
-    for (const auto& [option, file] : {std::pair{"--record", door.record}, std::pair{"--said", door.said}})
-        if (!file.empty()) {
-            const std::string why = unwritable(file);
-            if (!why.empty())
-                door_refuse(std::string(option) + " " + file + ": cannot write it: " + why);
-        }
-    p.program = replaying ? programs + "/quorvel-replay"
-                          : door_absolute(launch_env("ZINDRAKO_PROGRAM").empty() ? programs + "/quorvel"
-                                                                                 : launch_env("ZINDRAKO_PROGRAM"));
-    needprogram(p.program);
-    p.data = datadir(settings);
-    p.enter = true;
-    p.scratch = replaying && door.data.empty();
-    p.pace = door.pace >= 0 ? door.pace : settings.pace;
-    args.insert(args.end(), {"--data", "."});
-    if (command == door_drill && !door.drill)
-        args.push_back("--drill");
-    if (command == door_challenge && !door.challenge)
-        args.push_back("--challenge");
-    args.insert(args.end(), door.passed.begin(), door.passed.end());
-    p.name = door.name + (replaying ? " replay" : "");
     return p;
 }
