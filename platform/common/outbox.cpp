@@ -338,6 +338,119 @@ bool appended(int fd, int64_t from, const std::string& line)
             return true;
     return false;
 }
+
+// A send of the lines that wait for one file: the box's slots and the held
+// lines for it, those that an earlier try did not append after all, and
+// the file's length before this try.
+struct linesend {
+    std::vector<int32_t> slots;  // in the order the lines came
+    std::vector<size_t> mine;    // indices into `held`
+    std::vector<int32_t> tosend;
+    std::vector<size_t> heldsend;
+    int64_t before = 0;
+};
+
+// The slots of the box that wait for `path`, in the order their lines came.
+std::vector<int32_t> waitingfor(box& b, const std::string& path)
+{
+    std::vector<int32_t> slots;
+    for (int32_t k = 0; k < b.usable; k++)
+        if (valid(linebox, b.slot(k)) && pathof(linebox, b.slot(k)) == path)
+            slots.push_back(k);
+    std::sort(slots.begin(), slots.end(), [&b](int32_t x, int32_t y) {
+        return getn(b.slot(x) + linebox.oseq, 4) < getn(b.slot(y) + linebox.oseq, 4);
+    });
+    return slots;
+}
+
+std::vector<size_t> heldfor(const std::string& path)
+{
+    std::vector<size_t> mine;
+    for (size_t k = 0; k < held.size(); k++)
+        if (held[k].path == path)
+            mine.push_back(k);
+    return mine;
+}
+
+// A line an earlier try may have appended after all is looked for where
+// that try began; one found there is not appended again (its slot is
+// freed, flushed with the marks). A file that is there but cannot be read
+// (a link in a shared folder) is not appended to either, false: where the
+// try began would not be known.
+bool lookback(box& b, const char* name, linesend& s)
+{
+    const int journal = pf_open(name, pf_read);
+    if (journal < 0 && errno != ENOENT)
+        return false;
+    for (int32_t k : s.slots) {
+        const uint64_t tried = getn(b.slot(k) + linebox.otried, 8);
+        if (tried > 0 && appended(journal, int64_t(tried - 1), recof(linebox, b.slot(k))))
+            b.free(k, true);
+        else
+            s.tosend.push_back(k);
+    }
+    for (size_t k : s.mine)
+        if (!(held[k].tried > 0 && appended(journal, held[k].tried - 1, held[k].line)))
+            s.heldsend.push_back(k);
+    const int64_t length = journal >= 0 ? pf_filelength(journal) : -1;
+    s.before = length >= 0 ? length : 0;
+    if (journal >= 0)
+        pf_close(journal);
+    return true;
+}
+
+// Marks the try on each line before it is made (a slot only where its
+// mark changes) and returns the bytes to append.
+std::string marktry(box& b, bool boxed, const linesend& s)
+{
+    std::string bytes;
+    for (int32_t k : s.tosend) {
+        uint8_t* slot = b.slot(k);
+        if (getn(slot + linebox.otried, 8) != uint64_t(s.before + 1)) {
+            putn(slot + linebox.otried, 8, uint64_t(s.before + 1));
+            seal(linebox, slot);
+            b.write(k, true);
+        }
+        bytes += recof(linebox, slot);
+    }
+    if (boxed)
+        b.flush();
+    for (size_t k : s.heldsend) {
+        held[k].tried = s.before + 1;
+        bytes += held[k].line;
+    }
+    return bytes;
+}
+
+// Forgets the lines of a send that went into the file, or were found there.
+void forgetsent(box& b, bool boxed, const linesend& s)
+{
+    for (int32_t k : s.tosend)
+        b.free(k, true);
+    if (boxed)
+        b.flush();
+    for (size_t k = s.mine.size(); k-- > 0;)
+        held.erase(held.begin() + std::ptrdiff_t(s.mine[k]));
+}
+
+// Appends what waits for the file `name`, box and held lines, in the order
+// they came: 0 when nothing waits or all of it is in the file.
+int sendwaiting(box& b, bool boxed, const char* name, const char* head, const char* mend)
+{
+    const std::string path = fullname(name);
+    linesend s;
+    s.slots = waitingfor(b, path);
+    s.mine = heldfor(path);
+    if (s.slots.empty() && s.mine.empty())
+        return 0;
+    if (!lookback(b, name, s))
+        return -1;
+    const std::string bytes = marktry(b, boxed, s);
+    if (!bytes.empty() && pf_appendfile(name, bytes.data(), int32_t(bytes.size()), head, mend) != 0)
+        return -1;
+    forgetsent(b, boxed, s);
+    return 0;
+}
 }  // namespace
 
 int pf_outboxput(const char* name, const void* rec, int32_t n) { return put(entrybox, fullname(name), rec, n); }
@@ -399,82 +512,12 @@ void pf_linewait(const char* name, const void* line, int32_t n)
 
 int pf_linessend(const char* name, const char* head, const char* mend)
 {
-    const std::string path = fullname(name);
     box b(linebox);
     const bool boxed = openbox(b, false);
-    std::vector<int32_t> slots;
-    for (int32_t k = 0; k < b.usable; k++)
-        if (valid(linebox, b.slot(k)) && pathof(linebox, b.slot(k)) == path)
-            slots.push_back(k);
-    std::sort(slots.begin(), slots.end(), [&b](int32_t x, int32_t y) {
-        return getn(b.slot(x) + linebox.oseq, 4) < getn(b.slot(y) + linebox.oseq, 4);
-    });
-    std::vector<size_t> mine;
-    for (size_t k = 0; k < held.size(); k++)
-        if (held[k].path == path)
-            mine.push_back(k);
-    if (slots.empty() && mine.empty()) {
-        if (boxed)
-            tally(b);
-        return 0;
-    }
-
-    // A line an earlier try may have appended after all is looked for
-    // where that try began; one found there is not appended again. A file
-    // that is there but cannot be read (a link in a shared folder) is not
-    // appended to either: where the try began would not be known.
-    const int journal = pf_open(name, pf_read);
-    if (journal < 0 && errno != ENOENT) {
-        if (boxed)
-            tally(b);
-        return -1;
-    }
-    std::vector<int32_t> tosend;
-    for (int32_t k : slots) {
-        const uint64_t tried = getn(b.slot(k) + linebox.otried, 8);
-        if (tried > 0 && appended(journal, int64_t(tried - 1), recof(linebox, b.slot(k))))
-            b.free(k, true);
-        else
-            tosend.push_back(k);
-    }
-    std::vector<size_t> heldsend;
-    for (size_t k : mine)
-        if (!(held[k].tried > 0 && appended(journal, held[k].tried - 1, held[k].line)))
-            heldsend.push_back(k);
-    const int64_t length = journal >= 0 ? pf_filelength(journal) : -1;
-    const int64_t before = length >= 0 ? length : 0;
-    if (journal >= 0)
-        pf_close(journal);
-
-    // The try is marked before it is made.
-    std::string bytes;
-    for (int32_t k : tosend) {
-        uint8_t* s = b.slot(k);
-        if (getn(s + linebox.otried, 8) != uint64_t(before + 1)) {
-            putn(s + linebox.otried, 8, uint64_t(before + 1));
-            seal(linebox, s);
-            b.write(k, true);
-        }
-        bytes += recof(linebox, s);
-    }
-    if (boxed)
-        b.flush();
-    for (size_t k : heldsend) {
-        held[k].tried = before + 1;
-        bytes += held[k].line;
-    }
-    const bool sent = bytes.empty() || pf_appendfile(name, bytes.data(), int32_t(bytes.size()), head, mend) == 0;
-    if (sent) {
-        for (int32_t k : tosend)
-            b.free(k, true);
-        if (boxed)
-            b.flush();
-        for (size_t k = mine.size(); k-- > 0;)
-            held.erase(held.begin() + std::ptrdiff_t(mine[k]));
-    }
+    const int r = sendwaiting(b, boxed, name, head, mend);
     if (boxed)
         tally(b);
-    return sent ? 0 : -1;
+    return r;
 }
 
 std::string pf_outboxline()
