@@ -4,32 +4,33 @@
 // game is played for (byte 0, mod 6), its final score (bytes 1-4,
 // big-endian signed), the entry the viewer first highlights (byte 5) and
 // the length of the name (byte 6). The name's bytes are typed as keys at the
-// name prompt. What follows is QUORVEL.HSC: the score image when 60200
-// bytes or longer (the rest is ignored), zero-padded to 60200 bytes when
-// shorter, since a short file ends the start-up.
+// name prompt. What follows is QUORVEL.HSC: the score image when as long
+// as a whole image (hsc_size) or longer (the rest is ignored), zero-padded
+// to a whole image when shorter, since a short file ends the start-up.
 #include "fuzz/fuzzdir.h"
 #include "platform/platform.h"
 #include "platform/testing.h"
 #include "quorvel/game/state.h"
 #include "quorvel/hiscore/hiscore.h"
+#include "quorvel/hiscore/hsclayout.h"
 #include "units/vga/vga.h"
 
 #include <cstring>
 #include <string>
 
 namespace {
-const size_t hsize = 60200;
+const size_t hsize = hsc_size;
 std::string viewkeys;  // every line of every table, then all the table keys
 
 int32_t scoreat(const uint8_t* img, int mode, int place)
 {
-    const uint8_t* e = img + mode * 8600 + place * 43 + 32;
+    const uint8_t* e = img + mode * hsc_tablesize + place * hsc_entrysize + hsc_score;
     return int32_t(uint32_t(e[0]) << 24 | uint32_t(e[1]) << 16 | uint32_t(e[2]) << 8 | e[3]);
 }
 
 bool ordered(const uint8_t* img, int mode)
 {
-    for (int p = 1; p < 200; p++)
+    for (int p = 1; p < hsc_entries; p++)
         if (scoreat(img, mode, p) > scoreat(img, mode, p - 1))
             return false;
     return true;
@@ -47,7 +48,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     fuzz_enterdir(true);
     fuzz_screen(true);
     fuzz_endkeys();
-    for (int t = 0; t < 7; t++) {
+    for (int t = 0; t < hsc_tables; t++) {
         viewkeys += "Home ";
         for (int k = 0; k < 13; k++)
             viewkeys += "PgDn ";
@@ -63,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return -1;
     const uint8_t table = data[0] % 6;
     const int32_t final = int32_t(uint32_t(data[1]) << 24 | uint32_t(data[2]) << 16 | uint32_t(data[3]) << 8 | data[4]);
-    const int16_t first = data[5] % 200;
+    const int16_t first = int16_t(data[5] % hsc_entries);
     size_t namelen = data[6];
     data += 7;
     size -= 7;
@@ -96,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     keys += "Enter Esc";
     FUZZ_CHECK(pf_test_script(keys.c_str()) == 0);
     score = final;
-    const bool qualifies = final > scoreat(img, table, 199);
+    const bool qualifies = final > scoreat(img, table, hsc_entries - 1);
     enterhi(table);
 
     held(after);
@@ -105,19 +106,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } else {
         // Only this table changed, it keeps its order, the new entry has a
         // name, and the file holds the image.
-        for (int t = 0; t < 7; t++)
+        for (int t = 0; t < hsc_tables; t++)
             if (t != table)
-                FUZZ_CHECK(std::memcmp(after + t * 8600, img + t * 8600, 8600) == 0);
+                FUZZ_CHECK(std::memcmp(after + t * hsc_tablesize, img + t * hsc_tablesize, hsc_tablesize) == 0);
         if (ordered(img, table))
             FUZZ_CHECK(ordered(after, table));
         // Above the new entry nothing moved; below it every entry moved
         // down one place, and the last one is gone.
-        FUZZ_CHECK(m1 == table && i1 >= 0 && i1 < 200);
-        const uint8_t* was = img + table * 8600;
-        const uint8_t* now = after + table * 8600;
-        FUZZ_CHECK(std::memcmp(now, was, size_t(i1) * 43) == 0);
-        FUZZ_CHECK(std::memcmp(now + (i1 + 1) * 43, was + i1 * 43, size_t(199 - i1) * 43) == 0);
-        FUZZ_CHECK(now[i1 * 43] != 0);
+        FUZZ_CHECK(m1 == table && i1 >= 0 && i1 < hsc_entries);
+        const uint8_t* was = img + table * hsc_tablesize;
+        const uint8_t* now = after + table * hsc_tablesize;
+        const size_t above = size_t(i1) * hsc_entrysize;
+        FUZZ_CHECK(std::memcmp(now, was, above) == 0);
+        FUZZ_CHECK(
+            std::memcmp(now + above + hsc_entrysize, was + above, size_t(hsc_entries - 1 - i1) * hsc_entrysize) == 0);
+        FUZZ_CHECK(now[above + hsc_name] != 0);
         FUZZ_CHECK(getscorehi(table, uint16_t(i1)) == final);
         std::vector<uint8_t> saved = fuzz_readfile("QUORVEL.HSC");
         FUZZ_CHECK(saved.size() == hsize && std::memcmp(saved.data(), after, hsize) == 0);

@@ -3,8 +3,10 @@
 # with CMAKE, SOURCE and BUILD (the source and build directories), WORK (a
 # scratch directory of this folder), GAME_BUILT (1 when the SDL game quorvel
 # is built), GAMESDIR, PROGRAMDIR and FONTDIR (where the launcher, the
-# programs and the font pair are installed under the prefix) and SITE (the
-# browser build's site, made or not) in the environment. The installed tree of the case prefix is $WORK/installed;
+# programs and the font pair are installed under the prefix), SITE (the
+# browser build's site, made or not) and HSCLAYOUT (the score file's layout,
+# which the build writes from quorvel/hiscore/hsclayout.h) in the
+# environment. The installed tree of the case prefix is $WORK/installed;
 # each case works in $WORK/CASE (conftest.py).
 #
 # The case debianPackage builds the package from a clean copy of the source
@@ -13,6 +15,7 @@
 # when the Debian tools are missing or when a package zindrako is already
 # installed, which it leaves alone.
 import gzip
+import json
 import os
 import re
 import shutil
@@ -37,14 +40,19 @@ FONTS = ("QUORFONT.BMP", "QUORFONT.BMX")
 ROOT = os.getuid() == 0
 
 
+# The score file's layout: its size, the entries of a table, where an
+# entry's fields lie.
+HSC = json.loads(Path(os.environ["HSCLAYOUT"]).read_text())
+HSC_SIZE = HSC["size"]
+
+
 def entry(name, points, date):
-    """A score entry of the score file's 43 bytes: the name in 32, the score
-    as 4 bytes, the date as 7 (dd, month, yyyy)."""
-    return name.ljust(32, b"\0") + points + date
+    """A score entry: the name, the score as 4 bytes, the date as 7 (dd,
+    month, yyyy)."""
+    e = name.ljust(HSC["namesize"], b"\0") + points + date
+    assert len(points) == HSC["day"] - HSC["score"] and len(e) == HSC["entrysize"], "an entry not of the layout"
+    return e
 
-
-# The score file: 7 tables of 200 entries.
-HSC_SIZE = 60200
 
 # One entry: ADA, 1024 points, 05. March 2001.
 SCORES = (entry(b"ADA", b"\0\0\x04\0", b"05\x032001")).ljust(HSC_SIZE, b"\0")
@@ -397,7 +405,7 @@ def test_launcherDataOption(scratch):
     # the score file keeps its mode. (Table 1 holds only negative scores, so
     # a game of empty answers enters it.)
     hsc = shared / "QUORVEL.HSC"
-    hsc.write_bytes((entry(b"n", b"\xff\xff\xfc\x18", bytes(7)) * 200).ljust(HSC_SIZE, b"\0"))
+    hsc.write_bytes((entry(b"n", b"\xff\xff\xfc\x18", bytes(7)) * HSC["entries"]).ljust(HSC_SIZE, b"\0"))
     hsc.chmod(0o664)
     keys = '"1"' + " Enter" * 16 + ' "Ann" Enter Esc Esc'
     r = launch(scratch, LAUNCHER, xdg, keys, "--data", "shared", umask=0o022)
