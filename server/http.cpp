@@ -19,7 +19,7 @@
 namespace {
 
 const size_t smallbound = 64 * 1024;   // a request's body: a batch of journal lines, a sign-in
-const size_t scorebound = 512 * 1024;  // a score's: the session's recording and its score file
+const size_t scorebound = 512 * 1024;  // a score's or a challenge's: the session's recording (and its score file)
 
 struct request {
     std::string body;
@@ -121,14 +121,16 @@ MHD_Result route(MHD_Connection* c, const std::string& url, const std::string& m
     if (method == "POST" && url == "/api/signin") {
         return send(c, signin(q.body, client));
     }
-    if (method == "POST" && (url == "/api/journal" || url == "/api/score")) {
+    if (method == "POST" && (url == "/api/journal" || url == "/api/score" || url == "/api/challenge")) {
         const std::string key = sessionof(c);
         if (sessionplayer(key).empty())
             return send(c, refusal(401, "not signed in"));
         if (!allowed(key))
             return send(c, refusal(429, "too many requests: wait a moment"));
-        return send(c, url == "/api/journal" ? takelines(sessionplayer(key), q.body)
-                                             : takescore(sessionplayer(key), q.body));
+        const std::string player = sessionplayer(key);
+        return send(c, url == "/api/journal" ? takelines(player, q.body)
+                       : url == "/api/score" ? takescore(player, q.body)
+                                             : takechallenge(player, q.body));
     }
     if (url.rfind("/api/teacher/", 0) == 0) {
         if (!teacher(c))
@@ -159,7 +161,7 @@ MHD_Result handle(void*, MHD_Connection* c, const char* url, const char* method,
     if (!q) {
         q = new request;
         *context = q;
-        if (std::strcmp(url, "/api/score") == 0)
+        if (std::strcmp(url, "/api/score") == 0 || std::strcmp(url, "/api/challenge") == 0)
             q->bound = scorebound;
         const char* length = MHD_lookup_connection_value(c, MHD_HEADER_KIND, "Content-Length");
         int64_t n = 0;

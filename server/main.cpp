@@ -131,6 +131,7 @@ int main(int argc, char** argv)
     mallopt(M_ARENA_MAX, 2);
     loadhi();
     readjournalkeys();
+    readchallenges();
     teachertoken = randomkey();
     uint16_t port = 0;
     const std::string why = startserver(door.bind, door.port, cert, key, port);

@@ -88,7 +88,9 @@ classbook gatherclass(facts* seen)
     });
     std::vector<uint8_t> image;
     const bool scored = scoreimage(image);
-    return classof(by, today(), readclassday().classword, scored ? &image : nullptr);
+    classbook c = classof(by, today(), readclassday().classword, scored ? &image : nullptr);
+    c.trusted = trustedchallenge;  // a challenge ranks once its replay has given its answers
+    return c;
 }
 
 double mediantime(std::vector<int32_t> v)
@@ -140,7 +142,7 @@ std::string reportjson()
     }
     j["ranking"] = nlohmann::json::array();
     j["classword"] = c.classword;
-    for (const ranked& r : ranking(c.games, c.date, c.classword))
+    for (const ranked& r : ranking(c.games, c.date, c.classword, c.trusted))
         j["ranking"].push_back({{"player", whoshown(r.player)},
                                 {"score", r.score},
                                 {"right", r.right},

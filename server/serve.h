@@ -68,6 +68,25 @@ void readjournalkeys();
 // game wrote it, stored once by its key (player, game, problem).
 reply takelines(const std::string& player, const std::string& body);
 
+// ---- replays (replay.cpp) ---------------------------------------------------
+
+// What the game's own replay made of a session's recording: the options of
+// its first line (only those that shape a session, each checked), its exit
+// status (-1 when it could not run or took too long), and the score file
+// and the journal it left in its scratch folder.
+struct replayed {
+    std::vector<std::string> options;
+    int status = -1;
+    std::string scores, journal;
+};
+// Replays `player`'s recording in a scratch folder whose score file is
+// `base` (none when empty), at most 10 seconds, one at a time for each
+// player and six at once; false with the refusal to answer when it is no
+// recording of the player's session (400) or cannot be replayed now (429,
+// 503: the page sends again later).
+bool replaysession(const std::string& player, const std::string& recording, const std::string& base, replayed& out,
+                   reply& refused);
+
 // ---- scores (scores.cpp) -----------------------------------------------------
 
 // /api/score {"recording", "base", "mode", "score"} of the player signed in:
@@ -78,6 +97,19 @@ reply takescore(const std::string& player, const std::string& body);
 // The class score file's bytes, read under its lock (empty tables when it
 // is missing).
 std::string classscores();
+
+// ---- the challenge (challenge.cpp) -------------------------------------------
+
+// Reads the challenges verified (challenges.csv of the class folder), at start.
+void readchallenges();
+// /api/challenge {"recording", "line"} of the player signed in: the
+// challenge's recording replayed, and the game of the line verified when
+// the replay gives the answers the class journal holds of it.
+reply takechallenge(const std::string& player, const std::string& body);
+// Whether the served class's ranking counts the challenge game: verified,
+// and its lines add up as they did then.
+struct playedgame;
+bool trustedchallenge(const playedgame& g);
 
 // ---- the teacher (teacher.cpp) ----------------------------------------------
 

@@ -50,7 +50,7 @@ std::vector<titled> tablesof(const classbook& book)
                {{{"Place", "player", "score", "right", "seconds"}}},
                "rlrrr"};
     int place = 0;
-    for (const ranked& r : ranking(book.games, date, book.classword))
+    for (const ranked& r : ranking(book.games, date, book.classword, book.trusted))
         day.rows.push_back({{std::to_string(++place), whoshown(r.player), std::to_string(r.score),
                              std::to_string(r.right), inseconds(double(r.ticks))}});
     titled best{"Score tables, the best " + std::to_string(classbest) + " of each",
@@ -302,9 +302,11 @@ double medianticks(const pupil& p)
     return tickmedian(took, timed);
 }
 
-std::vector<ranked> ranking(const gamelist& games, const std::string& date, const std::string& word)
+std::vector<ranked> ranking(const gamelist& games, const std::string& date, const std::string& word,
+                            const trust& trusted)
 {
     std::map<std::string, ranked> first;
+    std::map<std::string, const playedgame*> firstgame;
     std::map<std::string, int64_t> when;
     for (const playedgame& g : games) {
         std::string played;
@@ -320,11 +322,13 @@ std::vector<ranked> ranking(const gamelist& games, const std::string& date, cons
         r.right = g.right;
         r.ticks = g.ticks;
         first[player] = r;
+        firstgame[player] = &g;
         when[player] = whenof(g);
     }
     std::vector<ranked> out;
     for (auto& [name, r] : first)
-        out.push_back(r);
+        if (!trusted || trusted(*firstgame[name]))
+            out.push_back(r);
     std::stable_sort(out.begin(), out.end(), [](const ranked& a, const ranked& b) {
         return a.score != b.score ? a.score > b.score : a.ticks < b.ticks;
     });

@@ -250,7 +250,7 @@ bool classhtmlto(const classbook& c, const std::string& source, pf_put put, void
     }
     out += "</tbody></table>\n";
 
-    const std::vector<ranked> rank = ranking(c.games, date, c.classword);
+    const std::vector<ranked> rank = ranking(c.games, date, c.classword, c.trusted);
     out += "<table id=\"challenge\"><caption>Challenge of " + esc(date) +
            (c.classword.empty() ? "" : ", class " + esc(c.classword)) + "</caption>";
     if (rank.empty()) {

@@ -266,8 +266,11 @@ struct ranked {
     std::string start;
 };
 // Only the challenges of the class word `word` count ("" for those played
-// without one).
-std::vector<ranked> ranking(const gamelist& games, const std::string& date, const std::string& word);
+// without one); with `trusted`, a player's first challenge is ranked only
+// when it trusts it (the served class's, verified by their replay).
+using trust = std::function<bool(const playedgame&)>;
+std::vector<ranked> ranking(const gamelist& games, const std::string& date, const std::string& word,
+                            const trust& trusted = nullptr);
 
 // A player as the report names them ("(no name)" for lines that name no
 // one), and a journal time to the minute (2001-03-05 14:07).
@@ -282,6 +285,7 @@ struct classbook {
     gamelist games;
     std::string date;
     std::string classword;  // whose challenge it ranks
+    trust trusted;          // when set, the only challenges it ranks
     bool scored = false;
     std::vector<scoreentry> scores;
 };

@@ -108,6 +108,65 @@ test('a score is placed only when the game\'s replay of its recording gives it',
                                                                  ['score', score]]);
 }));
 
+test('a challenge is ranked only when the game\'s replay of its recording gives its answers', async () => {
+  const data = s.scratch();
+  let server = await s.start(data, sitedir);
+  try {
+    const today = new Date().toLocaleDateString('sv-SE');
+    const teacher = { 'X-Token': server.token };
+    await fetch(server.url + 'api/teacher/day', { method: 'POST', headers: teacher,
+                                                  body: JSON.stringify({ classword: '4b', lesson: '' }) });
+    const ann = s.challenge('ann', '4b', today), bob = s.challenge('bob', '4b', today, 9);
+    const cy = s.challenge('cy', '4b', today, 4), dee = s.challenge('dee', '4b', today, 12);
+    // Bob's lines say he answered all; his recording says otherwise. Cy
+    // has no recording of his own; Dee's first is of yesterday's challenge.
+    const bobsays = ann.lines.map((l) => l.replace(/,ann\r\n$/, ',bob\r\n'));
+    const key = {};
+    for (const p of ['ann', 'bob', 'cy', 'dee']) key[p] = await s.signin(server, p);
+    const yesterday = s.challenge('dee', '4b', new Date(Date.now() - 86400000).toLocaleDateString('sv-SE'), 12);
+    const send = (who, c, lines) => s.post(server, 'api/challenge', { recording: c.recording, line: lines.at(-1) }, key[who]);
+    const lines = (who, l) => s.post(server, 'api/journal', { lines: l }, key[who]);
+    assert.equal((await send('ann', ann, ann.lines)).status, 409, 'its lines have not come yet');
+    for (const [who, l] of [['ann', ann.lines], ['bob', bobsays], ['cy', cy.lines], ['dee', dee.lines]])
+      assert.equal((await lines(who, l)).status, 200);
+    const ranked = async () => {
+      const r = await (await fetch(server.url + 'api/teacher/report', { headers: teacher })).json();
+      return r.ranking.map((x) => [x.player, x.score, x.right]);
+    };
+    assert.deepEqual(await ranked(), [], 'nothing ranks before its replay');
+    const cases = [
+      ['ann', ann, ann.lines, 200, 'as played'],
+      ['ann', ann, ann.lines, 200, 'sent again'],
+      ['bob', bob, bobsays, 422, 'lines that the replay does not give'],
+      ['dee', yesterday, dee.lines, 400, 'another day\'s recording'],
+      ['dee', { recording: s.recording('dee') }, dee.lines, 400, 'the recording of no challenge'],
+      ['cy', ann, ann.lines, 403, 'another pupil\'s line'],
+      ['cy', ann, cy.lines, 400, 'another pupil\'s recording'],
+    ];
+    for (const [who, c, l, status, what] of cases) assert.equal((await send(who, c, l)).status, status, what);
+    const annscore = Number(ann.lines.at(-1).split(',')[12]);
+    assert.deepEqual(await ranked(), [['ann', annscore, 16]]);
+    // A verified game whose lines someone with the folder changes after its
+    // replay ranks no more.
+    assert.equal((await send('dee', dee, dee.lines)).status, 200);
+    assert.deepEqual((await ranked()).map((r) => r[0]), ['ann', 'dee']);
+    const csv = path.join(data, 'QUORVEL.CSV');
+    fs.writeFileSync(csv, fs.readFileSync(csv, 'utf8').replace(/,(\d+),dee\r\n$/, ',99999,dee\r\n'));
+    assert.deepEqual((await ranked()).map((r) => r[0]), ['ann']);
+    const told = await (await fetch(`${server.url}api/teacher/events?after=-1&token=${server.token}`)).json();
+    assert.deepEqual(told.events.filter((e) => e.challenge).map((e) => [e.type, e.player, e.score]),
+                     [['challenge', 'ann', annscore], ['refused', 'bob', annscore], ['challenge', 'dee',
+                      Number(dee.lines.at(-1).split(',')[12])]]);
+    // What was verified is kept in the class folder through a kill -9.
+    await server.stop('SIGKILL');
+    server = await s.start(data, sitedir);
+    teacher['X-Token'] = server.token;
+    assert.deepEqual(await ranked(), [['ann', annscore, 16]]);
+  } finally {
+    await server.stop();
+  }
+});
+
 test('the teacher\'s page hears of an answer at once, and only with its token', () => withserver(async (server) => {
   assert.equal((await fetch(server.url + 'api/teacher/events?after=-1')).status, 403);
   assert.equal((await fetch(server.url + 'api/teacher/events?after=-1&token=' + 'a'.repeat(32))).status, 403);

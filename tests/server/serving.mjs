@@ -84,3 +84,23 @@ export function entries(data, mode) {
   const f = path.join(data, 'QUORVEL.HSC');
   return fs.existsSync(f) ? scoreentries(fs.readFileSync(f), mode) : [];
 }
+
+// The day's challenge of `date` and class word `word` played by `player`
+// with the game's own code (the native replay): its recording as the page
+// records it, answering `right` of its problems rightly, and the journal
+// lines the game wrote of it.
+export function challenge(player, word, date, right = 16) {
+  const head = `# zindrako replay --seed 3 --date ${date} --challenge --class ${word} --player ${player} /session.txt\n`;
+  const play = (answers) => {
+    const dir = scratch();
+    fs.writeFileSync(path.join(dir, 'session.txt'), head + answers.map((a) => `wait:25 "${a}" Enter\n`).join(''));
+    spawnSync(path.join(bin, 'quorvel-replay'),
+              ['--data', dir, '--fonts', bin, '--seed', '3', '--date', date, '--challenge', '--class', word,
+               '--player', player, path.join(dir, 'session.txt')], { env: { HOME: dir, PATH: '/usr/bin:/bin' } });
+    return { recording: fs.readFileSync(path.join(dir, 'session.txt'), 'utf8'),
+             lines: journal(dir).map((l) => l + '\r\n') };
+  };
+  // The answers are the problems' own, which the first play's lines tell.
+  const asked = play(Array(16).fill('0')).lines.map((l) => l.split(',')[7]);
+  return play(asked.map((a, k) => (k < right ? a : a + '1')));
+}

@@ -117,6 +117,41 @@ test('the teacher\'s page shows an answer within a second, and sets the class wo
   }
 });
 
+test('a challenge played in a page is ranked once the server\'s replay of its recording gives its answers', async () => {
+  const data = s.scratch();
+  fs.writeFileSync(path.join(data, 'class.txt'), 'class = 4b\nlesson = \n');
+  const server = await s.start(data, h.site);
+  const today = new Date().toLocaleDateString('sv-SE');
+  // The day's problems of class 4b, answered by the game's own replay: the
+  // answers to type, two of them wrong.
+  const answers = s.challenge('x', '4b', today, 14).recording.match(/"[^"]*" Enter/g).join(' ');
+  const ranked = async () => {
+    const r = await fetch(server.url + 'api/teacher/report', { headers: { 'X-Token': server.token } });
+    return (await r.json()).ranking.map((x) => [x.player, x.right]);
+  };
+  try {
+    await h.inbrowser(async (b) => {
+      const ann = await h.open(b, server.url, '?player=Ann&challenge');
+      await h.keys(ann, answers);
+      await sent(ann);
+      assert.deepEqual(await ranked(), [], 'not ranked while its program plays');
+      await h.keys(ann, 'Enter');  // the challenge's end: the program ends
+      await sent(ann);
+      assert.deepEqual(await ranked(), [['Ann', 14]]);
+      // Closed at the challenge's last screen: it goes as the page closes.
+      const bob = await h.open(b, server.url, '?player=Bob&challenge');
+      await h.keys(bob, answers);
+      await sent(bob);
+      await bob.close();
+      for (let i = 0; i < 100 && (await ranked()).length < 2; i++) await new Promise((r) => setTimeout(r, 50));
+      assert.deepEqual((await ranked()).map((r) => r[0]).sort(), ['Ann', 'Bob']);
+      assert.deepEqual(ann.errors, []);
+    });
+  } finally {
+    await server.stop();
+  }
+});
+
 test('a pupil the roster marks untimed or xN plays every game so, whatever the link says', async () => {
   const data = s.scratch();
   fs.writeFileSync(path.join(data, 'roster.txt'), 'Ann untimed\nBob 12 x3\nCy\n');

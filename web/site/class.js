@@ -6,7 +6,9 @@
 // stored, so that a dropped network, a restarted server or a closed tab
 // loses nothing; the server stores each line once by its key, however
 // often it comes. A score goes with the session's recording and the score
-// file the session began with, from which the server replays it.
+// file the session began with, from which the server replays it; a
+// challenge, once its program has ended, with its recording and its last
+// line, by which the server verifies its answers before it ranks it.
 // Served by anything else (no /api/roster), the page is as it was.
 'use strict';
 
@@ -20,6 +22,13 @@ const zindrakoclass = (() => {
   let base = null;   // the score file the session began with
   let last = null;   // the score file after the last save
   let sending = false, again = false, backoff = 1000, timer = null;
+  // A challenge's recording waits under one key for the page's run, kept
+  // with each of its lines, and goes once the program has ended (or the
+  // page closes): the server replays a challenge once, whole.
+  const challenging = params.has('challenge');
+  const run = `c ${Date.now()} ${Math.random()}`;
+  let running = true, challenge = null;
+  let sequence = 0;  // the order the lines came in, which they are sent in
 
   function recall() {
     try {
@@ -52,17 +61,18 @@ const zindrakoclass = (() => {
     });
   }
   const memory = new Map();  // what waits when the browser keeps no IndexedDB
-  function put(id, item) {
+  // Keeps the items [id, item], in one transaction: all or none.
+  function put(...items) {
     if (!db) {
-      memory.set(id, item);
+      for (const [id, item] of items) memory.set(id, item);
       return Promise.resolve();
     }
     return new Promise((resolve) => {
       const t = db.transaction('waiting', 'readwrite', { durability: 'strict' });
-      t.objectStore('waiting').put(item, id);
+      for (const [id, item] of items) t.objectStore('waiting').put(item, id);
       t.oncomplete = resolve;
       t.onerror = t.onabort = () => {
-        memory.set(id, item);
+        for (const [id, item] of items) memory.set(id, item);
         resolve();
       };
     });
@@ -94,6 +104,9 @@ const zindrakoclass = (() => {
       req.onerror = () => resolve(mem);
     });
   }
+
+  // The challenge this run plays, while it plays.
+  const held = (w) => running && w.id === run;
 
   // ---- talking to the server ------------------------------------------------
 
@@ -130,14 +143,17 @@ const zindrakoclass = (() => {
       do {
         again = false;
         const waiting = await all();
-        const lines = waiting.filter((w) => w.item.kind === 'line').slice(0, 100);
-        const scores = waiting.filter((w) => w.item.kind === 'score');
+        const lines = waiting.filter((w) => w.item.kind === 'line')
+                          .sort((a, b) => (a.item.sequence || 0) - (b.item.sequence || 0)).slice(0, 100);
+        const scores = waiting.filter((w) => w.item.kind !== 'line' && !held(w));
         if (!lines.length && !scores.length) break;
         if (!key && !(await signin(pupil)).player) throw new Error('not signed in');
         const batches = [];
         if (lines.length) batches.push({ path: 'api/journal', ids: lines.map((w) => w.id),
                                          body: { lines: lines.map((w) => w.item.row) } });
-        for (const s of scores) batches.push({ path: 'api/score', ids: [s.id], body: s.item.body });
+        for (const s of scores)
+          batches.push({ path: s.item.kind === 'score' ? 'api/score' : 'api/challenge', ids: [s.id], body: s.item.body });
+        let later = false;
         for (const b of batches) {
           const r = await post(b.path, b.body);
           if (r.status === 401) {
@@ -145,16 +161,23 @@ const zindrakoclass = (() => {
             again = true;
             break;
           }
+          // A challenge whose lines the server has not all: after them.
+          if (r.status === 409) {
+            later = true;
+            continue;
+          }
           // Stored, or never to be (not a journal line, not this pupil's,
           // a score its replay does not give): it waits no more.
           if (r.status === 200 || r.status === 400 || r.status === 403 || r.status === 413 || r.status === 422) {
             if (r.status !== 200) console.warn('zindrako serve refused:', r.json && r.json.error);
             await drop(b.ids);
+            if (b.ids.includes(run)) challenge = null;
             again = true;
           } else {
             throw new Error('the server answered ' + r.status);
           }
         }
+        if (later && !again) throw new Error('a challenge waits for its lines');
       } while (again);
       backoff = 1000;
     } catch (e) {
@@ -173,7 +196,7 @@ const zindrakoclass = (() => {
   let playing = null;
   async function shownumber() {
     if (!playing) return;
-    const n = (await all()).length;
+    const n = (await all()).filter((w) => !held(w)).length;
     playing.querySelector('.waiting').textContent = n ? ` (${n} waiting to be sent)` : '';
   }
 
@@ -307,17 +330,37 @@ const zindrakoclass = (() => {
     // The class word of the challenge is the server's (the teacher's).
     const classword = roster ? roster.classword : null;
     return { player: pupil.player, time: pupil.time || '', classword, scores: scores && scores.length === hisize ? scores : null, line, began,
-             saved };
+             saved, ended };
   }
 
   // ---- what the game makes ------------------------------------------------------
 
   // A journal line as the game appended it; waits under its own text, so
   // that the same line is never kept twice here either.
-  function line(bytes) {
+  // In a challenge, its recording so far waits with the line, in the same
+  // step, so that the two never tell of different answers.
+  function line(bytes, recording) {
     const row = new TextDecoder().decode(bytes);
-    put('l ' + row, { kind: 'line', row }).then(send);
+    const items = [['l ' + row, { kind: 'line', row, sequence: Date.now() * 1000 + (sequence++ % 1000) }]];
+    if (challenging && recording) {
+      challenge = { recording: new TextDecoder().decode(recording), line: row };
+      items.push([run, { kind: 'challenge', body: challenge }]);
+    }
+    put(...items).then(send);
   }
+
+  // The program has ended: the challenge it played goes.
+  function ended() {
+    running = false;
+    send();
+  }
+  // The page closes: the challenge goes while the page can still send it
+  // (it waits too, sent again at the next start: the server ranks it once).
+  addEventListener('pagehide', () => {
+    if (!challenge || !key) return;
+    fetch('api/challenge', { method: 'POST', keepalive: true, body: JSON.stringify(challenge),
+                             headers: { 'Content-Type': 'application/json', 'X-Session': key } }).catch(() => {});
+  });
 
   // The score file the program starts with.
   function began(bytes) {
@@ -359,14 +402,13 @@ const zindrakoclass = (() => {
     if (!recording) return;
     const text = new TextDecoder().decode(recording);
     const b64 = tobase64(base);
-    Promise.all(fresh.map((e) => put(`s ${pupil.player} ${Date.now()} ${Math.random()}`,
-                                     { kind: 'score', body: { recording: text, base: b64, mode: e.mode,
-                                                              score: e.score } })))
+    put(...fresh.map((e) => [`s ${pupil.player} ${Date.now()} ${Math.random()}`,
+                             { kind: 'score', body: { recording: text, base: b64, mode: e.mode, score: e.score } }]))
         .then(send);
   }
 
-  // For the tests: how many lines and scores wait to be sent.
-  async function waiting() { return (await all()).length; }
+  // For the tests: how many lines, scores and challenges wait to be sent.
+  async function waiting() { return (await all()).filter((w) => !held(w)).length; }
 
   return { start, waiting };
 })();

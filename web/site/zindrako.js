@@ -233,7 +233,7 @@ const zindrako = (() => {
       });
     },
     appendstored(name, bytes, head, mend, wakeUp) {
-      if (served && name === 'QUORVEL.CSV') served.line(bytes);
+      if (served && name === 'QUORVEL.CSV') served.line(bytes, readhere('/session.txt'));
       if (!db) {
         wakeUp();
         return;
@@ -372,6 +372,7 @@ const zindrako = (() => {
   function onexit(status) {
     ended = true;
     waiting = null;
+    if (served) served.ended();
     document.getElementById('game').hidden = true;
     const end = document.getElementById('ended');
     end.hidden = false;
