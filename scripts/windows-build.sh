@@ -33,3 +33,27 @@ cmake --build $out/cmake -j"$jobs" $targets >$out/build.log 2>&1 || {
     echo "zindrako: the Windows build failed; all of it is in $out/build.log" >&2
     exit 1
 }
+[ -n "$targets" ] && exit 0
+
+# The zip and the installer of the programs, when the platform is built.
+[ -f $out/cmake/bin/zindrako.exe ] || exit 0
+version=$(sed -n 's/^project(zindrako VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+name=zindrako-$version-windows-x64
+stage=$out/stage/$name
+rm -rf $out/stage
+cmake --install $out/cmake --prefix "$stage" >/dev/null
+rm -f $out/$name.zip
+(cd $out/stage && zip -qrX ../$name.zip $name)
+# The uninstaller removes what was installed, deepest first, and nothing else.
+(
+    cd "$stage"
+    find . -type f | sort | sed 's|^\./||; s|/|\\|g; s|.*|Delete "$INSTDIR\\&"|'
+    find . -mindepth 1 -type d | sort -r | sed 's|^\./||; s|/|\\|g; s|.*|RMDir "$INSTDIR\\&"|'
+) >$out/stage/files.nsh
+makensis -V2 -DVERSION="$version" -DSTAGE="$PWD/$stage" -DFILES="$PWD/$out/stage/files.nsh" \
+    -DOUTFILE="$PWD/$out/zindrako-$version-setup.exe" packaging/windows/zindrako.nsi >$out/nsis.log 2>&1 || {
+    tail -n 20 $out/nsis.log >&2
+    echo "zindrako: making the installer failed; all of it is in $out/nsis.log" >&2
+    exit 1
+}
+echo "zindrako: $out/$name.zip and $out/zindrako-$version-setup.exe" >&2

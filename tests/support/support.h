@@ -28,7 +28,7 @@ std::vector<std::string> names(const std::string& dir);
 std::string privatehome();
 void keepprivate(const std::string& dir);
 
-// A child process that holds an exclusive flock on `path` (made when
+// (POSIX systems only) A child process that holds an exclusive flock on `path` (made when
 // missing) until release(); `become` runs in it first and may refuse
 // (false). Its pid once it holds the lock, else -1.
 pid_t holdlock(const std::string& path, const std::function<bool()>& become = {});
