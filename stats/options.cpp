@@ -45,4 +45,4 @@ void check()
 
 }  // namespace
 
-const door_own statsoptions = {rows, int(sizeof rows / sizeof rows[0]), begin, loose, check};
+const door_own statsoptions = {rows, begin, loose, check};

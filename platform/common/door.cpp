@@ -11,6 +11,7 @@
 #include "platform/common/scale.h"
 #include "platform/platform.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -138,25 +139,20 @@ void arrange(const door_own* theirs)
 {
     own = theirs;
     table.clear();
+    const std::span<const option> mine = own ? own->rows : std::span<const option>();
     unsigned upto = 0;
-    for (int k = 0; own && k < own->count; k++)
-        upto |= own->rows[k].commands;
+    for (const option& o : mine)
+        upto |= o.commands;
     for (unsigned bit = 1; bit < upto; bit <<= 1)
         upto |= bit;
-    auto placeown = [] {
-        for (int k = 0; own && k < own->count; k++)
-            table.push_back(&own->rows[k]);
-    };
-    bool placed = false;
-    for (const option& o : options) {
-        if (!placed && !(o.commands & upto)) {
-            placeown();
-            placed = true;
-        }
+    const option* at =
+        std::find_if(std::begin(options), std::end(options), [upto](const option& o) { return !(o.commands & upto); });
+    for (const option* o = std::begin(options); o != at; o++)
+        table.push_back(o);
+    for (const option& o : mine)
         table.push_back(&o);
-    }
-    if (!placed)
-        placeown();
+    for (const option* o = at; o != std::end(options); o++)
+        table.push_back(o);
 }
 
 // Whether the program takes the option for one of the commands `asked`: --keep is

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -107,8 +108,7 @@ struct door_option {
 // which zindrako reads too. Its rows stand where its commands do, before
 // the first of door's rows that only later commands take.
 struct door_own {
-    const door_option* rows;
-    int count;
+    std::span<const door_option> rows;
     void (*begin)();  // its values made afresh, with door's
     // An argument that is no option, taken (true) or left to door, which
     // refuses it unless it is a replay's script.
