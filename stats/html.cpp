@@ -76,73 +76,99 @@ std::string tint(const std::string& mode)
     return out;
 }
 
-// The chart of a player's finished games: score over time, a line for each
-// mode, the first and last dates under the axis, and in words the same.
-std::string chart(const pupil& p, int n)
-{
-    const chartspan c = spanof(p.games);
-    const std::vector<const playedgame*>& done = c.done;
-    const std::string id = "c" + std::to_string(n);
-    if (done.empty())
-        return "<p>No finished games yet, so no chart.</p>";
-    const int64_t high = c.high;
-    const int64_t first = c.first, last = c.last;
-    const std::vector<std::string>& modes = c.modes;
-    // The key under the chart, three to a row.
-    const int w = 640, left = 60, right = 620, top = 14, bottom = 200,
-              h = bottom + 30 + 18 * int((modes.size() + 2) / 3);
-    auto x = [&](int64_t t) {
-        return last == first ? (left + right) / 2 : left + int((t - first) * (right - left) / (last - first));
-    };
-    auto y = [&](int64_t s) { return bottom - int(std::max(s, int64_t(0)) * (bottom - top) / high); };
+// The chart's frame in the page's units; the key goes under it, three to
+// a row.
+const int chartwidth = 640, left = 60, right = 620, top = 14, bottom = 200;
 
-    std::string words = "Scores of " + std::to_string(done.size()) + " finished game" + (done.size() == 1 ? "" : "s") +
-                        " from " + startof(*done.front()).substr(0, 10) + " to " + startof(*done.back()).substr(0, 10) +
-                        ": ";
-    std::string svg = "<svg viewBox=\"0 0 " + std::to_string(w) + " " + std::to_string(h) +
-                      "\" role=\"img\" aria-labelledby=\"" + id + "t " + id + "d\"><title id=\"" + id +
-                      "t\">Scores over time of " + esc(whoshown(p.name)) + "</title>";
-    std::string lines;
-    for (int64_t s : {int64_t(0), high / 2, high}) {
-        const std::string ys = std::to_string(y(s));
-        lines += "<line class=\"grid\" x1=\"" + std::to_string(left) + "\" x2=\"" + std::to_string(right) + "\" y1=\"" +
-                 ys + "\" y2=\"" + ys + "\"/><text x=\"" + std::to_string(left - 6) + "\" y=\"" +
-                 std::to_string(y(s) + 4) + "\" text-anchor=\"end\">" + std::to_string(s) + "</text>";
+int xof(const chartspan& c, int64_t t)
+{
+    return c.last == c.first ? (left + right) / 2 : left + int((t - c.first) * (right - left) / (c.last - c.first));
+}
+
+int yof(const chartspan& c, int64_t s) { return bottom - int(std::max(s, int64_t(0)) * (bottom - top) / c.high); }
+
+// The scale: lines at 0, half and the top, labelled on the left, and the
+// first and last dates under the time axis.
+std::string chartscale(const chartspan& c)
+{
+    std::string out;
+    for (int64_t s : {int64_t(0), c.high / 2, c.high}) {
+        const std::string ys = std::to_string(yof(c, s));
+        out += "<line class=\"grid\" x1=\"" + std::to_string(left) + "\" x2=\"" + std::to_string(right) + "\" y1=\"" +
+               ys + "\" y2=\"" + ys + "\"/><text x=\"" + std::to_string(left - 6) + "\" y=\"" +
+               std::to_string(yof(c, s) + 4) + "\" text-anchor=\"end\">" + std::to_string(s) + "</text>";
     }
-    lines += "<text x=\"" + std::to_string(left) + "\" y=\"" + std::to_string(bottom + 18) + "\">" +
-             startof(*done.front()).substr(0, 10) + "</text><text x=\"" + std::to_string(right) + "\" y=\"" +
-             std::to_string(bottom + 18) + "\" text-anchor=\"end\">" + startof(*done.back()).substr(0, 10) + "</text>";
-    int key = 0;
-    for (const std::string& m : modes) {
-        std::string points;
-        int32_t lo = INT32_MAX, hi = INT32_MIN, count = 0, lastscore = 0;
-        std::string dots;
-        for (const playedgame* g : done) {
-            if (modeof(*g) != m)
-                continue;
-            const std::string px = std::to_string(x(whenof(*g))), py = std::to_string(y(g->score));
-            points += (points.empty() ? "" : " ") + px + "," + py;
-            dots += "<circle cx=\"" + px + "\" cy=\"" + py + "\" r=\"3\"/>";
+    return out + "<text x=\"" + std::to_string(left) + "\" y=\"" + std::to_string(bottom + 18) + "\">" +
+           startof(*c.done.front()).substr(0, 10) + "</text><text x=\"" + std::to_string(right) + "\" y=\"" +
+           std::to_string(bottom + 18) + "\" text-anchor=\"end\">" + startof(*c.done.back()).substr(0, 10) + "</text>";
+}
+
+// A mode's games joined up, each a dot, in the mode's colour.
+std::string modeline(const chartspan& c, const std::string& mode)
+{
+    std::string points, dots;
+    for (const playedgame* g : c.done) {
+        if (modeof(*g) != mode)
+            continue;
+        const std::string px = std::to_string(xof(c, whenof(*g))), py = std::to_string(yof(c, g->score));
+        points += (points.empty() ? "" : " ") + px + "," + py;
+        dots += "<circle cx=\"" + px + "\" cy=\"" + py + "\" r=\"3\"/>";
+    }
+    return "<g fill=\"" + tint(mode) + "\" stroke=\"" + tint(mode) + "\"><polyline fill=\"none\" points=\"" + points +
+           "\"/>" + dots + "</g>";
+}
+
+// The mode's place in the key, the `key`th from 0.
+std::string modekey(const std::string& mode, int key)
+{
+    const int kx = left + (key % 3) * 190, ky = bottom + 30 + (key / 3) * 18;
+    return "<g><rect x=\"" + std::to_string(kx) + "\" y=\"" + std::to_string(ky) +
+           "\" width=\"10\" height=\"10\" fill=\"" + tint(mode) + "\"/><text x=\"" + std::to_string(kx + 14) +
+           "\" y=\"" + std::to_string(ky + 9) + "\">" + esc(modename(mode)) + "</text></g>";
+}
+
+// A mode's line in words: its games, their lowest and highest score, the
+// last.
+std::string modewords(const chartspan& c, const std::string& mode)
+{
+    int32_t lo = INT32_MAX, hi = INT32_MIN, count = 0, lastscore = 0;
+    for (const playedgame* g : c.done)
+        if (modeof(*g) == mode) {
             lo = std::min(lo, g->score);
             hi = std::max(hi, g->score);
             lastscore = g->score;
             count++;
         }
-        lines += "<g fill=\"" + tint(m) + "\" stroke=\"" + tint(m) + "\"><polyline fill=\"none\" points=\"" + points +
-                 "\"/>" + dots + "</g>";
-        const int kx = left + (key % 3) * 190, ky = bottom + 30 + (key / 3) * 18;
-        lines += "<g><rect x=\"" + std::to_string(kx) + "\" y=\"" + std::to_string(ky) +
-                 "\" width=\"10\" height=\"10\" fill=\"" + tint(m) + "\"/><text x=\"" + std::to_string(kx + 14) +
-                 "\" y=\"" + std::to_string(ky + 9) + "\">" + esc(modename(m)) + "</text></g>";
+    return modename(mode) + ", " + std::to_string(count) + " game" + (count == 1 ? "" : "s") + ", scores from " +
+           std::to_string(lo) + " to " + std::to_string(hi) + ", the last " + std::to_string(lastscore);
+}
+
+// The chart of a player's finished games: score over time, a line for each
+// mode, the first and last dates under the axis, and in words the same.
+std::string chart(const pupil& p, int n)
+{
+    const chartspan c = spanof(p.games);
+    if (c.done.empty())
+        return "<p>No finished games yet, so no chart.</p>";
+    const std::string id = "c" + std::to_string(n);
+    const int h = bottom + 30 + 18 * int((c.modes.size() + 2) / 3);
+    std::string words = "Scores of " + std::to_string(c.done.size()) + " finished game" +
+                        (c.done.size() == 1 ? "" : "s") + " from " + startof(*c.done.front()).substr(0, 10) + " to " +
+                        startof(*c.done.back()).substr(0, 10) + ": ";
+    std::string lines = chartscale(c);
+    int key = 0;
+    for (const std::string& m : c.modes) {
+        lines += modeline(c, m) + modekey(m, key);
+        words += std::string(key > 0 ? "; " : "") + modewords(c, m);
         key++;
-        words += std::string(key > 1 ? "; " : "") + modename(m) + ", " + std::to_string(count) + " game" +
-                 (count == 1 ? "" : "s") + ", scores from " + std::to_string(lo) + " to " + std::to_string(hi) +
-                 ", the last " + std::to_string(lastscore);
     }
     words += ".";
-    svg += "<desc id=\"" + id + "d\">" + esc(words) + "</desc>";
-    svg += "<line class=\"axis\" x1=\"" + std::to_string(left) + "\" x2=\"" + std::to_string(left) + "\" y1=\"" +
-           std::to_string(top) + "\" y2=\"" + std::to_string(bottom) + "\"/>" + lines + "</svg>";
+    const std::string svg = "<svg viewBox=\"0 0 " + std::to_string(chartwidth) + " " + std::to_string(h) +
+                            "\" role=\"img\" aria-labelledby=\"" + id + "t " + id + "d\"><title id=\"" + id +
+                            "t\">Scores over time of " + esc(whoshown(p.name)) + "</title><desc id=\"" + id + "d\">" +
+                            esc(words) + "</desc><line class=\"axis\" x1=\"" + std::to_string(left) + "\" x2=\"" +
+                            std::to_string(left) + "\" y1=\"" + std::to_string(top) + "\" y2=\"" +
+                            std::to_string(bottom) + "\"/>" + lines + "</svg>";
     return "<figure>" + svg + "<figcaption>" + esc(words) + "</figcaption></figure>";
 }
 
@@ -211,30 +237,23 @@ bool appendpiece(void* sink, const void* buf, int32_t n)
     static_cast<std::string*>(sink)->append(static_cast<const char*>(buf), size_t(n));
     return true;
 }
-}  // namespace
-
-bool classhtmlto(const classbook& c, const std::string& source, pf_put put, void* sink)
+// The page's head, its heading and what it is made from.
+std::string pagehead(const std::string& source, size_t players)
 {
-    // Handed over a part at a time (the head and the class's tables, then
-    // each player's section, then the script), so that no more than a
-    // section is ever held.
-    std::string out;
-    auto handover = [&out, put, sink] {
-        const bool ok = put(sink, out.data(), int32_t(out.size()));
-        out.clear();
-        return ok;
-    };
-    const std::vector<pupil>& pupils = c.pupils;
-    const std::string& date = c.date;
-    out = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-          "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
-          "style-src 'unsafe-inline'; script-src 'unsafe-inline'\">\n"
-          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-          "<title>ZINDRAKO class report</title>\n<style>" +
-          std::string(style) + "</style>\n</head>\n<body>\n<h1>Class report</h1>\n<p>From " + esc(source) + ": " +
-          std::to_string(pupils.size()) + " player" + (pupils.size() == 1 ? "" : "s") + ". Times are in seconds.</p>\n";
+    return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+           "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+           "style-src 'unsafe-inline'; script-src 'unsafe-inline'\">\n"
+           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+           "<title>ZINDRAKO class report</title>\n<style>" +
+           std::string(style) + "</style>\n</head>\n<body>\n<h1>Class report</h1>\n<p>From " + esc(source) + ": " +
+           std::to_string(players) + " player" + (players == 1 ? "" : "s") + ". Times are in seconds.</p>\n";
+}
 
-    out +=
+// The class side by side, a row for each player that links to their
+// section; the table the script sorts.
+std::string classtable(const std::vector<pupil>& pupils)
+{
+    std::string out =
         "<table id=\"class\"><caption>The class <span class=\"hint\">(press a heading to sort by it)</span></caption>" +
         thead({"Player", "games", "finished", "answers", "right", "median s", "last played"}, true) + "<tbody>";
     for (const pupil& p : pupils) {
@@ -248,72 +267,103 @@ bool classhtmlto(const classbook& c, const std::string& source, pf_put put, void
                tdn(pct, std::to_string(std::llround(pct)) + "%") + tdn(med, inseconds(med)) + "<td data-v=\"" +
                std::to_string(utcseconds(p.last)) + "\">" + esc(minute(p.last)) + "</td></tr>";
     }
-    out += "</tbody></table>\n";
+    return out + "</tbody></table>\n";
+}
 
-    const std::vector<ranked> rank = ranking(c.games, date, c.classword, c.trusted);
-    out += "<table id=\"challenge\"><caption>Challenge of " + esc(date) +
-           (c.classword.empty() ? "" : ", class " + esc(c.classword)) + "</caption>";
-    if (rank.empty()) {
-        out += "<tbody><tr><td>No one has played it to its end.</td></tr></tbody></table>\n";
-    } else {
-        out += thead({"Place", "Player", "score", "right", "seconds"}, false) + "<tbody>";
-        int place = 0;
-        for (const ranked& r : rank)
-            out += "<tr>" + tdn(++place) + "<th scope=\"row\">" + esc(whoshown(r.player)) + "</th>" + tdn(r.score) +
-                   tdn(r.right) + tdn(double(r.ticks), inseconds(double(r.ticks))) + "</tr>";
-        out += "</tbody></table>\n";
+// The day's challenge of the class word, ranked.
+std::string challengetable(const classbook& c)
+{
+    const std::vector<ranked> rank = ranking(c.games, c.date, c.classword, c.trusted);
+    std::string out = "<table id=\"challenge\"><caption>Challenge of " + esc(c.date) +
+                      (c.classword.empty() ? "" : ", class " + esc(c.classword)) + "</caption>";
+    if (rank.empty())
+        return out + "<tbody><tr><td>No one has played it to its end.</td></tr></tbody></table>\n";
+    out += thead({"Place", "Player", "score", "right", "seconds"}, false) + "<tbody>";
+    int place = 0;
+    for (const ranked& r : rank)
+        out += "<tr>" + tdn(++place) + "<th scope=\"row\">" + esc(whoshown(r.player)) + "</th>" + tdn(r.score) +
+               tdn(r.right) + tdn(double(r.ticks), inseconds(double(r.ticks))) + "</tr>";
+    return out + "</tbody></table>\n";
+}
+
+// The best of each score table, when the folder has a score file.
+std::string scoretable(const classbook& c)
+{
+    if (!c.scored)
+        return "";
+    std::string out = "<table id=\"scores\"><caption>Score tables, the best " + std::to_string(classbest) +
+                      " of each</caption>" + thead({"Table", "place", "name", "score", "date"}, false) + "<tbody>";
+    for (const scoreentry& e : c.scores)
+        if (e.place <= classbest)
+            out += "<tr>" + td(tablename(e.table)) + tdn(e.place) + "<th scope=\"row\">" + esc(e.name) + "</th>" +
+                   tdn(e.score) + td(e.date) + "</tr>";
+    return out + "</tbody></table>\n";
+}
+
+// A player's games, mode by mode.
+std::string modestable(const pupil& p)
+{
+    std::string out = "<table class=\"modes\"><caption>Games of " + esc(whoshown(p.name)) + "</caption>" +
+                      thead({"Game", "played", "finished", "best", "last 10", "trend"}, false) + "<tbody>";
+    for (const modefigures& f : bymode(p.games))
+        out += "<tr><th scope=\"row\">" + esc(modename(f.mode)) + "</th>" + tdn(f.games) + tdn(f.finished) +
+               (f.hasbest ? tdn(f.best) : td("-")) + (f.haslast ? tdn(f.last10, decimal(f.last10)) : td("-")) +
+               (f.hastrend ? tdn(f.trend, signeddecimal(f.trend)) : td("-")) + "</tr>";
+    return out + "</tbody></table>\n";
+}
+
+// A player's answers, kind of problem by kind.
+std::string kindstable(const pupil& p)
+{
+    std::string out = "<table class=\"kinds\"><caption>Problems of " + esc(whoshown(p.name)) + "</caption>" +
+                      thead({"Kind", "answers", "right", "median s"}, false) + "<tbody>";
+    for (const kindfigures& f : bykind(p.kinds)) {
+        const double pct = 100.0 * f.right / f.answers;
+        out += "<tr><th scope=\"row\">" + std::string(kindnames[f.kind]) + "</th>" + tdn(f.answers) +
+               tdn(pct, std::to_string(std::llround(pct)) + "%") + tdn(f.ticks, inseconds(f.ticks)) + "</tr>";
     }
+    return out + "</tbody></table>\n";
+}
 
-    if (c.scored) {
-        out += "<table id=\"scores\"><caption>Score tables, the best " + std::to_string(classbest) +
-               " of each</caption>" + thead({"Table", "place", "name", "score", "date"}, false) + "<tbody>";
-        for (const scoreentry& e : c.scores)
-            if (e.place <= classbest)
-                out += "<tr>" + td(tablename(e.table)) + tdn(e.place) + "<th scope=\"row\">" + esc(e.name) + "</th>" +
-                       tdn(e.score) + td(e.date) + "</tr>";
-        out += "</tbody></table>\n";
-    }
+// The problems a player missed most often.
+std::string missedtable(const pupil& p)
+{
+    const std::vector<missed> miss = mostmissed(p);
+    if (miss.empty())
+        return "<p>No problem missed.</p>\n";
+    std::string out = "<table class=\"missed\"><caption>Missed most often by " + esc(whoshown(p.name)) + "</caption>" +
+                      thead({"Problem", "answer", "times", "last missed"}, false) + "<tbody>";
+    for (const missed& m : miss)
+        out += "<tr><th scope=\"row\">" + esc(m.question) + "</th>" + td(m.answer) + tdn(m.times) + td(minute(m.last)) +
+               "</tr>";
+    return out + "</tbody></table>\n";
+}
 
-    if (!handover())
+// A player's section: the `n`th chart (from 0) and the tables.
+std::string section(const pupil& p, int n)
+{
+    const std::string id = anchor(p.name);
+    return "<section id=\"" + id + "\" aria-labelledby=\"" + id + "h\">\n<h2 id=\"" + id + "h\">" +
+           esc(whoshown(p.name)) + "</h2>\n" + chart(p, n) + "\n" + modestable(p) + kindstable(p) + missedtable(p) +
+           "</section>\n";
+}
+
+bool handover(pf_put put, void* sink, const std::string& part) { return put(sink, part.data(), int32_t(part.size())); }
+}  // namespace
+
+bool classhtmlto(const classbook& c, const std::string& source, pf_put put, void* sink)
+{
+    // Handed over a part at a time (the head and the class's tables, then
+    // each player's section, then the script), so that no more than a
+    // section is ever held.
+    if (!handover(put, sink,
+                  pagehead(source, c.pupils.size()) + classtable(c.pupils) + challengetable(c) + scoretable(c)))
         return false;
     int n = 0;
-    for (const pupil& p : pupils) {
-        const std::string id = anchor(p.name);
-        out += "<section id=\"" + id + "\" aria-labelledby=\"" + id + "h\">\n<h2 id=\"" + id + "h\">" +
-               esc(whoshown(p.name)) + "</h2>\n" + chart(p, n++) + "\n";
-        out += "<table class=\"modes\"><caption>Games of " + esc(whoshown(p.name)) + "</caption>" +
-               thead({"Game", "played", "finished", "best", "last 10", "trend"}, false) + "<tbody>";
-        for (const modefigures& f : bymode(p.games))
-            out += "<tr><th scope=\"row\">" + esc(modename(f.mode)) + "</th>" + tdn(f.games) + tdn(f.finished) +
-                   (f.hasbest ? tdn(f.best) : td("-")) + (f.haslast ? tdn(f.last10, decimal(f.last10)) : td("-")) +
-                   (f.hastrend ? tdn(f.trend, signeddecimal(f.trend)) : td("-")) + "</tr>";
-        out += "</tbody></table>\n<table class=\"kinds\"><caption>Problems of " + esc(whoshown(p.name)) + "</caption>" +
-               thead({"Kind", "answers", "right", "median s"}, false) + "<tbody>";
-        for (const kindfigures& f : bykind(p.kinds)) {
-            const double pct = 100.0 * f.right / f.answers;
-            out += "<tr><th scope=\"row\">" + std::string(kindnames[f.kind]) + "</th>" + tdn(f.answers) +
-                   tdn(pct, std::to_string(std::llround(pct)) + "%") + tdn(f.ticks, inseconds(f.ticks)) + "</tr>";
-        }
-        out += "</tbody></table>\n";
-        const std::vector<missed> miss = mostmissed(p);
-        if (miss.empty()) {
-            out += "<p>No problem missed.</p>\n";
-        } else {
-            out += "<table class=\"missed\"><caption>Missed most often by " + esc(whoshown(p.name)) + "</caption>" +
-                   thead({"Problem", "answer", "times", "last missed"}, false) + "<tbody>";
-            for (const missed& m : miss)
-                out += "<tr><th scope=\"row\">" + esc(m.question) + "</th>" + td(m.answer) + tdn(m.times) +
-                       td(minute(m.last)) + "</tr>";
-            out += "</tbody></table>\n";
-        }
-        out += "</section>\n";
-        if (!handover())
+    for (const pupil& p : c.pupils)
+        if (!handover(put, sink, section(p, n++)))
             return false;
-    }
-    out += "<script>";
-    out += script;
-    out += "</script>\n</body>\n</html>\n";
-    return handover();
+    return handover(put, sink, "<script>" + std::string(script) + "</script>\n</body>\n</html>\n");
 }
 
 std::string classhtml(const classbook& c, const std::string& source)
