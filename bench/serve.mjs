@@ -7,7 +7,7 @@
 // server's processor time and peak memory, and at the end the journal's
 // lines kept and doubled against those answered. The processor time holds
 // the replays' (children's).
-//   node bench/serve.mjs PUPILS [SECONDS] [--restart N] [--cores 0,1]
+//   node bench/serve.mjs PUPILS [SECONDS] [--restart N] [--cores 0,1] [--together]
 //   (QUORVEL_BIN_DIR: the native build's bin/, else build/bin)
 import { spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -18,7 +18,7 @@ import path from 'node:path';
 const args = process.argv.slice(2);
 const opt = (name, dflt) => (args.includes(name) ? args[args.indexOf(name) + 1] : dflt);
 const pupils = Number(args[0] || 30), seconds = Number(args[1] && !args[1].startsWith('--') ? args[1] : 60);
-const restart = Number(opt('--restart', 0)), cores = opt('--cores', '0,1');
+const restart = Number(opt('--restart', 0)), cores = opt('--cores', '0,1'), together = args.includes('--together');
 const bin = process.env.QUORVEL_BIN_DIR || path.resolve('build/bin');
 const site = fs.mkdtempSync(path.join(os.tmpdir(), 'zindrako-bench-site-'));
 fs.writeFileSync(path.join(site, 'index.html'), '<!DOCTYPE html>');
@@ -122,6 +122,9 @@ async function pupil(i) {
   let score = null;
   const t0 = Date.now() + Math.random() * 2000;
   let nextline = t0, nextscore = t0 + Math.random() * 40000;
+  // A pupil signs in as they come, over the first 2 s as their answers
+  // begin; with --together all at the same moment.
+  if (!together) await new Promise((r) => setTimeout(r, t0 - Date.now()));
   while (running || waiting.length || score) {
     const now = Date.now();
     if (running && now >= nextline) {
@@ -211,7 +214,7 @@ const lines = fs.readFileSync(path.join(data, 'QUORVEL.CSV'), 'utf8').split('\r\
 const keys = new Set(lines.map((l) => l.split(',').slice(1, 4).join(',') + l.split(',').slice(-1)[0]));
 server.p.kill('SIGTERM');
 const q = (p) => loaded[Math.min(loaded.length - 1, Math.floor(p * loaded.length))].toFixed(1);
-console.log(JSON.stringify({ pupils, seconds, restartevery: restart || null, cores,
+console.log(JSON.stringify({ pupils, seconds, restartevery: restart || null, cores, together,
                              requestspersecond: Math.round(loadrequests / seconds), p50ms: q(0.5), p99ms: q(0.99),
                              kinds, cpuseconds: Number(cpu.toFixed(1)), peakmb: Number(peak.toFixed(1)), answered: made,
                              kept: keys.size, doubled: lines.length - keys.size, toomany429: refusedrate,

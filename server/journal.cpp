@@ -5,23 +5,14 @@
 #include "quorvel/journal/journal.h"
 #include "platform/platform.h"
 #include "server/serve.h"
+#include "stats/stats.h"
 
 #include <nlohmann/json.hpp>
-#include <set>
-#include <unordered_map>
 
 namespace {
 
-// The problems held of each game: player TAB game TAB mode.
-std::unordered_map<std::string, std::set<int32_t>> held;
-
-std::string gameof(const jline& l) { return jgamekey(l); }
-
-bool isheld(const jline& l)
-{
-    const auto at = held.find(gameof(l));
-    return at != held.end() && at->second.count(l.problem);
-}
+// The keys of the lines the class journal holds.
+linekeys held;
 
 const size_t maxlines = 200, maxrow = 2048;
 
@@ -30,7 +21,7 @@ const size_t maxlines = 200, maxrow = 2048;
 void readjournalkeys()
 {
     jbook counts;
-    jeach(journalname, counts, [](jline& l) { held[gameof(l)].insert(l.problem); });
+    jeach(journalname, counts, [](jline& l) { addkey(held, l); });
 }
 
 reply takelines(const std::string& player, const std::string& body)
@@ -43,6 +34,7 @@ reply takelines(const std::string& player, const std::string& body)
         return refusal(413, "at most 200 lines at once");
     std::lock_guard<std::mutex> hold(served);
     std::vector<jline> fresh;
+    linekeys batch;  // of this request's lines
     int32_t doubles = 0;
     for (size_t k = 0; k < rows.size(); k++) {
         if (!rows[k].is_string())
@@ -55,10 +47,7 @@ reply takelines(const std::string& player, const std::string& body)
             return refusal(400, "line " + std::to_string(k + 1) + " is no journal line");
         if (l.player != player)
             return refusal(403, "line " + std::to_string(k + 1) + " is not " + player + "'s");
-        bool again = isheld(l);
-        for (const jline& f : fresh)
-            again = again || (gameof(f) == gameof(l) && f.problem == l.problem);
-        if (again)
+        if (haskey(held, l) || !addkey(batch, l))
             doubles++;
         else
             fresh.push_back(l);
@@ -69,7 +58,7 @@ reply takelines(const std::string& player, const std::string& body)
     if (!out.empty() && pf_appendfile(journalname, out.data(), int32_t(out.size()), journalhead, journalmend) != 0)
         return refusal(503, "the class journal cannot be written now: the page sends again later");
     for (const jline& l : fresh) {
-        held[gameof(l)].insert(l.problem);
+        addkey(held, l);
         tellteacher(nlohmann::json({{"type", "line"},
                                     {"player", l.player},
                                     {"time", l.time},
@@ -81,6 +70,7 @@ reply takelines(const std::string& player, const std::string& body)
                                     {"answer", l.answer},
                                     {"typed", l.typed},
                                     {"ticks", l.ticks},
+                                    {"seconds", tenths(l.ticks)},
                                     {"right", l.right},
                                     {"score", l.score}})
                         .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));

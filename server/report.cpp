@@ -2,6 +2,9 @@
 // gathering, by the same procedures), with each pupil's multiplication and
 // division facts up to 12 x 12, as JSON for the teacher's page and as the
 // report's own HTML page for a download. Times go in seconds to a tenth.
+// What the report is made of is kept from one request to the next: only
+// the bytes appended to the journal since are read and folded in, and a
+// journal that shrank or is another file is read again from its start.
 #include "platform/common/internal.h"
 #include "platform/platform.h"
 #include "quorvel/hiscore/hsclayout.h"
@@ -11,12 +14,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
-
-// Ticks as seconds to a tenth.
-double seconds(double ticks) { return std::round(ticks * pf_tickseconds * 10.0) / 10.0; }
 
 struct fact {
     int32_t answers = 0, right = 0;
@@ -60,6 +63,78 @@ std::string today()
     return isotime(y, m, d, 0, 0, 0, 0).substr(0, 10);
 }
 
+// What the report holds of the journal read so far, under its own lock.
+std::mutex keeping;
+struct sofar {
+    std::map<std::string, pupil> by;
+    facts seen;
+    jbook counts;
+    jreader reader;
+    bool known = false;  // of a journal: the file below
+    dev_t dev = 0;
+    ino_t ino = 0;
+    int64_t at = 0;    // bytes read
+    std::string last;  // the last of them (up to 64), to tell the same file
+};
+sofar kept;
+
+void fold(jline& l)
+{
+    gatherpupil(kept.by, l);
+    char op;
+    int a, b;
+    if (factof(l, op, a, b)) {
+        fact& f = kept.seen[l.player][{op, a, b}];
+        f.answers++;
+        f.right += l.right;
+        f.ticks.push_back(l.ticks);
+    }
+}
+
+void startover()
+{
+    kept = sofar();
+    kept.reader = jreader{fold, &kept.counts, {}, {}};
+}
+
+// The journal's new bytes folded in: from the start again when it is
+// missing, shorter than what was read, another file, or no longer holds
+// the bytes last read where they were.
+void catchup()
+{
+    const int f = pf_open(journalname, pf_read);
+    struct stat st;
+    if (f < 0 || fstat(f, &st) != 0) {
+        if (f >= 0)
+            pf_close(f);
+        if (kept.known || !kept.reader.each)
+            startover();
+        return;
+    }
+    bool same = kept.known && st.st_dev == kept.dev && st.st_ino == kept.ino && st.st_size >= kept.at;
+    if (same && !kept.last.empty()) {
+        std::string was(kept.last.size(), '\0');
+        same = pread(f, was.data(), was.size(), off_t(kept.at) - off_t(was.size())) == ssize_t(was.size()) &&
+               was == kept.last;
+    }
+    if (!same) {
+        startover();
+        kept.known = true;
+        kept.dev = st.st_dev;
+        kept.ino = st.st_ino;
+    }
+    std::vector<char> buf(size_t(1) << 16);
+    ssize_t n;
+    while ((n = pread(f, buf.data(), buf.size(), off_t(kept.at))) > 0) {
+        jfeed(kept.reader, buf.data(), size_t(n));
+        kept.at += n;
+        const size_t tail = std::min<size_t>(size_t(n), 64);
+        kept.last = (kept.last + std::string(buf.data() + n - ssize_t(tail), tail));
+        kept.last.erase(0, kept.last.size() > 64 ? kept.last.size() - 64 : 0);
+    }
+    pf_close(f);
+}
+
 bool scoreimage(std::vector<uint8_t>& image)
 {
     const int f = pf_open("QUORVEL.HSC", pf_read);
@@ -71,28 +146,6 @@ bool scoreimage(std::vector<uint8_t>& image)
     return whole;
 }
 
-classbook gatherclass(facts* seen)
-{
-    std::map<std::string, pupil> by;
-    jbook counts;
-    jeach(journalname, counts, [&by, seen](jline& l) {
-        gatherpupil(by, l);
-        char op;
-        int a, b;
-        if (seen && factof(l, op, a, b)) {
-            fact& f = (*seen)[l.player][{op, a, b}];
-            f.answers++;
-            f.right += l.right;
-            f.ticks.push_back(l.ticks);
-        }
-    });
-    std::vector<uint8_t> image;
-    const bool scored = scoreimage(image);
-    classbook c = classof(by, today(), readclassday().classword, scored ? &image : nullptr);
-    c.trusted = trustedchallenge;  // a challenge ranks once its replay has given its answers
-    return c;
-}
-
 double mediantime(std::vector<int32_t> v)
 {
     std::sort(v.begin(), v.end());
@@ -102,13 +155,15 @@ double mediantime(std::vector<int32_t> v)
 
 }  // namespace
 
-std::string reportjson()
+namespace {
+std::string dumped(const nlohmann::json& j) { return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); }
+
+// The report as JSON: {"classword", "date", "pupils", "ranking"}, a pupil
+// at a time, so that no more than one pupil's is held but as text.
+std::string jsonof(const classbook& c)
 {
-    facts seen;
-    const classbook c = gatherclass(&seen);
-    nlohmann::json j;
-    j["date"] = c.date;
-    j["pupils"] = nlohmann::json::array();
+    std::string out = "{\"classword\":" + dumped(c.classword) + ",\"date\":" + dumped(c.date) + ",\"pupils\":[";
+    const std::map<std::tuple<char, int, int>, fact> none;
     for (const pupil& p : c.pupils) {
         int32_t finished = 0;
         for (const playedgame& g : p.games)
@@ -118,7 +173,7 @@ std::string reportjson()
                             {"finished", finished},
                             {"answers", p.answers},
                             {"right", p.right},
-                            {"seconds", seconds(medianticks(p))},
+                            {"seconds", tenths(medianticks(p))},
                             {"last", p.last}};
         q["kinds"] = nlohmann::json::array();
         for (const kindfigures& f : bykind(p.kinds))
@@ -126,32 +181,55 @@ std::string reportjson()
                                   {"name", kindnames[f.kind]},
                                   {"answers", f.answers},
                                   {"right", f.right},
-                                  {"seconds", seconds(f.ticks)}});
+                                  {"seconds", tenths(f.ticks)}});
         q["missed"] = nlohmann::json::array();
         for (const missed& m : mostmissed(p))
             q["missed"].push_back({{"question", m.question}, {"answer", m.answer}, {"times", m.times}});
         q["facts"] = nlohmann::json::array();
-        for (const auto& [key, f] : seen[p.name])
+        const auto known = kept.seen.find(p.name);
+        for (const auto& [key, f] : known == kept.seen.end() ? none : known->second)
             q["facts"].push_back({{"op", std::string(1, std::get<0>(key))},
                                   {"a", std::get<1>(key)},
                                   {"b", std::get<2>(key)},
                                   {"answers", f.answers},
                                   {"right", f.right},
-                                  {"seconds", seconds(mediantime(f.ticks))}});
-        j["pupils"].push_back(q);
+                                  {"seconds", tenths(mediantime(f.ticks))}});
+        out += (&p == c.pupils.data() ? "" : ",") + dumped(q);
     }
-    j["ranking"] = nlohmann::json::array();
-    j["classword"] = c.classword;
+    nlohmann::json ranks = nlohmann::json::array();
     for (const ranked& r : ranking(c.games, c.date, c.classword, c.trusted))
-        j["ranking"].push_back({{"player", whoshown(r.player)},
-                                {"score", r.score},
-                                {"right", r.right},
-                                {"seconds", seconds(double(r.ticks))}});
-    return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        ranks.push_back({{"player", whoshown(r.player)},
+                         {"score", r.score},
+                         {"right", r.right},
+                         {"seconds", tenths(double(r.ticks))}});
+    return out + "],\"ranking\":" + dumped(ranks) + "}";
+}
+}  // namespace
+
+double tenths(double ticks) { return std::round(ticks * pf_tickseconds * 10.0) / 10.0; }
+
+std::string reportjson()
+{
+    std::lock_guard<std::mutex> hold(keeping);
+    catchup();
+    std::string json;
+    classsofar(kept.by, today(), readclassday().classword, nullptr, [&json](classbook& c) {
+        c.trusted = trustedchallenge;  // a challenge ranks once its replay has given its answers
+        json = jsonof(c);
+    });
+    return json;
 }
 
 std::string reportpage()
 {
-    const classbook c = gatherclass(nullptr);
-    return classhtml(c, std::string(pf_fullpath(journalname)));
+    std::lock_guard<std::mutex> hold(keeping);
+    catchup();
+    std::vector<uint8_t> image;
+    const bool scored = scoreimage(image);
+    std::string page;
+    classsofar(kept.by, today(), readclassday().classword, scored ? &image : nullptr, [&page](classbook& c) {
+        c.trusted = trustedchallenge;
+        page = classhtml(c, std::string(pf_fullpath(journalname)));
+    });
+    return page;
 }

@@ -120,6 +120,8 @@ void tellteacher(const std::string& json);
 // page (HTML) (report.cpp).
 std::string reportjson();
 std::string reportpage();
+// Ticks as seconds to a tenth, as the teacher's page shows every time.
+double tenths(double ticks);
 // The class word and the lesson of the day the teacher set (class.txt of
 // the class folder), which every pupil's page is told.
 struct classday {

@@ -296,8 +296,8 @@ double medianticks(const pupil& p)
     int32_t took[answerticks + 1] = {}, timed = 0;
     for (int32_t k = 0; k < 6; k++) {
         timed += p.kinds.timed[k];
-        for (int32_t t = 0; t <= answerticks; t++)
-            took[t] += p.kinds.took[size_t(k * (answerticks + 1) + t)];
+        for (size_t t = 0; t < p.kinds.took[k].size(); t++)
+            took[t] += p.kinds.took[k][t];
     }
     return tickmedian(took, timed);
 }
@@ -335,11 +335,10 @@ std::vector<ranked> ranking(const gamelist& games, const std::string& date, cons
     return out;
 }
 
-classbook classof(std::map<std::string, pupil>& by, const std::string& date, const std::string& word,
-                  const std::vector<uint8_t>* image)
+namespace {
+// The book of the players in c.pupils.
+void fillbook(classbook& c, const std::string& date, const std::string& word, const std::vector<uint8_t>* image)
 {
-    classbook c;
-    c.pupils = pupilsof(by);
     for (const pupil& p : c.pupils)
         for (const playedgame& g : p.games)
             if (challengeword(modeof(g)) && startof(g).compare(0, 10, date) == 0)
@@ -349,7 +348,46 @@ classbook classof(std::map<std::string, pupil>& by, const std::string& date, con
     c.scored = image != nullptr;
     if (image)
         c.scores = entriesof(*image);
+}
+}  // namespace
+
+classbook classof(std::map<std::string, pupil>& by, const std::string& date, const std::string& word,
+                  const std::vector<uint8_t>* image)
+{
+    classbook c;
+    c.pupils = pupilsof(by);
+    fillbook(c, date, word, image);
     return c;
+}
+
+void classsofar(std::map<std::string, pupil>& by, const std::string& date, const std::string& word,
+                const std::vector<uint8_t>* image, const std::function<void(classbook&)>& use)
+{
+    // Each player is lent to the book whole, with the games gathered until
+    // now ended and ordered in a copy of them, and given back however the
+    // book's use ends.
+    struct giveback {
+        std::map<std::string, pupil>& by;
+        std::vector<pupil>& lent;
+        ~giveback()
+        {
+            for (pupil& p : lent) {
+                gamelist().swap(p.games);
+                by[p.name] = std::move(p);
+            }
+        }
+    };
+    classbook c;
+    const giveback back{by, c.pupils};
+    c.pupils.reserve(by.size());
+    for (auto& [name, p] : by) {
+        gathering sofar;
+        sofar.out = p.playing.out;
+        c.pupils.push_back(std::move(p));
+        c.pupils.back().games = gathered(sofar);
+    }
+    fillbook(c, date, word, image);
+    use(c);
 }
 
 std::string classtext(const classbook& c)

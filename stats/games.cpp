@@ -296,7 +296,10 @@ void tallykind(kindtally& t, const jline& l)
     if (modepace(l.mode, &mode) != 1)
         return;
     t.timed[l.kind]++;
-    t.took[size_t(l.kind * (answerticks + 1) + l.ticks)]++;
+    std::vector<int32_t>& took = t.took[l.kind];
+    if (took.empty())
+        took.resize(answerticks + 1);
+    took[size_t(l.ticks)]++;
 }
 
 double tickmedian(const int32_t* took, int32_t n)
@@ -322,7 +325,7 @@ std::vector<kindfigures> bykind(const kindtally& t)
         f.kind = k;
         f.answers = t.answers[k];
         f.right = t.right[k];
-        f.ticks = tickmedian(&t.took[size_t(k * (answerticks + 1))], t.timed[k]);
+        f.ticks = tickmedian(t.took[k].data(), t.timed[k]);
         out.push_back(f);
     }
     return out;

@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -177,9 +176,9 @@ int classmain()
         // Journals downloaded from browsers beside the class's own (when
         // it has one): a line that more than one holds, or one holds
         // twice, counts once.
-        std::set<std::string> seen;
+        linekeys seen;
         auto once = [&by, &seen](jline& l) {
-            if (seen.insert(jgamekey(l) + '\t' + std::to_string(l.problem)).second)
+            if (addkey(seen, l))
                 gatherpupil(by, l);
         };
         if (access((dir + "/" + journalname).c_str(), F_OK) == 0)

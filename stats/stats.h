@@ -8,8 +8,10 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // ---- games -------------------------------------------------------------------
@@ -98,10 +100,12 @@ std::vector<kindfigures> bykind(const std::vector<jline>& lines);
 // The same, counted line by line: answers, right answers, and how many
 // answers took each number of ticks (0 to 300), for the median. The ticks
 // are those of the answers at the game's own pace (timed): those of a game
-// without the clock or with a slower one tell nothing of speed.
+// without the clock or with a slower one tell nothing of speed. A kind's
+// counts of ticks are made at its first timed answer: a class server
+// holds a tally for each of many pupils, most of whom play a few kinds.
 struct kindtally {
     int32_t answers[6] = {}, right[6] = {}, timed[6] = {};
-    std::vector<int32_t> took = std::vector<int32_t>(6 * (answerticks + 1));
+    std::vector<int32_t> took[6];  // answerticks + 1 counts, or none before a timed answer
 };
 void tallykind(kindtally& t, const jline& l);
 std::vector<kindfigures> bykind(const kindtally& t);
@@ -176,6 +180,30 @@ std::string tablename(int t);
 std::string tablescsv(const std::vector<uint8_t>& image);
 // The finished games as CSV, one line each.
 std::string gamescsv(const gamelist& games);
+
+// ---- lines met once ----------------------------------------------------------------
+
+// The keys of the journal lines met: a line is named by its player, game
+// and mode (jgamekey) with its problem's number, however often it is sent
+// or merged again. Held a game at a time rather than a text a line: its
+// player and mode as one number (each pair's text held once), its start as
+// packtime packs it, and its problems as bits, 64 to a slot, so that a game
+// of up to 64 problems takes one slot of 24 bytes. Exact: two lines of
+// different keys are never taken for one.
+struct linekeys {
+    struct held {
+        uint64_t begun = 0, bits = 0;
+        uint32_t who = 0;    // the player and mode's number, from 1; 0 for a slot that is free
+        uint32_t block = 0;  // which 64 problems the bits are of
+    };
+    std::unordered_map<std::string, uint32_t> whos;
+    std::vector<held> slots;  // a power of two of them
+    size_t used = 0;
+};
+// Whether the line's key is among those met.
+bool haskey(const linekeys& k, const jline& l);
+// The line's key among those met: true when it was not yet.
+bool addkey(linekeys& k, const jline& l);
 
 // ---- the class ---------------------------------------------------------------------
 
@@ -295,6 +323,12 @@ struct classbook {
 // whole (else null).
 classbook classof(std::map<std::string, pupil>& by, const std::string& date, const std::string& word,
                   const std::vector<uint8_t>* image);
+
+// The same book of players still being gathered, for `use` (which may
+// set what the book trusts): each player is lent to it with their games
+// until now and given back to `by` after, to gather more lines.
+void classsofar(std::map<std::string, pupil>& by, const std::string& date, const std::string& word,
+                const std::vector<uint8_t>* image, const std::function<void(classbook&)>& use);
 
 // The best of each score table the report shows.
 const int classbest = 5;

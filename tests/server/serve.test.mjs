@@ -178,7 +178,7 @@ test('the teacher\'s page hears of an answer at once, and only with its token', 
   await s.post(server, 'api/journal', { lines: [s.row('ann', 7)] }, ann);
   const told = await poll;
   assert.ok(Date.now() - asked < 200 + 1000, 'within a second');
-  assert.deepEqual(told.events.map((e) => [e.type, e.player, e.problem]), [['line', 'ann', 7]]);
+  assert.deepEqual(told.events.map((e) => [e.type, e.player, e.problem, e.seconds]), [['line', 'ann', 7, 1.6]]);
 }));
 
 test('bad requests are refused, and nothing is written outside the class folder', () => withserver(async (server, data) => {
@@ -236,6 +236,66 @@ test('the teacher\'s report gathers each pupil\'s facts, times in seconds to a t
   assert.equal((await day({ classword: '4b', lesson: '../../secret.txt' })).status, 400);
   assert.equal((await day({ classword: '4b', lesson: '' })).status, 200);
   assert.equal((await (await fetch(server.url + 'api/roster')).json()).classword, '4b');
+}));
+
+test('the teacher\'s report is the class program\'s for a journal built in steps', () => withserver(async (server, data) => {
+  const today = new Date().toLocaleDateString('sv-SE'), two = (n) => String(n).padStart(2, '0');
+  const get = (p) => fetch(server.url + p, { headers: { 'X-Token': server.token } });
+  assert.equal((await fetch(server.url + 'api/teacher/day', { method: 'POST', headers: { 'X-Token': server.token },
+                                                             body: JSON.stringify({ classword: '4b', lesson: '' }) })).status, 200);
+  // Facts of the seven times table, in the game's own modes.
+  const line = (player, n, { right = 1, mode = '3', start = '09', points = 10 } = {}) =>
+    `${today}T${start}:00:${two(n)}+00:00,${today}T${start}:00:00+00:00,${mode},${n},2,1,7 * ${n % 12 + 1},` +
+    `${7 * (n % 12 + 1)},${right ? 7 * (n % 12 + 1) : 0},${10 + 3 * n},${points * right},${right},${points * n},${player}\r\n`;
+  const game = (player, count, options = {}) => Array.from({ length: count }, (_, k) => line(player, k + 1, options));
+  const home = s.scratch(), journal = path.join(data, 'QUORVEL.CSV');
+  const args = ['class', '--data', data, '--date', today, '--class', '4b'];
+  const classrun = (more) => spawnSync(path.join(s.bin, 'quorvel-stats'), [...args, ...more],
+                                       { encoding: 'utf8', env: { HOME: home, PATH: '/usr/bin:/bin' } });
+  async function same(step) {
+    const page = path.join(home, 'class.html');
+    const r = classrun(['--html', page]);
+    assert.equal(r.status, 0, step + ': ' + r.stderr);
+    assert.equal(await (await get('api/teacher/page')).text(), fs.readFileSync(page, 'utf8'), step);
+    // The figures of the page's JSON: the class program's tables of the
+    // pupils and of the challenge.
+    const tables = classrun(['--csv']).stdout.split('\r\n\r\n').map((t) => t.split('\r\n').filter((l) => l));
+    const rows = (title) => tables.find((t) => t[0].replace(/^"/, '').startsWith(title)).slice(2).map((l) => l.split(','));
+    const report = await (await get('api/teacher/report')).json();
+    assert.deepEqual(report.pupils.map((p) => [p.name, p.games, p.finished, p.answers, p.seconds.toFixed(1)].map(String)),
+                     rows('Class').map((r) => [r[0], r[1], r[2], r[3], r[5]]), step);
+    assert.deepEqual(report.ranking.map((r) => [r.player, r.score, r.seconds.toFixed(1)].map(String)),
+                     rows('Challenge').map((r) => [r[1], r[2], r[4]]), step);
+  }
+  // Today's challenge of class 4b played by two pupils, verified by its
+  // replay as their pages send it, and another pupil's game.
+  const key = {};
+  for (const p of ['ann', 'bob', 'cy']) key[p] = await s.signin(server, p);
+  for (const [who, right] of [['ann', 12], ['cy', 15]]) {
+    const played = s.challenge(who, '4b', today, right);
+    assert.equal((await s.post(server, 'api/journal', { lines: played.lines }, key[who])).status, 200);
+    const sent = { recording: played.recording, line: played.lines.at(-1) };
+    assert.equal((await s.post(server, 'api/challenge', sent, key[who])).status, 200);
+  }
+  const boblines = game('bob', 6);
+  boblines[4] = line('bob', 5, { right: 0 });
+  assert.equal((await s.post(server, 'api/journal', { lines: boblines }, key.bob)).status, 200);
+  await same('lines sent by the pupils\' pages');
+  assert.deepEqual((await (await get('api/teacher/report')).json()).ranking.map((r) => r.player), ['cy', 'ann']);
+  // A desktop pupil's lines in the same folder, the last still being written.
+  const carl = game('carl', 16, { start: '10', points: 20, mode: '1' }).join('');
+  fs.appendFileSync(journal, carl.slice(0, -30));
+  await same('a desktop pupil\'s lines, the last one cut short');
+  fs.appendFileSync(journal, carl.slice(-30) + game('dee', 2, { mode: '1' }).join(''));
+  await same('the last line ended, and more after it');
+  // Put away for a new one, then written over in place, longer than before.
+  fs.renameSync(journal, path.join(data, 'QUORVEL-old.csv'));
+  fs.writeFileSync(journal, s.header + game('eve', 4, { mode: '2' }).join(''));
+  await same('a new journal in the old one\'s place');
+  fs.writeFileSync(journal, s.header + game('fay', 40, { mode: '4' }).join(''));
+  await same('the journal written again in place');
+  fs.unlinkSync(journal);
+  assert.deepEqual((await (await get('api/teacher/report')).json()).pupils, [], 'no journal, no pupils');
 }));
 
 test('with --cert and --key it serves HTTPS, and says so in its addresses', async (t) => {

@@ -65,6 +65,9 @@ export function row(player, n, game = '00', right = 1) {
          `${n} + 2 =,${n + 2},${right ? n + 2 : 0},30,10,${right},${10 * n},${player}\r\n`;
 }
 
+// The journal's header line, as the game writes it.
+export const header = 'time,game,mode,problem,kind,difficulty,question,answer,typed,ticks,points,right,score,player\r\n';
+
 // The journal's lines but its header.
 export function journal(data) {
   const f = path.join(data, 'QUORVEL.CSV');

@@ -70,9 +70,9 @@
   }
 
   function showranking() {
-    const ol = $('ranking');
-    ol.replaceChildren(...report.ranking.map((r) => el('li', `${r.player}: ${r.score} points, ${r.right} right, ${secs(r.seconds)}`)));
-    if (!report.ranking.length) ol.append(el('li', 'nobody has finished today\'s challenge yet'));
+    $('ranking').replaceChildren(...report.ranking.map((r) => el('li', `${r.player}: ${r.score} points, ${r.right} right, ${secs(r.seconds)}`)));
+    $('ranking').hidden = !report.ranking.length;
+    $('noranking').hidden = report.ranking.length > 0;
   }
 
   // A grid of a pupil's facts: rows and columns 1 to 12; a x b, or
@@ -117,7 +117,7 @@
     showfacts();
   }
   // The report again after answers came: soon, and at most every 2 s (each
-  // reads the whole journal), while the answers themselves show at once.
+  // is the whole class's), while the answers themselves show at once.
   let soon = null, refreshed = 0;
   function refreshsoon() {
     if (soon) return;
@@ -132,7 +132,7 @@
 
   function tell(e) {
     if (e.type === 'line') {
-      const li = el('li', `${e.player}: ${e.question} = ${e.typed || '(nothing)'}, ${e.right ? 'right' : 'wrong, the answer is ' + e.answer} (${secs(e.ticks * 65536 / 1193182)})`,
+      const li = el('li', `${e.player}: ${e.question} = ${e.typed || '(nothing)'}, ${e.right ? 'right' : 'wrong, the answer is ' + e.answer} (${secs(e.seconds)})`,
                     { class: e.right ? 'right' : 'wrong' });
       $('latest').prepend(li);
       while ($('latest').children.length > 15) $('latest').lastChild.remove();
