@@ -3,13 +3,20 @@
 # installed as `zindrako`, with the arguments given (./play.sh --help,
 # ./play.sh stats, ./play.sh drill). High scores are kept in
 # ${XDG_DATA_HOME:-$HOME/.local/share}/zindrako. ./play.sh web serves the
-# game for the browser instead; ./play.sh serve builds that first too.
+# game for the browser instead; ./play.sh serve builds that first too;
+# ./play.sh windows builds the Windows zip and installer.
 set -eu
 cd "$(dirname "$0")"
 # ./play.sh web [--port N]: the game in the browser, served from build-web/site/.
 if [ "${1:-}" = "web" ]; then
     shift
     exec sh scripts/web-play.sh "$@"
+fi
+# ./play.sh windows: the Windows programs, their zip and their installer,
+# cross-built in build-windows/ (scripts/windows-build.sh).
+if [ "${1:-}" = "windows" ]; then
+    echo "zindrako: building the Windows programs in build-windows/ (a few minutes the first time)" >&2
+    exec sh scripts/windows-build.sh
 fi
 # ./play.sh serve [--data DIR] ...: the class on the network serves the
 # site, built first as for ./play.sh web.
