@@ -44,6 +44,68 @@ void text(int x, int y, const std::string& s)
     setkoord(int16_t(x), int16_t(y));
     gprintf(s);
 }
+int ypos(const chartspan& c, int64_t s) { return bottom - int(std::max(s, int64_t(0)) * (bottom - top) / c.high); }
+
+int xpos(const chartspan& c, int64_t t)
+{
+    if (c.last == c.first)
+        return (left + right) / 2;
+    return left + 3 + int((t - c.first) * (right - left - 6) / (c.last - c.first));
+}
+
+// The scale: lines at 0, half and the top, labelled on the left, the axes,
+// and a date at each end of the time axis, the same one twice when every
+// game was on one day, so that the chart always says when.
+void drawscale(const chartspan& c)
+{
+    for (int64_t s : {int64_t(0), c.high / 2, c.high}) {
+        const int y = ypos(c, s);
+        for (int x = left; x <= right; x += 2)
+            plot(int16_t(x), int16_t(y), grid);
+        const std::string label = std::to_string(s);
+        text(left - 4 - lenstr(label), y - 5, label);
+    }
+    box(left, top, left, bottom, axis);
+    box(left, bottom, right, bottom, axis);
+    text(left, bottom + 3, startof(*c.done.front()).substr(0, 10));
+    const std::string d = startof(*c.done.back()).substr(0, 10);
+    text(right - lenstr(d), bottom + 3, d);
+}
+
+// A mode: its games joined up, then each game a dot.
+void drawmode(const chartspan& c, const std::string& mode)
+{
+    const uint8_t colour = tint(mode);
+    int px = -1, py = -1;
+    for (const playedgame* g : c.done) {
+        if (modeof(*g) != mode)
+            continue;
+        const int x = xpos(c, whenof(*g)), y = ypos(c, g->score);
+        if (px >= 0)
+            line(px, py, x, y, colour);
+        px = x, py = y;
+    }
+    for (const playedgame* g : c.done)
+        if (modeof(*g) == mode) {
+            const int x = xpos(c, whenof(*g)), y = ypos(c, g->score);
+            box(int16_t(x - 1), int16_t(y - 1), int16_t(x + 1), int16_t(y + 1), colour);
+        }
+}
+
+// The key: three to a row, the first six modes. A menu game by its key and
+// short name, another way of play by its mode, cut to its place in the key.
+void drawkey(const std::vector<std::string>& modes)
+{
+    for (size_t k = 0; k < modes.size() && k < 6; k++) {
+        const int x = 8 + int(k % 3) * 104, y = 176 + int(k / 3) * 11;
+        box(int16_t(x), int16_t(y + 2), int16_t(x + 6), int16_t(y + 8), tint(modes[k]));
+        const gamemode* m = menugame(modes[k]);
+        std::string name = m ? modes[k] + " " + m->brief : modes[k];
+        while (name.size() > 1 && lenstr(name) > 92)
+            name.pop_back();
+        text(x + 10, y, name);
+    }
+}
 }  // namespace
 
 chartspan spanof(const gamelist& games)
@@ -76,68 +138,14 @@ void drawchart(const gamelist& games)
 {
     clr(0);
     text(4, 1, "Scores over time");
-
-    const chartspan sp = spanof(games);
-    const std::vector<const playedgame*>& done = sp.done;
-    if (done.empty()) {
+    const chartspan c = spanof(games);
+    if (c.done.empty()) {
         const std::string s = "No finished games yet";
         text(160 - lenstr(s) / 2, 90, s);
         return;
     }
-    const int64_t high = sp.high;
-    const int64_t first = sp.first, last = sp.last;
-    const std::vector<std::string>& modes = sp.modes;
-    auto ypos = [&](int64_t s) { return bottom - int(std::max(s, int64_t(0)) * (bottom - top) / high); };
-    auto xpos = [&](int64_t t) {
-        if (last == first)
-            return (left + right) / 2;
-        return left + 3 + int((t - first) * (right - left - 6) / (last - first));
-    };
-
-    // The scale: lines at 0, half and the top, labelled on the left.
-    for (int64_t s : {int64_t(0), high / 2, high}) {
-        const int y = ypos(s);
-        for (int x = left; x <= right; x += 2)
-            plot(int16_t(x), int16_t(y), grid);
-        const std::string label = std::to_string(s);
-        text(left - 4 - lenstr(label), y - 5, label);
-    }
-    box(left, top, left, bottom, axis);
-    box(left, bottom, right, bottom, axis);
-    // A date at each end of the time axis, the same one twice when every
-    // game was on one day, so that the chart always says when.
-    text(left, bottom + 3, startof(*done.front()).substr(0, 10));
-    const std::string d = startof(*done.back()).substr(0, 10);
-    text(right - lenstr(d), bottom + 3, d);
-
-    // Each mode: its games joined up, each game a dot.
-    for (const std::string& m : modes) {
-        const uint8_t c = tint(m);
-        int px = -1, py = -1;
-        for (const playedgame* g : done) {
-            if (modeof(*g) != m)
-                continue;
-            const int x = xpos(whenof(*g)), y = ypos(g->score);
-            if (px >= 0)
-                line(px, py, x, y, c);
-            px = x, py = y;
-        }
-        for (const playedgame* g : done)
-            if (modeof(*g) == m)
-                box(int16_t(xpos(whenof(*g)) - 1), int16_t(ypos(g->score) - 1), int16_t(xpos(whenof(*g)) + 1),
-                    int16_t(ypos(g->score) + 1), c);
-    }
-
-    // The key: three to a row.
-    for (size_t k = 0; k < modes.size() && k < 6; k++) {
-        const int x = 8 + int(k % 3) * 104, y = 176 + int(k / 3) * 11;
-        box(int16_t(x), int16_t(y + 2), int16_t(x + 6), int16_t(y + 8), tint(modes[k]));
-        // A menu game by its key and short name, another way of play by
-        // its mode, cut to its place in the key.
-        const gamemode* m = menugame(modes[k]);
-        std::string name = m ? modes[k] + " " + m->brief : modes[k];
-        while (name.size() > 1 && lenstr(name) > 92)
-            name.pop_back();
-        text(x + 10, y, name);
-    }
+    drawscale(c);
+    for (const std::string& m : c.modes)
+        drawmode(c, m);
+    drawkey(c.modes);
 }
