@@ -11,22 +11,21 @@
 #include "platform/common/settings.h"
 #include "stats/options.h"
 
-#include <climits>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
 // The installed directory `rel` from the launcher's, or the launcher's own
-// when that does not hold `file` (a build tree, where all lie together).
-std::string beside(const std::string& variable, const char* rel, const char* file)
+// when that does not hold `file` (a build tree, where all lie together), a
+// program's file when `program`.
+std::string beside(const std::string& variable, const char* rel, const char* file, bool program)
 {
+    auto in = [&](const std::string& dir) { return program ? door_programfile(dir, file) : dir + "/" + file; };
     if (!launch_env(variable.c_str()).empty())
         return door_absolute(launch_env(variable.c_str()));
     const std::string installed = door_selffolder() + "/" + rel;
-    if (access((installed + "/" + file).c_str(), F_OK) == 0 ||
-        access((door_selffolder() + "/" + file).c_str(), F_OK) != 0)
+    if (door_there(in(installed)) || !door_there(in(door_selffolder())))
         return installed;
     return door_selffolder();
 }
@@ -36,11 +35,11 @@ std::string beside(const std::string& variable, const char* rel, const char* fil
 int main(int argc, char** argv)
 {
     door_read(door_zindrako, argc, argv, &statsoptions);
-    const std::string programs = beside("ZINDRAKO_PROGRAMS", ZINDRAKO_PROGRAMS_FROM_GAMES, "quorvel-replay");
+    const std::string programs = beside("ZINDRAKO_PROGRAMS", ZINDRAKO_PROGRAMS_FROM_GAMES, "quorvel-replay", true);
     const std::string fonts =
-        door.fonts.empty() ? beside("ZINDRAKO_FONTS", ZINDRAKO_FONTS_FROM_GAMES, "QUORFONT.BMP") : door.fonts;
+        door.fonts.empty() ? beside("ZINDRAKO_FONTS", ZINDRAKO_FONTS_FROM_GAMES, "QUORFONT.BMP", false) : door.fonts;
     for (const char* f : {"QUORFONT.BMP", "QUORFONT.BMX"})
-        if (access((fonts + "/" + f).c_str(), R_OK) != 0)
+        if (!door_canread(fonts + "/" + f))
             door_fail("the font file " + fonts + "/" + f + " is missing; reinstall the game");
     // What the settings say is told once: by the game when zindrako starts
     // it, which reads them too, else here.

@@ -9,10 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -27,7 +24,7 @@ std::string datadir(const pf_settings& s)
         return door_absolute(launch_env("ZINDRAKO_DATA"));
     const std::string home = launch_env("HOME");
     if (!s.data.empty()) {
-        if (s.data[0] == '/')
+        if (door_rooted(s.data))
             return s.data;
         return home + "/" + (s.data.rfind("~/", 0) == 0 ? s.data.substr(2) : s.data);
     }
@@ -39,36 +36,8 @@ std::string datadir(const pf_settings& s)
 
 void needprogram(const std::string& program)
 {
-    if (access(program.c_str(), X_OK) != 0)
+    if (!door_canrun(program))
         door_fail("the game program " + program + " is missing");
-}
-
-// Why the file `path` cannot be written where it is, or "" when it can:
-// its folder a writable directory, the path itself no directory. Nothing
-// is made to find out.
-std::string unwritable(const std::string& path)
-{
-    const std::string folder = path.substr(0, std::max<size_t>(path.rfind('/'), 1));
-    // A link at the name in a folder that is not the player's own is never
-    // written through (pf_startfile refuses it in the game as well).
-    bool foreign = false;
-    const int dir = door_openfolder(folder, foreign);
-    struct stat d, l;
-    const bool planted = dir >= 0 && fstat(dir, &d) == 0 && !door_ownfolder(d, foreign) &&
-                         fstatat(dir, path.substr(path.rfind('/') + 1).c_str(), &l, AT_SYMLINK_NOFOLLOW) == 0 &&
-                         S_ISLNK(l.st_mode);
-    if (dir >= 0)
-        close(dir);
-    if (planted)
-        return "it is a symbolic link in a folder other users may write";
-    struct stat st;
-    if (stat(path.c_str(), &st) == 0)
-        return S_ISDIR(st.st_mode) ? "it is a directory" : access(path.c_str(), W_OK) != 0 ? std::strerror(errno) : "";
-    if (stat(folder.c_str(), &st) != 0)
-        return std::strerror(errno);
-    if (!S_ISDIR(st.st_mode))
-        return folder + " is not a directory";
-    return access(folder.c_str(), W_OK | X_OK) != 0 ? std::strerror(errno) : "";
 }
 
 // A lesson named without a folder and missing here is looked for among
@@ -76,10 +45,10 @@ std::string unwritable(const std::string& path)
 // lesson file to read, handed on in place of the one named.
 std::string findlesson(const std::string& fonts)
 {
-    if (door.lessonas.empty() || door.lessonas.find('/') != std::string::npos || access(door.lesson.c_str(), F_OK) == 0)
+    if (door.lessonas.empty() || door.lessonas.find('/') != std::string::npos || door_there(door.lesson))
         return door.lesson;
     const std::string installed = fonts + "/lessons/" + door.lessonas;
-    if (access(installed.c_str(), R_OK) != 0)
+    if (!door_canread(installed))
         return door.lesson;
     for (size_t k = 0; k + 1 < door.passed.size(); k++)
         if (door.passed[k] == "--lesson" && door.passed[k + 1] == door.lesson)
@@ -99,7 +68,7 @@ std::string findsite(const std::string& fonts)
     if (fonts == ZINDRAKO_BUILD_BIN)
         places.push_back(ZINDRAKO_BUILT_SITE);
     for (const std::string& site : places)
-        if (access((site + "/index.html").c_str(), R_OK) == 0)
+        if (door_canread(site + "/index.html"))
             return site;
     door_fail("no browser build to serve: build it with ./play.sh web, or name one with --site DIR");
 }
@@ -122,7 +91,7 @@ void settingsclass(launch_plan& p, const pf_settings& s)
 // zindrako stats or zindrako class (its `word`).
 void planstats(launch_plan& p, const std::string& programs, const pf_settings& s, const char* word)
 {
-    p.program = programs + "/quorvel-stats";
+    p.program = door_programfile(programs, "quorvel-stats");
     needprogram(p.program);
     p.args.insert(p.args.end(), {"--data", datadir(s)});
     p.args.insert(p.args.end(), door.passed.begin(), door.passed.end());
@@ -135,11 +104,11 @@ void planstats(launch_plan& p, const std::string& programs, const pf_settings& s
 void planplaying(launch_plan& p, const std::string& program, const std::string& fonts, const pf_settings& s)
 {
     const std::string lesson = findlesson(fonts);
-    if (!lesson.empty() && access(lesson.c_str(), R_OK) != 0)
+    if (!lesson.empty() && !door_canread(lesson))
         door_refuse("cannot read " + lesson + ": " + std::strerror(errno));
     for (const auto& [option, file] : {std::pair{"--record", door.record}, std::pair{"--said", door.said}})
         if (!file.empty()) {
-            const std::string why = unwritable(file);
+            const std::string why = launch_unwritable(file);
             if (!why.empty())
                 door_refuse(std::string(option) + " " + file + ": cannot write it: " + why);
         }
@@ -158,7 +127,7 @@ void planplaying(launch_plan& p, const std::string& program, const std::string& 
 void plangame(launch_plan& p, const std::string& programs, const std::string& fonts, const pf_settings& s)
 {
     const std::string program = launch_env("ZINDRAKO_PROGRAM");
-    planplaying(p, door_absolute(program.empty() ? programs + "/quorvel" : program), fonts, s);
+    planplaying(p, door_absolute(program.empty() ? door_programfile(programs, "quorvel") : program), fonts, s);
     if (door.command == door_drill && !door.drill)
         p.args.push_back("--drill");
     if (door.command == door_challenge && !door.challenge)
@@ -172,9 +141,9 @@ void planreplay(launch_plan& p, const std::string& programs, const std::string& 
 {
     settingsplayer(p, s);
     settingsclass(p, s);
-    if (!door.script.empty() && access(door.script.c_str(), R_OK) != 0)
+    if (!door.script.empty() && !door_canread(door.script))
         door_refuse("cannot read " + door.script + ": " + std::strerror(errno));
-    planplaying(p, programs + "/quorvel-replay", fonts, s);
+    planplaying(p, door_programfile(programs, "quorvel-replay"), fonts, s);
     p.scratch = door.data.empty();
     p.args.insert(p.args.end(), door.passed.begin(), door.passed.end());
     p.name = door.name + " replay";
@@ -198,7 +167,7 @@ void planclass(launch_plan& p, const std::string& programs, const std::string&, 
 // The class on the network, given the browser build to serve.
 void planserve(launch_plan& p, const std::string& programs, const std::string& fonts, const pf_settings& s)
 {
-    p.program = programs + "/quorvel-serve";
+    p.program = door_programfile(programs, "quorvel-serve");
     needprogram(p.program);
     p.data = datadir(s);
     p.args.insert(p.args.end(), {"--data", p.data});

@@ -7,44 +7,22 @@
 #include "stats/stats.h"
 #include "units/vga/vga.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 [[noreturn]] void fail(const std::string& why) { door_fail(why); }
 
-// Why a file cannot be read, or "" when it can; `missing` tells whether it
-// is not there at all.
-std::string unreadable(const std::string& path, bool* missing = nullptr)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (missing)
-        *missing = fd < 0 && errno == ENOENT;
-    if (fd < 0)
-        return std::strerror(errno);
-    struct stat st;
-    std::string why;
-    if (fstat(fd, &st) != 0)
-        why = std::strerror(errno);
-    else if (S_ISDIR(st.st_mode))
-        why = "it is a directory";
-    else if (!S_ISREG(st.st_mode))
-        why = "it is not a regular file";
-    ::close(fd);
-    return why;
-}
-
 // The score file whole: "" and the image, or why it cannot be had; `missing`
 // tells whether there is none at all.
 std::string scoresof(const std::string& path, std::vector<uint8_t>& image, bool* missing = nullptr)
 {
-    const std::string why = unreadable(path, missing);
+    const std::string why = door_unreadable(path, missing);
     if (!why.empty())
         return "cannot read " + path + ": " + why;
     image.assign(hsc_size, 0);
@@ -76,7 +54,7 @@ jbook reading;  // the counts of the journal being read, and where its line hand
 void readjournalfile(const std::string& journal, const std::function<void(jline&)>& each)
 {
     bool missing = false;
-    const std::string why = unreadable(journal, &missing);
+    const std::string why = door_unreadable(journal, &missing);
     if (!why.empty())
         fail(missing ? "no journal " + journal + " yet: the game writes it as you play"
                      : "cannot read " + journal + ": " + why);
@@ -168,8 +146,7 @@ int classmain()
     if (statsline.journals.empty()) {
         // The problems missed in a second pass (see misspass).
         const std::string journal = dir + "/" + journalname;
-        struct stat st;
-        misspass pass = misspassfor(stat(journal.c_str(), &st) == 0 ? int64_t(st.st_size) : 0);
+        misspass pass = misspassfor(std::max<int64_t>(door_sizeof(journal), 0));
         readjournal(dir, [&by, &pass](jline& l) { gatherpupil(by, l, &pass, reading.at); });
         rereadmisses(journal, pass, [&by, &pass](jline& l) { recountmiss(by, pass, l); });
     } else {
@@ -181,7 +158,7 @@ int classmain()
             if (addkey(seen, l))
                 gatherpupil(by, l);
         };
-        if (access((dir + "/" + journalname).c_str(), F_OK) == 0)
+        if (door_there(dir + "/" + journalname))
             readjournal(dir, once);
         for (const std::string& f : statsline.journals)
             readjournalfile(f, once);

@@ -1,30 +1,8 @@
-// The machine's local date and time with its offset from UTC, the one
-// calendar of both backends and the one place the local time is read.
+// The calendar of both backends: today's date from the machine's local
+// time (pf_localnow, the one place it is read: posix/ or win32/
+// localtime.cpp), and the clock of a replay or a page given a date.
 #include "platform/common/internal.h"
 #include "platform/platform.h"
-
-#include <ctime>
-
-void pf_localnow(pf_clock* t, uint8_t* hundredths)
-{
-    timespec now;
-    std::tm tm;
-    if (clock_gettime(CLOCK_REALTIME, &now) != 0 || !localtime_r(&now.tv_sec, &tm)) {
-        *t = pf_clock{1970, 1, 1, 0, 0, 0, 0};
-        if (hundredths)
-            *hundredths = 0;
-        return;
-    }
-    t->year = int16_t(tm.tm_year + 1900);
-    t->month = uint8_t(tm.tm_mon + 1);
-    t->day = uint8_t(tm.tm_mday);
-    t->hour = uint8_t(tm.tm_hour);
-    t->minute = uint8_t(tm.tm_min);
-    t->second = uint8_t(tm.tm_sec < 60 ? tm.tm_sec : 59);  // a leap second stays within its minute
-    t->offset = int16_t(tm.tm_gmtoff / 60);
-    if (hundredths)
-        *hundredths = uint8_t(now.tv_nsec / 10'000'000);
-}
 
 void pf_localtoday(int16_t* year, uint8_t* month, uint8_t* day)
 {

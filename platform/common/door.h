@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <span>
 #include <string>
 #include <vector>
@@ -153,6 +154,8 @@ void door_check();
 // Windows one without a drive letter and a separator after it, nor a UNC
 // name: either separator).
 std::string door_absolute(const std::string& path);
+// Whether the path is absolute, by that rule.
+bool door_rooted(const std::string& path);
 
 // A program's name in its messages from the path it was started by: its
 // last part (on Windows after either separator, without .exe).
@@ -163,3 +166,31 @@ std::string door_nameof(const char* argv0);
 // arguments are left as they are), and standard input, output and error
 // made binary, so that lines end in LF alone as they do elsewhere.
 void door_native(int& argc, char**& argv);
+
+// ---- what a program may do with a path (posix/ or win32/ usable.cpp) -------
+
+// Whether something is at `path` (links followed), whether it may be read,
+// whether it may be run: false with errno set when not.
+bool door_there(const std::string& path);
+bool door_canread(const std::string& path);
+bool door_canrun(const std::string& path);
+
+// Why `path` cannot be read as a regular file ("" when it can): the
+// system's reason, "it is a directory" or "it is not a regular file";
+// `missing` tells whether nothing is there at all. Nothing is waited for:
+// a FIFO is not opened for long.
+std::string door_unreadable(const std::string& path, bool* missing = nullptr);
+
+// Why the folder `dir` cannot be written in ("" when it can): the system's
+// reason, or "not a directory".
+std::string door_unwritable(const std::string& dir);
+
+// The file at `path` open for reading, as a stream; null with errno when
+// it cannot be opened.
+std::FILE* door_readstream(const std::string& path);
+
+// The size of the file at `path`, -1 when it cannot be told.
+int64_t door_sizeof(const std::string& path);
+
+// The file of the program `name` in the folder `dir` (on Windows with .exe).
+std::string door_programfile(const std::string& dir, const char* name);

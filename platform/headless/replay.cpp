@@ -16,8 +16,6 @@
 #include <iterator>
 #include <sstream>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -80,14 +78,7 @@ void pf_init(int argc, char** argv)
     dmonth = door.month;
     dday = door.day;
     if (!door.shots.empty()) {
-        struct stat st;
-        std::string why;
-        if (stat(door.shots.c_str(), &st) != 0)
-            why = std::strerror(errno);
-        else if (!S_ISDIR(st.st_mode))
-            why = "not a directory";
-        else if (access(door.shots.c_str(), W_OK | X_OK) != 0)
-            why = std::strerror(errno);
+        const std::string why = door_unwritable(door.shots);
         if (!why.empty())
             door_fail("cannot write screenshots to " + door.shots + ": " + why);
         shotdir = door.shots;
@@ -100,7 +91,7 @@ void pf_init(int argc, char** argv)
     const char* scriptfile = door.script.empty() ? nullptr : door.script.c_str();
     std::string text;
     if (scriptfile) {
-        FILE* f = std::fopen(scriptfile, "rb");
+        FILE* f = door_readstream(scriptfile);
         if (!f)
             door_refuse(std::string("cannot read ") + scriptfile + ": " + std::strerror(errno));
         char buf[4096];

@@ -5,9 +5,11 @@
 #include <cstring>
 #include <unistd.h>
 
+bool door_rooted(const std::string& p) { return !p.empty() && p[0] == '/'; }
+
 std::string door_absolute(const std::string& p)
 {
-    if (p.empty() || p[0] == '/')
+    if (p.empty() || door_rooted(p))
         return p;
     char here[4096];
     if (!getcwd(here, sizeof here))

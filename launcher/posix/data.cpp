@@ -1,4 +1,5 @@
-// The data directory made, and the scratch copy a replay plays in.
+// The data directory made, and the scratch copy a replay plays in, on POSIX
+// systems: folders and files reached by descriptors, never through a link.
 #include "launcher/launcher.h"
 #include "platform/common/datadir.h"
 #include "platform/common/door.h"
@@ -39,24 +40,10 @@ void makedata(const std::string& dir)
 }
 
 namespace {
-// The files of the data directory a replay reads, each copied only as far
-// as it is read: the score file's 60200 bytes (the game reads no more of a
-// longer one), the journal's last lines within a bound (the drill takes
-// the latest answers). Nothing else of the folder is copied, however big.
-struct replayfile {
-    const char* name;
-    off_t most;  // bytes copied at most
-    bool tail;   // the last lines of a longer file, else its first bytes
-};
-const replayfile replayfiles[] = {
-    {"QUORVEL.HSC", hsc_size, false},
-    {"QUORVEL.CSV", off_t(64) << 20, true},
-};
-
 // Copies one of them from the folder open as `from` into the one open as
 // `to`; a link, a FIFO or anything but a regular file is left out. What
 // went wrong, or "".
-std::string copyfile(int from, int to, const replayfile& f, const std::string& data)
+std::string copyfile(int from, int to, const launch_replayfile& f, const std::string& data)
 {
     const int in = openat(from, f.name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (in < 0)
@@ -99,13 +86,8 @@ std::string copyfile(int from, int to, const replayfile& f, const std::string& d
     close(in);
     if (failed)
         return "cannot copy " + data + "/" + f.name + " for the replay: " + std::strerror(failed);
-    const long long mb = static_cast<long long>(st.st_size >> 20), most = static_cast<long long>(f.most >> 20);
-    if (cut && out >= 0)
-        std::fprintf(stderr, "%s: the scratch copy holds the last %lld MB of %s/%s, of %lld MB\n", door.name.c_str(),
-                     most, data.c_str(), f.name, mb);
-    else if (cut)
-        std::fprintf(stderr, "%s: the scratch copy leaves out %s/%s, of %lld MB: no line ends in its last %lld MB\n",
-                     door.name.c_str(), data.c_str(), f.name, mb, most);
+    if (cut)
+        launch_toldcut(f, data, st.st_size, out >= 0);
     return "";
 }
 }  // namespace
@@ -119,7 +101,7 @@ std::string scratchcopy(const std::string& data)
     const int to = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     const int from = open(data.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     std::string failed = to < 0 ? "cannot open the scratch directory " + dir + ": " + std::strerror(errno) : "";
-    for (const replayfile& f : replayfiles)
+    for (const launch_replayfile& f : launch_replayfiles)
         if (from >= 0 && failed.empty())
             failed = copyfile(from, to, f, data);
     if (from >= 0)
