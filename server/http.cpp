@@ -26,6 +26,7 @@ struct request {
     bool toobig = false;
     bool waiting = false;  // a long poll suspended until an event
     size_t bound = smallbound;
+    const char* why = "the request is too large";  // when it is over its bound
 };
 
 std::string clientof(MHD_Connection* c)
@@ -107,6 +108,11 @@ MHD_Result route(MHD_Connection* c, const std::string& url, const std::string& m
     if (url.rfind("/api/", 0) != 0) {
         if (method != "GET" && method != "HEAD")
             return send(c, refusal(405, "only GET here"));
+        // A lesson the teacher uploaded, where the site's own are.
+        reply lesson;
+        lesson.type = "text/plain; charset=utf-8";
+        if (url.rfind("/lessons/", 0) == 0 && uploadedlesson(url.substr(9), lesson.body))
+            return send(c, lesson);
         return sendfile(c, url == "/teacher" ? "/teacher.html" : url);
     }
     const std::string client = clientof(c);
@@ -135,6 +141,8 @@ MHD_Result route(MHD_Connection* c, const std::string& url, const std::string& m
     if (url.rfind("/api/teacher/", 0) == 0) {
         if (!teacher(c))
             return send(c, refusal(403, "the teacher's token is wanted"));
+        if (method == "POST" && url == "/api/teacher/lesson")
+            return send(c, takelesson(argument(c, "name"), q.body));
         if (method == "GET" && url == "/api/teacher/events") {
             int64_t after = -1;
             if (!pf_wholenumber(argument(c, "after"), -1, INT32_MAX, &after))
@@ -163,10 +171,14 @@ MHD_Result handle(void*, MHD_Connection* c, const char* url, const char* method,
         *context = q;
         if (std::strcmp(url, "/api/score") == 0 || std::strcmp(url, "/api/challenge") == 0)
             q->bound = scorebound;
+        if (std::strcmp(url, "/api/teacher/lesson") == 0) {
+            q->bound = lessonupload;
+            q->why = "a lesson file is at most 64 KB, far more than any lesson needs";
+        }
         const char* length = MHD_lookup_connection_value(c, MHD_HEADER_KIND, "Content-Length");
         int64_t n = 0;
         if (length && (!pf_wholenumber(length, 0, INT64_MAX, &n) || uint64_t(n) > q->bound))
-            return send(c, refusal(413, "the request is too large"));
+            return send(c, refusal(413, q->why));
         return MHD_YES;
     }
     if (*size) {
@@ -178,7 +190,7 @@ MHD_Result handle(void*, MHD_Connection* c, const char* url, const char* method,
         return MHD_YES;
     }
     if (q->toobig)
-        return send(c, refusal(413, "the request is too large"));
+        return send(c, refusal(413, q->why));
     return route(c, url, method, *q);
 }
 

@@ -111,6 +111,26 @@ reply takechallenge(const std::string& player, const std::string& body);
 struct playedgame;
 bool trustedchallenge(const playedgame& g);
 
+// ---- lessons (lessons.cpp) ----------------------------------------------------
+
+// The lessons that may be set for the day: the site's installed ones
+// (lessons/*.txt) and the uploaded ones of the class folder; whether `name`
+// is one; the uploaded ones alone.
+std::vector<std::string> lessons();
+bool lessonnamed(const std::string& name);
+std::vector<std::string> uploadedlessons();
+// The most bytes of a lesson uploaded.
+const size_t lessonupload = 64 * 1024;
+// The name an uploaded lesson is kept under: lesson-, the letters and
+// digits of the file's name `given` (any folder left out), .txt.
+std::string lessonname(const std::string& given);
+// /api/teacher/lesson?name=FILE: the lesson file's bytes, read by the
+// game's own lesson reader (400 with its line and fault when it does not
+// read), kept in the class folder; its name, as the day is set with.
+reply takelesson(const std::string& given, const std::string& body);
+// The bytes of the uploaded lesson `name`; false when there is none.
+bool uploadedlesson(const std::string& name, std::string& bytes);
+
 // ---- the teacher (teacher.cpp) ----------------------------------------------
 
 // Tells the teacher's pages of an event (a JSON object): every long poll
@@ -128,8 +148,5 @@ struct classday {
     std::string classword, lesson;
 };
 classday readclassday();
-// The installed lessons of the site (lessons/*.txt), and whether `name` is one.
-std::vector<std::string> lessons();
-bool lessonnamed(const std::string& name);
 // The teacher's requests under /api/teacher/ but the events.
 reply teacherrequest(const std::string& method, const std::string& url, const std::string& body);

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <chrono>
 #include <deque>
-#include <filesystem>
 #include <microhttpd.h>
 #include <nlohmann/json.hpp>
 
@@ -112,27 +111,6 @@ classday readclassday()
     return d;
 }
 
-bool lessonnamed(const std::string& name)
-{
-    for (const std::string& l : lessons())
-        if (l == name)
-            return true;
-    return false;
-}
-
-std::vector<std::string> lessons()
-{
-    std::vector<std::string> out;
-    std::error_code e;
-    for (const auto& f : std::filesystem::directory_iterator(sitedir + "/lessons", e)) {
-        const std::string name = f.path().filename().string();
-        if (f.is_regular_file(e) && name.size() > 4 && name.compare(name.size() - 4, 4, ".txt") == 0 && name[0] != '.')
-            out.push_back(name);
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
 reply teacherrequest(const std::string& method, const std::string& url, const std::string& body)
 {
     reply r;
@@ -155,7 +133,10 @@ reply teacherrequest(const std::string& method, const std::string& url, const st
     }
     if (method == "GET" && url == "/api/teacher/day") {
         const classday d = readclassday();
-        return answer(nlohmann::json({{"classword", d.classword}, {"lesson", d.lesson}, {"lessons", lessons()}})
+        return answer(nlohmann::json({{"classword", d.classword},
+                                      {"lesson", d.lesson},
+                                      {"lessons", lessons()},
+                                      {"uploaded", uploadedlessons()}})
                           .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     }
     if (method == "POST" && url == "/api/teacher/day") {

@@ -298,6 +298,39 @@ test('the teacher\'s report is the class program\'s for a journal built in steps
   assert.deepEqual((await (await get('api/teacher/report')).json()).pupils, [], 'no journal, no pupils');
 }));
 
+test('a lesson the teacher uploads is read by the game\'s reader and kept under a name of the server\'s', () =>
+  withserver(async (server, data) => {
+    const upload = (name, body) => fetch(`${server.url}api/teacher/lesson?name=${encodeURIComponent(name)}`,
+                                         { method: 'POST', body, headers: { 'X-Token': server.token } })
+      .then(async (r) => ({ status: r.status, json: await r.json() }));
+    const lesson = '# sevens\nx 7 1-10\ncount 10\n';
+    const cases = [
+      ['Sevens (week 3).txt', lesson, 200, 'lesson-sevens-week-3.txt'],
+      ['../../../tmp/evil.txt', lesson, 200, 'lesson-evil.txt'],
+      ['..', lesson, 200, 'lesson-uploaded.txt'],
+      ['bad.txt', 'x 7 1-10\n% 3 4\n', 400, /^not a lesson the game can read: line 2: /],
+      ['huge.txt', lesson + '#'.repeat(70000), 413, /at most 64 KB/],
+    ];
+    for (const [name, body, status, said] of cases) {
+      const r = await upload(name, body);
+      assert.equal(r.status, status, name);
+      if (status === 200) assert.equal(r.json.lesson, said);
+      else assert.match(r.json.error, said);
+    }
+    assert.equal((await fetch(`${server.url}api/teacher/lesson?name=x.txt`, { method: 'POST', body: lesson })).status,
+                 403, 'only with the teacher\'s token');
+    assert.deepEqual(fs.readdirSync(data).filter((f) => f.startsWith('lesson')).sort(),
+                     ['lesson-evil.txt', 'lesson-sevens-week-3.txt', 'lesson-uploaded.txt']);
+    assert.equal(fs.readFileSync(path.join(data, 'lesson-evil.txt'), 'utf8'), lesson);
+    // Set for the day, told to the pupils' pages and served where the site's lessons are.
+    const day = await fetch(server.url + 'api/teacher/day', { method: 'POST', headers: { 'X-Token': server.token },
+                                                              body: JSON.stringify({ classword: '', lesson: 'lesson-evil.txt' }) });
+    assert.equal(day.status, 200);
+    assert.equal((await (await fetch(server.url + 'api/roster')).json()).lesson, 'lesson-evil.txt');
+    assert.equal(await (await fetch(server.url + 'lessons/lesson-evil.txt')).text(), lesson);
+    assert.equal((await fetch(server.url + 'lessons/lesson-missing.txt')).status, 404);
+  }));
+
 test('with --cert and --key it serves HTTPS, and says so in its addresses', async (t) => {
   const dir = s.scratch();
   const made = spawnSync('openssl', ['req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-days', '1', '-subj', '/CN=127.0.0.1',

@@ -15,6 +15,17 @@ async function sent(page) {
   await page.waitForFunction(() => zindrakoclass.waiting().then((n) => n === 0), { polling: 50, timeout: 20000 });
 }
 
+// A pupil's page that offers the lesson of the day, once it does.
+async function offered(b, url, title) {
+  const page = await b.newPage();
+  page.errors = [];
+  page.on('pageerror', (e) => page.errors.push(e.message));
+  await page.goto(url);
+  await page.waitForSelector('#startlesson');
+  assert.equal(await page.$eval('#todayslesson h1', (e) => e.textContent), title);
+  return page;
+}
+
 test('two pupils\' games land in the class folder with their names, and a desktop entry shows in a page', async () => {
   const data = s.scratch();
   const server = await s.start(data, h.site);
@@ -108,8 +119,14 @@ test('the teacher\'s page shows an answer within a second, and sets the class wo
       await teacher.select('#lesson', 'tables-6-9.txt');
       await teacher.click('#day button');
       await teacher.waitForFunction(() => document.getElementById('daysaid').textContent.startsWith('Set'));
-      const bob = await h.open(b, server.url, '?player=Bob');
-      assert.equal(await bob.$eval('#todayslesson', (e) => e.getAttribute('href')), '?lesson=tables-6-9.txt');
+      // Bob's page offers the lesson of the day before its game starts.
+      const bob = await offered(b, server.url + '?player=Bob', 'Lesson of the day: tables 6 9');
+      await bob.click('#startlesson');
+      await h.idle(bob);
+      await h.keys(bob, '"1" Enter');
+      await sent(bob);
+      assert.deepEqual(s.journal(data).filter((l) => l.endsWith(',Bob')).map((l) => l.split(',')[2]),
+                       ['lesson tables-6-9.txt (20)']);
       assert.deepEqual(teacher.errors, []);
     });
   } finally {
@@ -146,6 +163,50 @@ test('a challenge played in a page is ranked once the server\'s replay of its re
       for (let i = 0; i < 100 && (await ranked()).length < 2; i++) await new Promise((r) => setTimeout(r, 50));
       assert.deepEqual((await ranked()).map((r) => r[0]).sort(), ['Ann', 'Bob']);
       assert.deepEqual(ann.errors, []);
+    });
+  } finally {
+    await server.stop();
+  }
+});
+
+test('a lesson the teacher uploads is the lesson of the day, started from a pupil\'s page', async () => {
+  const data = s.scratch();
+  const server = await s.start(data, h.site);
+  const files = s.scratch();
+  const lessons = { 'Sevens.txt': 'x 7 1-10\ncount 3\n', 'wrong.txt': 'x 7 1-10\ncount many\n',
+                    'huge.txt': 'x 7 1-10\n' + '#'.repeat(100000) + '\n' };
+  for (const [name, text] of Object.entries(lessons)) fs.writeFileSync(path.join(files, name), text);
+  try {
+    await h.inbrowser(async (b) => {
+      const teacher = await b.newPage();
+      teacher.errors = [];
+      teacher.on('pageerror', (e) => teacher.errors.push(e.message));
+      await teacher.goto(server.teacher);
+      await teacher.waitForFunction(() => document.getElementById('status').textContent.startsWith('Live'));
+      const upload = async (name) => {
+        await teacher.$eval('#lessonsaid', (e) => (e.textContent = ''));
+        await (await teacher.$('#lessonfile')).uploadFile(path.join(files, name));
+        await teacher.waitForFunction(() => document.getElementById('lessonsaid').textContent !== '');
+        return teacher.$eval('#lessonsaid', (e) => e.textContent);
+      };
+      assert.match(await upload('wrong.txt'), /^wrong\.txt was not taken: not a lesson the game can read: line 2: /);
+      assert.match(await upload('huge.txt'), /^huge\.txt was not taken: a lesson file is at most 64 KB/);
+      assert.equal(await upload('Sevens.txt'), 'Sevens.txt is the lesson of the day (3 problems).');
+      assert.equal(await teacher.$eval('#lesson', (e) => e.selectedOptions[0].textContent), 'sevens (uploaded)');
+      const ann = await offered(b, server.url + '?player=Ann', 'Lesson of the day: sevens');
+      await ann.click('#startlesson');
+      await h.idle(ann);
+      await h.keys(ann, '"1" Enter');
+      await sent(ann);
+      // Or the plain game, as the page would start without a lesson.
+      const bob = await offered(b, server.url + '?player=Bob', 'Lesson of the day: sevens');
+      await bob.click('#plaingame');
+      await h.idle(bob);
+      await h.keys(bob, '"1" "13" Enter');
+      await sent(bob);
+      const modes = s.journal(data).map((l) => [l.split(',').at(-1), l.split(',')[2]]);
+      assert.deepEqual(modes, [['Ann', 'lesson lesson-sevens.txt (3)'], ['Bob', '1']]);
+      assert.deepEqual([...teacher.errors, ...ann.errors, ...bob.errors], []);
     });
   } finally {
     await server.stop();

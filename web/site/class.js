@@ -279,9 +279,40 @@ const zindrakoclass = (() => {
     });
   }
 
+  // The lesson of the day, to start or not: resolves with its name, or
+  // null for the plain game.
+  function offer(name) {
+    return new Promise((resolve) => {
+      const form = document.createElement('form');
+      form.id = 'todayslesson';
+      const h = document.createElement('h1');
+      h.textContent = 'Lesson of the day: ' + name.replace(/\.txt$/, '').replace(/^lesson-/, '').replace(/-/g, ' ');
+      const start = document.createElement('button');
+      start.id = 'startlesson';
+      start.textContent = 'Start the lesson';
+      const plain = document.createElement('button');
+      plain.id = 'plaingame';
+      plain.type = 'button';
+      plain.textContent = 'Play the game instead';
+      const chosen = (l) => {
+        form.remove();
+        resolve(l);
+      };
+      form.onsubmit = (e) => {
+        e.preventDefault();
+        chosen(name);
+      };
+      plain.onclick = () => chosen(null);
+      form.append(h, start, ' ', plain);
+      document.body.prepend(form);
+      start.focus();
+    });
+  }
+
   // Whether the page is served by a class's server and, when it is, who
-  // plays: { player, classword, scores } (scores: the class's score file,
-  // null when the server is away), or null.
+  // plays: { player, classword, scores, lesson } (scores: the class's score
+  // file, null when the server is away; lesson: the lesson of the day when
+  // the pupil chose to start it), or null.
   async function start() {
     let roster = null;
     let away = false;
@@ -309,14 +340,12 @@ const zindrakoclass = (() => {
       pupil = known;
     }
     showplaying(pupil.player);
-    // The lesson of the day the teacher set, one link away.
-    if (roster && roster.lesson) {
-      const a = document.createElement('a');
-      a.id = 'todayslesson';
-      a.href = '?lesson=' + encodeURIComponent(roster.lesson);
-      a.textContent = 'Lesson of the day: ' + roster.lesson.replace(/\.txt$/, '').replace(/-/g, ' ');
-      playing.after(a);
-    }
+    // The lesson of the day the teacher set, offered before the game starts
+    // unless the address asks for a way of play of its own.
+    let lesson = null;
+    const asked = ['lesson', 'drill', 'challenge'].some((k) => params.has(k));
+    if (roster && roster.lesson && /^[a-z0-9-]+\.txt$/.test(roster.lesson) && !asked)
+      lesson = await offer(roster.lesson);
     let scores = null;
     if (!away) {
       try {
@@ -330,7 +359,7 @@ const zindrakoclass = (() => {
     // The class word of the challenge is the server's (the teacher's).
     const classword = roster ? roster.classword : null;
     return { player: pupil.player, time: pupil.time || '', classword, scores: scores && scores.length === hisize ? scores : null, line, began,
-             saved, ended };
+             saved, ended, lesson };
   }
 
   // ---- what the game makes ------------------------------------------------------

@@ -168,14 +168,46 @@
     const d = await getjson('api/teacher/day');
     $('classword').value = d.classword;
     const sel = $('lesson');
-    sel.replaceChildren(new Option('none', ''), ...d.lessons.map((l) => new Option(l.replace(/\.txt$/, '').replace(/-/g, ' '), l)));
+    const uploaded = new Set(d.uploaded || []);
+    const title = (l) => uploaded.has(l) ? l.replace(/\.txt$/, '').replace(/^lesson-/, '').replace(/-/g, ' ') + ' (uploaded)'
+                                         : l.replace(/\.txt$/, '').replace(/-/g, ' ');
+    sel.replaceChildren(new Option('none', ''), ...d.lessons.map((l) => new Option(title(l), l)));
     sel.value = d.lesson;
   }
-  $('day').onsubmit = async (e) => {
-    e.preventDefault();
+  async function setday() {
     const r = await fetch('api/teacher/day', { method: 'POST', headers,
                                                  body: JSON.stringify({ classword: $('classword').value, lesson: $('lesson').value }) });
     $('daysaid').textContent = r.ok ? 'Set: the pupils\' pages take it when they start.' : 'Not set: ' + (await r.json()).error;
+    return r.ok;
+  }
+  $('day').onsubmit = (e) => {
+    e.preventDefault();
+    setday();
+  };
+  // A lesson file uploaded: read by the game's own reader on the server,
+  // kept there under a name of its own and set as the lesson of the day.
+  $('lessonfile').onchange = async () => {
+    const file = $('lessonfile').files[0];
+    $('lessonfile').value = '';
+    if (!file) return;
+    const said = $('lessonsaid');
+    try {
+      const r = await fetch('api/teacher/lesson?name=' + encodeURIComponent(file.name),
+                            { method: 'POST', headers, body: await file.arrayBuffer() });
+      const got = await r.json();
+      if (!r.ok) {
+        said.textContent = `${file.name} was not taken: ${got.error}`;
+        return;
+      }
+      const word = $('classword').value;
+      await showday();
+      $('classword').value = word;
+      $('lesson').value = got.lesson;
+      said.textContent = (await setday()) ? `${file.name} is the lesson of the day (${got.problems} problems).`
+                                          : `${file.name} is kept, but not set.`;
+    } catch (e) {
+      said.textContent = `${file.name} was not taken: the server cannot be reached.`;
+    }
   };
 
   $('dlcsv').href = 'api/teacher/journal?token=' + encodeURIComponent(token);

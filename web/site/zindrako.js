@@ -15,7 +15,8 @@ const zindrako = (() => {
   const params = new URLSearchParams(location.search);
   const scaling = scalings[params.get('scaling')] ?? 0;  // scalings.js, made by the build
   // The lesson of ?lesson=, one of the site's lessons/ by its file name.
-  const lesson = /^[a-z0-9-]+\.txt$/.test(params.get('lesson') ?? '') ? params.get('lesson') : null;
+  // A served page may start the lesson of the day instead (class.js).
+  let lesson = /^[a-z0-9-]+\.txt$/.test(params.get('lesson') ?? '') ? params.get('lesson') : null;
   const canvas = document.getElementById('screen');
   const frame = document.getElementById('frame');
   const ctx = canvas.getContext('2d');
@@ -397,7 +398,9 @@ const zindrako = (() => {
     if (lesson) args.push('--lesson', '/lessons/' + lesson);
     for (const k of ['player', 'class', 'time', 'palette'])
       if (k === 'player' && served) args.push('--player', served.player);
-      else if (k === 'class' && served && served.classword) args.push('--class', served.classword);
+      else if (k === 'class' && served && served.classword) {
+        if (params.has('challenge')) args.push('--class', served.classword);  // an option of the challenge alone
+      }
       else if (k === 'time' && served && served.time) continue;
       else if (params.get(k)) args.push('--' + k, params.get(k));
     return args;
@@ -416,6 +419,7 @@ const zindrako = (() => {
     document.getElementById('again').onclick = () => location.reload();
     // Served to a class: its pupil signs in first, and plays on its table.
     if (typeof zindrakoclass !== 'undefined') served = await zindrakoclass.start();
+    if (served && served.lesson) lesson = served.lesson;
     const [bmp, bmx, lessonbytes, stored] = await Promise.all([
       fetchbytes('QUORFONT.BMP'), fetchbytes('QUORFONT.BMX'),
       lesson ? fetchbytes('lessons/' + lesson).catch(() => null) : null,
