@@ -1,0 +1,29 @@
+// UTF-8 to UTF-16 and back, by the system's own conversions.
+#include "platform/win32/wide.h"
+
+#include <cwchar>
+#include <windows.h>
+
+std::wstring pf_wide(const std::string& text)
+{
+    if (text.empty())
+        return std::wstring();
+    const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
+    std::wstring w(size_t(n > 0 ? n : 0), L'\0');
+    if (n > 0)
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), w.data(), n);
+    return w;
+}
+
+std::string pf_narrow(const wchar_t* text, int n)
+{
+    if (n < 0)
+        n = int(std::wcslen(text));
+    if (n == 0)
+        return std::string();
+    const int m = WideCharToMultiByte(CP_UTF8, 0, text, n, nullptr, 0, nullptr, nullptr);
+    std::string s(size_t(m > 0 ? m : 0), '\0');
+    if (m > 0)
+        WideCharToMultiByte(CP_UTF8, 0, text, n, s.data(), m, nullptr, nullptr);
+    return s;
+}

@@ -1,0 +1,11 @@
+// The system's UTF-16 and the program's UTF-8, both ways, for every call of
+// the Windows API that takes or gives a name.
+#pragma once
+
+#include <string>
+
+// `text` in UTF-16; malformed UTF-8 becomes U+FFFD.
+std::wstring pf_wide(const std::string& text);
+// `n` UTF-16 units of `text` (-1: up to its end) in UTF-8; a lone
+// surrogate becomes U+FFFD.
+std::string pf_narrow(const wchar_t* text, int n = -1);
