@@ -660,7 +660,7 @@ long wakeups(pid_t pid)
 }
 
 // No timer and no thread: waiting for a key, the program does not wake at
-// all. (bench/measure.sh measures this over 30 s; a wake-up a second or more
+// all. (bench/measure.py measures this over 30 s; a wake-up a second or more
 // shows in three.)
 TEST_F(Window, WaitingForAKeyNeverWakes)
 {
