@@ -82,7 +82,7 @@ void readchallenges()
     if (f < 0)
         return;
     const int32_t size = pf_filesize(f);
-    std::string text(size_t(size > 0 && size < verifiedmost ? size : verifiedmost), '\0');
+    std::string text(size_t(size > 0 && size < verifiedmost ? size : size > 0 ? verifiedmost : 0), '\0');
     const int32_t n = pf_readblock(f, text.data(), int32_t(text.size()));
     pf_close(f);
     text.resize(n > 0 ? size_t(n) : 0);
