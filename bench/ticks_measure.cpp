@@ -5,6 +5,7 @@
 //
 //   quorvel_ticks [SECONDS]     (default 60)
 #include "platform/common/ticks.h"
+#include "platform/platform.h"
 
 #include <algorithm>
 #include <chrono>
@@ -22,7 +23,7 @@ void handler() { calls++; }
 int main(int argc, char** argv)
 {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 60;
-    const double period = 65536.0 / 1193182.0;
+    const double period = pf_tickseconds;
     const steady::time_point before = steady::now();
     ticks_start(handler);
     std::vector<double> error;  // ticks run minus ticks due, at each catch-up

@@ -116,14 +116,18 @@ enum : uint8_t {
 
 // ---- tick source -----------------------------------------------------------
 
+// A tick is the PC's timer counting down 65536 of its 1193182 steps a
+// second: pf_tickcounts / pf_timerhz s, exactly, for whole-number sums.
+constexpr int64_t pf_tickcounts = 65536;
+constexpr int64_t pf_timerhz = 1193182;
 // The length of a tick in seconds, for times told to people.
-constexpr double pf_tickseconds = 65536.0 / 1193182.0;
-// One tick is 65536/1193182 s. From pf_tickstart to pf_tickstop `handler`
-// runs once for every tick, on the program's own flow: the ticks that fell
-// due are run, back to back, before the key wait hands over a key and at
-// pf_tickcatchup, which the game calls just before it sets its answer clock
-// (a recording leaves those out: the countdown they lower is set afresh).
-// In the replay backend ticks pass only where the script says so.
+constexpr double pf_tickseconds = double(pf_tickcounts) / double(pf_timerhz);
+// From pf_tickstart to pf_tickstop `handler` runs once for every tick, on
+// the program's own flow: the ticks that fell due are run, back to back,
+// before the key wait hands over a key and at pf_tickcatchup, which the
+// game calls just before it sets its answer clock (a recording leaves those
+// out: the countdown they lower is set afresh). In the replay backend ticks
+// pass only where the script says so.
 void pf_tickstart(void (*handler)());
 void pf_tickstop();
 void pf_tickcatchup();

@@ -15,7 +15,7 @@ void pf_localtoday(int16_t* year, uint8_t* month, uint8_t* day)
 
 void pf_dayclock(int16_t year, uint8_t month, uint8_t day, int64_t ticks, pf_clock* t)
 {
-    int64_t secs = ticks * 65536 / 1193182;
+    int64_t secs = ticks * pf_tickcounts / pf_timerhz;
     if (secs > 86399)
         secs = 86399;  // the day given is the day of every time
     *t = pf_clock{year, month, day, uint8_t(secs / 3600), uint8_t(secs / 60 % 60), uint8_t(secs % 60), 0};

@@ -2,15 +2,16 @@
 //
 // No thread and no timer: the program sleeps in the key wait, and the ticks
 // that fell due meanwhile are run when it wakes. Tick k is due at
-// start + k * 65536/1193182 s on the monotonic clock, each deadline worked
-// out from k alone, so no error builds up; ticks_catchup runs the handler
-// once for every deadline that has passed since the last call, back to
-// back. The key wait calls it before it hands over a key, and the game
-// (pf_tickcatchup) just before it sets its answer clock, so what the
-// program does sees the ticks of all the time that passed, as if the
-// handler had run on every tick. The monotonic clock stands still
+// start + k * pf_tickcounts / pf_timerhz s on the monotonic clock, each
+// deadline worked out from k alone, so no error builds up; ticks_catchup
+// runs the handler once for every deadline that has passed since the last
+// call, back to back. The key wait calls it before it hands over a key,
+// and the game (pf_tickcatchup) just before it sets its answer clock, so
+// what the program does sees the ticks of all the time that passed, as if
+// the handler had run on every tick. The monotonic clock stands still
 // while the machine is suspended, so a suspend costs the game no ticks.
 #include "platform/common/ticks.h"
+#include "platform/platform.h"
 
 #include <ctime>
 
@@ -27,12 +28,12 @@ int64_t sincestart()
 }
 }  // namespace
 
-// 596591 ticks are exactly 32768 s; the rest is split so that no product
-// leaves 64 bits.
+// pf_timerhz ticks are exactly pf_tickcounts s; the rest is split so that
+// no product leaves 64 bits.
 int64_t ticks_ns(int64_t k)
 {
-    const int64_t whole = k / 596591, part = (k % 596591) * 32768;
-    return whole * 32768'000'000'000 + part / 596591 * 1'000'000'000 + part % 596591 * 1'000'000'000 / 596591;
+    const int64_t ns = 1'000'000'000, whole = k / pf_timerhz, part = (k % pf_timerhz) * pf_tickcounts;
+    return whole * pf_tickcounts * ns + part / pf_timerhz * ns + part % pf_timerhz * ns / pf_timerhz;
 }
 
 int64_t ticks_catchup()

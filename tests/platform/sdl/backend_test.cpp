@@ -643,7 +643,7 @@ void count() { ticks++; }
 TEST_F(Backend, TicksAreCaughtUpBeforeAKeyIsGiven)
 {
     using steady = std::chrono::steady_clock;
-    const double period = 65536.0 / 1193182.0;
+    const double period = pf_tickseconds;
     ticks = 0;
     const steady::time_point start = steady::now();
     pf_tickstart(count);
@@ -682,7 +682,7 @@ TEST_F(Backend, TicksAreCaughtUpBeforeAKeyIsGiven)
 TEST_F(Backend, TheCountdownFollowsTheClock)
 {
     using steady = std::chrono::steady_clock;
-    const double period = 65536.0 / 1193182.0;
+    const double period = pf_tickseconds;
     pf_tickstart(newhandler);
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     pushtext("1");

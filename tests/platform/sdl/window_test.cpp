@@ -702,7 +702,7 @@ std::string typed(const std::string& script)
     std::string keys;
     for (const step& st : steps) {
         if (st.type == step_wait) {
-            keys += " sleep " + std::to_string(st.value * 65536.0 / 1193182.0);
+            keys += " sleep " + std::to_string(st.value * pf_tickseconds);
             continue;
         }
         const int c = st.value;
