@@ -1,6 +1,7 @@
 #include "bench/bench.h"
 #include "platform/platform.h"
 #include "quorvel/hiscore/hiscore.h"
+#include "quorvel/hiscore/hsclayout.h"
 #include "units/vga/vga.h"
 
 #include <cstdio>
@@ -60,18 +61,18 @@ void fullscores()
     // Names of the full 32 bytes, nine-digit scores and September: the
     // longest line the viewer draws.
     const char* name = "Wilhelmina Mozambique-Wolfgangsd";
-    for (uint16_t mode = 0; mode < 7; mode++)
-        for (uint16_t place = 0; place < 200; place++) {
-            for (uint16_t k = 0; k < 32; k++)
-                putcharhi(mode, place, k, uint8_t(name[(k + place) % 32]));
+    for (uint16_t mode = 0; mode < hsc_tables; mode++)
+        for (uint16_t place = 0; place < hsc_entries; place++) {
+            for (uint16_t k = 0; k < hsc_namesize; k++)
+                putcharhi(mode, place, uint16_t(hsc_name + k), uint8_t(name[(k + place) % hsc_namesize]));
             const uint32_t s = 999999999u - place * 4711u;
             for (uint16_t k = 0; k < 4; k++)
-                putcharhi(mode, place, uint16_t(32 + k), uint8_t(s >> (24 - 8 * k)));
-            putcharhi(mode, place, 36, '2');
-            putcharhi(mode, place, 37, '8');
-            putcharhi(mode, place, 38, 9);
+                putcharhi(mode, place, uint16_t(hsc_score + k), uint8_t(s >> (24 - 8 * k)));
+            putcharhi(mode, place, hsc_day, '2');
+            putcharhi(mode, place, hsc_day + 1, '8');
+            putcharhi(mode, place, hsc_month, 9);
             const char* year = "2001";
             for (uint16_t k = 0; k < 4; k++)
-                putcharhi(mode, place, uint16_t(39 + k), uint8_t(year[k]));
+                putcharhi(mode, place, uint16_t(hsc_year + k), uint8_t(year[k]));
         }
 }

@@ -1,4 +1,4 @@
-// The score file: loading the 60200-byte image, and saving it. Saving goes
+// The score file: loading the whole image, and saving it. Saving goes
 // through a temporary file that is flushed to the disk before it is renamed
 // over the old one, so it is bound by the disk; the same write without the
 // two flushes is measured beside it to show what they cost. A game's save
@@ -8,6 +8,7 @@
 #include "bench/bench.h"
 #include "platform/platform.h"
 #include "quorvel/hiscore/hiscore.h"
+#include "quorvel/hiscore/hsclayout.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -23,8 +24,8 @@ namespace {
 // A copy of the score image the store holds.
 std::vector<uint8_t> heldimage()
 {
-    std::vector<uint8_t> img(60200);
-    for (int k = 0; k < 60200; k++)
+    std::vector<uint8_t> img(hsc_size);
+    for (int k = 0; k < hsc_size; k++)
         img[size_t(k)] = hiread(uint16_t(k));
     return img;
 }
@@ -95,7 +96,7 @@ void hiscore_replacefile(benchmark::State& st)
     savehi();
     const std::vector<uint8_t> img = heldimage();
     for (auto _ : st)
-        if (pf_replacefile("QUORVEL.HSC", img.data(), 60200) != 0)
+        if (pf_replacefile("QUORVEL.HSC", img.data(), hsc_size) != 0)
             std::abort();
     freehi();
     loadgamefont();
@@ -147,7 +148,7 @@ void hiscore_lockwait(benchmark::State& st)
     fullscores();
     savehi();
     const std::vector<uint8_t> img = heldimage();
-    waitforlock(st, [&] { pf_replacefile("QUORVEL.HSC", img.data(), 60200); });
+    waitforlock(st, [&] { pf_replacefile("QUORVEL.HSC", img.data(), hsc_size); });
     freehi();
     loadgamefont();
 }

@@ -68,7 +68,10 @@ std::vector<scoreentry> entriesof(const std::vector<uint8_t>& image)
     return out;
 }
 
-std::string tablename(int t) { return t >= 1 && t <= 7 && *lev[t - 1] ? lev[t - 1] : "table " + std::to_string(t); }
+std::string tablename(int t)
+{
+    return t >= 1 && t <= hsc_tables && *lev[t - 1] ? lev[t - 1] : "table " + std::to_string(t);
+}
 
 std::string tablescsv(const std::vector<uint8_t>& image)
 {

@@ -45,8 +45,8 @@ void freehi();
 
 // ---- viewer ----------------------------------------------------------------
 
-extern int16_t m1, i1;            // table and entry of the highlighted line
-extern const char* const lev[7];  // the names of the seven tables in the heading
+extern int16_t m1, i1;                     // table and entry of the highlighted line
+extern const char* const lev[hsc_tables];  // the names of the seven tables in the heading
 
 void viewhighscores(int16_t modue, int16_t i);
 void header(uint8_t mode);

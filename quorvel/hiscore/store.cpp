@@ -191,7 +191,7 @@ std::vector<newentry> waiting()
         e.mode = recs[size_t(k * recsize)];
         for (uint16_t pos = 0; pos < entrysize; pos++)
             e.bytes[pos] = recs[size_t(k * recsize + 1 + pos)];
-        if (e.mode < 7)
+        if (e.mode < hsc_tables)
             v.push_back(e);
     }
     v.insert(v.end(), unsaved.begin(), unsaved.end());

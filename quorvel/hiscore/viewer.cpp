@@ -8,7 +8,7 @@
 
 int16_t m1 = 0, i1 = 0;
 
-const char* const lev[7] = {
+const char* const lev[hsc_tables] = {
     "Easy level, 16 problems",
     "A bit hard level, 16 problems",
     "Very hard level, 16 problems",
