@@ -44,7 +44,7 @@ version=$(sed -n 's/^project(zindrako VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt
 name=zindrako-$version-windows-x64
 stage=$out/stage/$name
 rm -rf $out/stage
-cmake --install $out/cmake --prefix "$stage" >/dev/null
+cmake --install $out/cmake --prefix "$stage" --strip >/dev/null
 rm -f $out/$name.zip
 (cd $out/stage && zip -qrX ../$name.zip $name)
 # The uninstaller removes what was installed, deepest first, and nothing else.

@@ -22,5 +22,5 @@ side() { # the width of a PNG, from its IHDR
         offset=$((offset + $(size "$png")))
     done
     cat "$@"
-} >"$out.new"
-mv "$out.new" "$out"
+} >"$out.$$"
+mv "$out.$$" "$out"

@@ -24,10 +24,12 @@ endforeach()
 add_custom_command(OUTPUT ${ZINDRAKO_ICO}
   COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/icon.sh ${ZINDRAKO_ICO} ${ZINDRAKO_ICON_PNGS}
   DEPENDS ${CMAKE_CURRENT_LIST_DIR}/icon.sh ${ZINDRAKO_ICON_PNGS} VERBATIM)
+add_custom_target(windowsicon DEPENDS ${ZINDRAKO_ICO})
 configure_file(${CMAKE_CURRENT_LIST_DIR}/zindrako.rc.in ${CMAKE_BINARY_DIR}/packaging/zindrako.rc @ONLY)
 set_source_files_properties(${CMAKE_BINARY_DIR}/packaging/zindrako.rc PROPERTIES OBJECT_DEPENDS ${ZINDRAKO_ICO})
 foreach(p zindrako quorvel)
   if(TARGET ${p})
     target_sources(${p} PRIVATE ${CMAKE_BINARY_DIR}/packaging/zindrako.rc)
+    add_dependencies(${p} windowsicon)
   endif()
 endforeach()

@@ -40,12 +40,15 @@ win reg query "$key" /v QuietUninstallString >/dev/null 2>&1 || fail "no uninsta
 # The installed replay with the installed fonts, against the native one.
 script='shot:menu "0" shot:instruct Esc "A" shot:table Esc "1" "7" Enter "12" Enter shot:game Esc "9"'
 mkdir "$tmp/native" "$tmp/windows"
+status() { # status COMMAND...: runs it, writes its exit status to .status
+    if "$@"; then echo 0 >.status; else echo $? >.status; fi
+}
 (cd "$tmp/native" && printf '%s\n' "$script" >.script &&
-    "$native" --seed 5 --date 2025-01-01 --player pat --shots . --fonts "$(dirname "$native")" \
-        <.script >.stdout 2>.stderr; echo $? >.status)
+    status "$native" --seed 5 --date 2025-01-01 --player pat --shots . --fonts "$(dirname "$native")" \
+        <.script >.stdout 2>.stderr)
 (cd "$tmp/windows" && printf '%s\n' "$script" >.script &&
-    win 'C:\Program Files\ZINDRAKO\quorvel-replay.exe' --seed 5 --date 2025-01-01 --player pat --shots . \
-        --fonts 'C:\Program Files\ZINDRAKO' <.script >.stdout 2>.stderr; echo $? >.status)
+    status win 'C:\Program Files\ZINDRAKO\quorvel-replay.exe' --seed 5 --date 2025-01-01 --player pat --shots . \
+        --fonts 'C:\Program Files\ZINDRAKO' <.script >.stdout 2>.stderr)
 ls "$tmp/native"/*.png >/dev/null 2>&1 || fail "the native replay left no screenshots: $(cat "$tmp/native/.stderr")"
 diff -r "$tmp/native" "$tmp/windows" >&2 || fail "the installed replay differs from the native one"
 
