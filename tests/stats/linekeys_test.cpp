@@ -55,7 +55,7 @@ TEST(linekeys, everyKeyStaysMetAsTheTableGrows)
     // Games of 16 problems each, and one long drill across many blocks.
     linekeys k;
     auto game = [](int32_t g) {
-        char t[32];
+        char t[64];  // room for any int32_t the format could be given
         std::snprintf(t, sizeof t, "2026-03-%02dT%02d:%02d:00+01:00", 1 + g / 1440, g / 60 % 24, g % 60);
         return std::string(t);
     };
