@@ -171,6 +171,11 @@ std::string scratchcopy(const std::string& data)
 void dropscratch(const std::string& dir)
 {
     const std::wstring w = pf_wide(dir);
+    // The replay played in it as the launcher's current directory, which
+    // Windows does not remove: the folder above it is current instead.
+    const size_t up = w.find_last_of(L"/\\");
+    if (up != std::wstring::npos)
+        SetCurrentDirectoryW(w.substr(0, up + 1).c_str());
     empty(w);
     RemoveDirectoryW(w.c_str());
 }

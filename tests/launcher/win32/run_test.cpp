@@ -1,0 +1,70 @@
+// zindrako on Windows runs its programs as children it waits for: their
+// status is its own, and a replay's scratch copy in the temporary folder
+// is gone once the replay ends, unless kept.
+#include "tests/support/support.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include <windows.h>
+
+namespace {
+// The game of seed 1 without the clock: one right answer, three wrong, the
+// score entered as ADA.
+const char* const unlimited = "\"4\" \"19\" Enter \"9999\" Enter \"9999\" Enter \"9999\" Enter \"ADA\" Enter Esc Esc";
+
+std::wstring wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+
+// The programs zindrako runs see TMP and ZINDRAKO_PROGRAM as set here.
+struct environment {
+    std::string tmp;
+    environment(const std::string& dir) : tmp(dir + "/tmp")
+    {
+        CreateDirectoryW(wide(tmp).c_str(), nullptr);
+        SetEnvironmentVariableW(L"TMP", wide(tmp).c_str());
+        SetEnvironmentVariableW(L"ZINDRAKO_PROGRAM", wide(QUORVEL_BIN_DIR "/quorvel-replay.exe").c_str());
+        SetEnvironmentVariableW(L"ZINDRAKO_DATA", nullptr);
+    }
+    ~environment()
+    {
+        SetEnvironmentVariableW(L"TMP", nullptr);
+        SetEnvironmentVariableW(L"ZINDRAKO_PROGRAM", nullptr);
+    }
+};
+}  // namespace
+
+TEST(winlauncher, theProgramsStatusIsTheLaunchersAndAReplaysScratchCopyGoes)
+{
+    const std::string dir = gamedir();
+    const environment env(dir);
+    keepprivate(dir + "/appdata");
+    CreateDirectoryW(wide(dir + "/appdata").c_str(), nullptr);
+
+    // A game through zindrako: the data directory made, told, and played in.
+    runresult r = runbin(dir, "zindrako", unlimited);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string told = "zindrako: high scores are kept in ";
+    ASSERT_EQ(r.err.rfind(told, 0), 0u) << r.err;
+    const std::string hsc = r.err.substr(told.size(), r.err.size() - told.size() - 1);
+    const std::vector<uint8_t> scores = readfile(hsc);
+    ASSERT_EQ(scores.size(), 60200u);
+
+    // Its replay in a scratch copy in TMP, kept when asked; the player's
+    // score file as it was.
+    r = runbin(dir, "zindrako", unlimited, {"replay", "--seed", "1", "--keep"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("a scratch copy of the data directory"), std::string::npos) << r.err;
+    EXPECT_EQ(readfile(hsc), scores);
+    const std::vector<std::string> kept = names(env.tmp);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].rfind("zindrako-replay.", 0), 0u);
+    EXPECT_NE(readfile(env.tmp + "/" + kept[0] + "/QUORVEL.HSC"), scores);
+
+    // Without --keep nothing more is left there, whatever the replay's
+    // status: 3, the script used up before the game ended.
+    r = runbin(dir, "zindrako", "\"4\"", {"replay", "--seed", "1"});
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_NE(r.err.find("replay: script ended"), std::string::npos) << r.err;
+    EXPECT_EQ(names(env.tmp), kept);
+    keepprivate("");
+}
