@@ -28,10 +28,10 @@ std::string datadir(const pf_settings& s)
             return s.data;
         return home + "/" + (s.data.rfind("~/", 0) == 0 ? s.data.substr(2) : s.data);
     }
-    const std::string base = door_privatefolder();
-    if (base.empty())
+    const std::string data = door_datafolder();
+    if (data.empty())
         door_fail("no data directory: neither XDG_DATA_HOME nor HOME is set");
-    return base + "/zindrako";
+    return data;
 }
 
 void needprogram(const std::string& program)

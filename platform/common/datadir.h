@@ -11,6 +11,10 @@
 // environment names neither.
 std::string door_privatefolder();
 
+// The data directory a player plays in unless told another: zindrako in
+// the private folder; empty when there is none.
+std::string door_datafolder();
+
 // A folder a group shares: setgid and writable by its group. What a program
 // makes there is made readable and writable by the group as well.
 bool door_shared(unsigned mode);
@@ -21,6 +25,10 @@ bool door_shared(unsigned mode);
 // folder is hostile ground, where no link is followed (posix/locate.cpp).
 struct stat;
 bool door_ownfolder(const struct stat& d, bool foreign);
+
+// door_ownfolder's rule for the folder open as `dir` (door_openfolder's),
+// on any system: on Windows, the folder's ACL in place of its owner and mode.
+bool door_ownfolderat(int dir, bool foreign);
 
 // Opens the folder `path` (absolute, or from the current directory) part
 // by part, never by a second lookup of the path: each link on the way is

@@ -15,6 +15,9 @@ struct pf_clock;
 // its second when asked for: every reading of the local time goes through
 // here.
 void pf_localnow(pf_clock* t, uint8_t* hundredths = nullptr);
+// The local date of a time in seconds since 1970, as YYYY-MM-DD ("?"
+// when it has none), read where pf_localnow reads the local time.
+std::string pf_localday(int64_t secs);
 // The machine's own local date, for pf_today.
 void pf_localtoday(int16_t* year, uint8_t* month, uint8_t* day);
 // The clock of a replay or a page given a date: midnight (UTC) of that day,

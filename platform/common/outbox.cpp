@@ -219,16 +219,6 @@ void tally(box& b)
         }
 }
 
-std::string day(int64_t t)
-{
-    const time_t tt = time_t(t);
-    struct tm d;
-    char text[16];
-    if (!localtime_r(&tt, &d) || strftime(text, sizeof text, "%Y-%m-%d", &d) == 0)
-        return "?";
-    return text;
-}
-
 // Frees the slots of records whose folder no longer exists, once they have
 // waited `gonesecs`; one whose time is not known (an earlier version's) is
 // given the present as its time when its folder is first found missing.
@@ -273,7 +263,7 @@ void expire(box& b)
         seenof(b.l).dropped.push_back(
             "zindrako: " + std::to_string(d.n) +
             (lines ? (d.n == 1 ? " journal line" : " journal lines") : (d.n == 1 ? " entry" : " entries")) +
-            " that waited in " + boxname(b.l) + " since " + day(d.since) + " for " + d.path +
+            " that waited in " + boxname(b.l) + " since " + pf_localday(d.since) + " for " + d.path +
             ", whose folder no longer exists, " + (d.n == 1 ? "is" : "are") + " dropped");
 }
 

@@ -45,6 +45,12 @@ std::string door_privatefolder()
     return "";
 }
 
+std::string door_datafolder()
+{
+    const std::string base = door_privatefolder();
+    return base.empty() ? "" : base + "/zindrako";
+}
+
 std::string pf_settingspath()
 {
     // XDG: a relative XDG_CONFIG_HOME is to be ignored.
@@ -62,6 +68,12 @@ bool door_shared(unsigned mode) { return (mode & S_ISGID) && (mode & S_IWGRP); }
 bool door_ownfolder(const struct stat& d, bool foreign)
 {
     return !foreign && d.st_uid == geteuid() && (d.st_mode & (S_IWGRP | S_IWOTH | S_ISVTX)) == 0;
+}
+
+bool door_ownfolderat(int dir, bool foreign)
+{
+    struct stat d;
+    return fstat(dir, &d) == 0 && door_ownfolder(d, foreign);
 }
 
 int door_openfolder(const std::string& path, bool& foreign)

@@ -4,6 +4,7 @@
 #include "platform/platform.h"
 
 #include <ctime>
+#include <string>
 
 void pf_localnow(pf_clock* t, uint8_t* hundredths)
 {
@@ -24,4 +25,14 @@ void pf_localnow(pf_clock* t, uint8_t* hundredths)
     t->offset = int16_t(tm.tm_gmtoff / 60);
     if (hundredths)
         *hundredths = uint8_t(now.tv_nsec / 10'000'000);
+}
+
+std::string pf_localday(int64_t secs)
+{
+    const time_t t = time_t(secs);
+    std::tm d;
+    char text[16];
+    if (!localtime_r(&t, &d) || std::strftime(text, sizeof text, "%Y-%m-%d", &d) == 0)
+        return "?";
+    return text;
 }

@@ -3,6 +3,8 @@
 #include "platform/common/internal.h"
 #include "platform/platform.h"
 
+#include <cstdio>
+#include <string>
 #include <windows.h>
 
 void pf_localnow(pf_clock* t, uint8_t* hundredths)
@@ -30,4 +32,17 @@ void pf_localnow(pf_clock* t, uint8_t* hundredths)
     t->offset = int16_t((diff >= 0 ? diff + step / 2 : diff - step / 2) / step);
     if (hundredths)
         *hundredths = uint8_t(sl.wMilliseconds / 10);
+}
+
+std::string pf_localday(int64_t secs)
+{
+    // Seconds since 1970 in 100 ns steps since 1601.
+    const uint64_t ticks = uint64_t(secs + 11644473600ll) * 10000000ull;
+    FILETIME utc{DWORD(ticks), DWORD(ticks >> 32)};
+    SYSTEMTIME su, sl;
+    if (secs < 0 || !FileTimeToSystemTime(&utc, &su) || !SystemTimeToTzSpecificLocalTime(nullptr, &su, &sl))
+        return "?";
+    char text[16];
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u", unsigned(sl.wYear), unsigned(sl.wMonth), unsigned(sl.wDay));
+    return text;
 }
