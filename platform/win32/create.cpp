@@ -3,6 +3,7 @@
 #include "platform/common/internal.h"
 #include "platform/platform.h"
 #include "platform/win32/files.h"
+#include "platform/win32/wide.h"
 
 #include <cerrno>
 #include <string>
@@ -69,7 +70,7 @@ bool subfolder(const char* folder, const char* name, spot& sub)
     }
     sub.folder = f.name();
     sub.path = f.path + "\\" + name;
-    sub.base = wide(name);
+    sub.base = pf_wide(name);
     sub.shared = !ownfolder(sub.dir);
     closefolder(f);
     return true;

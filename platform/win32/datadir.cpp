@@ -9,6 +9,7 @@
 #include "platform/common/internal.h"
 #include "platform/common/settings.h"
 #include "platform/win32/files.h"
+#include "platform/win32/wide.h"
 
 #include <cerrno>
 #include <cstring>
@@ -22,7 +23,7 @@ std::string environment(const wchar_t* name)
 {
     wchar_t buf[32768];
     const DWORD n = GetEnvironmentVariableW(name, buf, DWORD(std::size(buf)));
-    return n > 0 && n < std::size(buf) ? narrow(std::wstring(buf, n)) : "";
+    return n > 0 && n < std::size(buf) ? pf_narrow(buf, int(n)) : "";
 }
 
 std::string whyfailed(DWORD e)
@@ -31,7 +32,7 @@ std::string whyfailed(DWORD e)
     const DWORD n =
         FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                        nullptr, e, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::string why = n ? narrow(std::wstring(text, n)) : std::strerror(errnoof(e));
+    std::string why = n ? pf_narrow(text, int(n)) : std::strerror(errnoof(e));
     if (text)
         LocalFree(text);
     while (!why.empty() && (why.back() == '\n' || why.back() == '\r' || why.back() == '.'))
@@ -43,9 +44,9 @@ std::string whyfailed(DWORD e)
 std::string door_privatefolder()
 {
     std::string roaming = environment(L"APPDATA");
-    if (!absolute(roaming)) {
+    if (!door_rooted(roaming)) {
         const std::string profile = environment(L"USERPROFILE");
-        roaming = absolute(profile) ? profile + "\\AppData\\Roaming" : "";
+        roaming = door_rooted(profile) ? profile + "\\AppData\\Roaming" : "";
     }
     return roaming.empty() ? "" : pf_pathin(roaming, "zindrako");
 }
@@ -100,7 +101,7 @@ int door_enterfolder(const std::string& dir, std::string& why)
     // Entered while held, so that it is the folder that was opened; by the
     // name a player reads where that is short enough to be the current one.
     const std::wstring l = longname(dir.empty() ? "." : dir);
-    const std::wstring plain = wide(shown(l));
+    const std::wstring plain = pf_wide(shown(l));
     const bool entered = SetCurrentDirectoryW(plain.size() < MAX_PATH - 2 ? plain.c_str() : l.c_str());
     const DWORD e = GetLastError();
     pf_close(fd);

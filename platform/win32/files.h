@@ -23,15 +23,7 @@
 
 namespace files {
 
-// ---- names (names.cpp) ------------------------------------------------------
-
-// UTF-8 to UTF-16 and back; a byte that is no UTF-8 becomes U+FFFD.
-std::wstring wide(const std::string& s);
-std::string narrow(const std::wstring& w);
-
-// Whether a name stands from a root of its own: a drive letter and a
-// separator, a UNC name (\\server\share), or the system's \\?\ form.
-bool absolute(const std::string& name);
+// ---- names (names.cpp; UTF-8 and UTF-16 in wide.h) ----------------------------
 
 // The full name of `name` (from the current directory unless absolute),
 // either separator taken, in the long form every call is given; empty

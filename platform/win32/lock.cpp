@@ -5,6 +5,7 @@
 #include "platform/common/internal.h"
 #include "platform/platform.h"
 #include "platform/win32/files.h"
+#include "platform/win32/wide.h"
 
 #include <cerrno>
 #include <string>
@@ -58,7 +59,7 @@ HANDLE lockable(const char* name)
     }
     spot l = s;
     l.dir = INVALID_HANDLE_VALUE;  // s holds the folder
-    l.base = wide(narrow(s.base) + ".lock");
+    l.base = pf_wide(pf_lockname(pf_narrow(s.base.c_str())));
     l.path = pf_lockname(s.path);
     bool refused = false;
     HANDLE h = lockfile(l, refused);

@@ -1,50 +1,18 @@
-// Names between the program's UTF-8 and the system's UTF-16: drive
-// letters, UNC names, either separator, the long form of every call.
+// Names in the long form of every call: drive letters, UNC names, either
+// separator; the system's errors as errno.
 #include "platform/win32/files.h"
+#include "platform/win32/wide.h"
 
 #include <cerrno>
 #include <string>
 #include <vector>
 #include <windows.h>
 
-std::wstring files::wide(const std::string& s)
-{
-    if (s.empty())
-        return L"";
-    const int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), int(s.size()), nullptr, 0);
-    std::wstring w(size_t(n > 0 ? n : 0), L'\0');
-    if (n > 0)
-        MultiByteToWideChar(CP_UTF8, 0, s.data(), int(s.size()), w.data(), n);
-    return w;
-}
-
-std::string files::narrow(const std::wstring& w)
-{
-    if (w.empty())
-        return "";
-    const int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), int(w.size()), nullptr, 0, nullptr, nullptr);
-    std::string s(size_t(n > 0 ? n : 0), '\0');
-    if (n > 0)
-        WideCharToMultiByte(CP_UTF8, 0, w.data(), int(w.size()), s.data(), n, nullptr, nullptr);
-    return s;
-}
-
-namespace {
-bool separator(char c) { return c == '/' || c == '\\'; }
-}  // namespace
-
-bool files::absolute(const std::string& n)
-{
-    const bool drive = n.size() >= 3 && ((n[0] >= 'A' && n[0] <= 'Z') || (n[0] >= 'a' && n[0] <= 'z')) && n[1] == ':' &&
-                       separator(n[2]);
-    return drive || (n.size() >= 2 && separator(n[0]) && separator(n[1]));
-}
-
 std::wstring files::longname(const std::string& name)
 {
     if (name.empty() || name.find('\0') != std::string::npos)
         return L"";
-    const std::wstring w = wide(name);
+    const std::wstring w = pf_wide(name);
     std::vector<wchar_t> full(MAX_PATH);
     for (;;) {
         const DWORD n = GetFullPathNameW(w.c_str(), DWORD(full.size()), full.data(), nullptr);
@@ -65,10 +33,10 @@ std::wstring files::longname(const std::string& name)
 std::string files::shown(const std::wstring& l)
 {
     if (l.rfind(L"\\\\?\\UNC\\", 0) == 0)
-        return narrow(L"\\\\" + l.substr(8));
+        return pf_narrow((L"\\\\" + l.substr(8)).c_str());
     if (l.rfind(L"\\\\?\\", 0) == 0)
-        return narrow(l.substr(4));
-    return narrow(l);
+        return pf_narrow(l.c_str() + 4);
+    return pf_narrow(l.c_str());
 }
 
 int files::errnoof(DWORD e)
