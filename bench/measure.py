@@ -296,6 +296,9 @@ class Measure:
         """Starts the game, tracing into the trace file, under the command
         `wrap` (such as valgrind), and waits for the menu."""
         args = [*wrap, self.gamebin] + (["--scaling", self.scaling] if self.scaling else [])
+        # Every start is a new player's, in the window: the settings a
+        # section changed (F11 keeps the fullscreen) go.
+        shutil.rmtree(os.environ["XDG_CONFIG_HOME"], ignore_errors=True)
         self.trace.write_bytes(b"")
         with open(self.trace, "ab") as err:  # appended to, so that cleartrace can empty it
             self.game = subprocess.Popen(args, stderr=err, env={**os.environ, "QUORVEL_TRACE": "1", **(env or {})})
