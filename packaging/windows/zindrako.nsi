@@ -35,8 +35,11 @@ Section
   File /r "${STAGE}/*"
   WriteUninstaller "$INSTDIR\uninstall.exe"
   CreateDirectory "$SMPROGRAMS\ZINDRAKO"
-  CreateShortcut "$SMPROGRAMS\ZINDRAKO\ZINDRAKO.lnk" "$INSTDIR\zindrako.exe" "" "$INSTDIR\zindrako.exe"
-  CreateShortcut "$SMPROGRAMS\ZINDRAKO\Today's challenge.lnk" "$INSTDIR\zindrako.exe" "challenge" "$INSTDIR\zindrako.exe"
+  ; zindrako.exe is a console program (its messages and status reach a
+  ; command prompt); from the Start menu its console starts minimized
+  ; behind the game's window.
+  CreateShortcut "$SMPROGRAMS\ZINDRAKO\ZINDRAKO.lnk" "$INSTDIR\zindrako.exe" "" "$INSTDIR\zindrako.exe" 0 SW_SHOWMINIMIZED
+  CreateShortcut "$SMPROGRAMS\ZINDRAKO\Today's challenge.lnk" "$INSTDIR\zindrako.exe" "challenge" "$INSTDIR\zindrako.exe" 0 SW_SHOWMINIMIZED
   CreateShortcut "$SMPROGRAMS\ZINDRAKO\Uninstall ZINDRAKO.lnk" "$INSTDIR\uninstall.exe"
   WriteRegStr HKLM "${KEY}" "DisplayName" "ZINDRAKO"
   WriteRegStr HKLM "${KEY}" "DisplayVersion" "${VERSION}"
