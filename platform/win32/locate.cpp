@@ -96,13 +96,12 @@ HANDLE files::openat(const spot& s, DWORD access, DWORD disposition, int& why, b
     const DWORD how = FILE_ATTRIBUTE_NORMAL | flags | (s.shared ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
     HANDLE h = CreateFileW(s.name().c_str(), access, share, nullptr, disposition, how, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
+        // A folder in its place cannot be opened as a file: refused without
+        // a word, as on POSIX systems (whatisat says what it is).
         why = errnoof(GetLastError());
         const DWORD a = GetFileAttributesW(s.name().c_str());
-        if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY)) {
+        if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY))
             why = EISDIR;
-            if (say)
-                sayonce(s.path, kindof(a));
-        }
         return INVALID_HANDLE_VALUE;
     }
     state st;
