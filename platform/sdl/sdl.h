@@ -90,6 +90,10 @@ bool sdl_nextevent(SDL_Event& e);
 // SDL's own wait for the next event, which looks for a request to end
 // from the system every tenth of a second (wait.cpp).
 bool sdl_waitevent(SDL_Event& e);
+// The hints of the window's system, set before the window opens: on POSIX
+// systems the window system's own framebuffer and the window's class
+// (posix/hints.cpp), on Windows SDL's renderer (win32/hints.cpp).
+void sdl_systemhints();
 // Runs body, the key wait, guarded against the X server's connection lost
 // meanwhile: false when it was, and body went no further (without the
 // guard Xlib ends the process); once lost, nothing may ask the server for

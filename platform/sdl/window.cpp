@@ -36,18 +36,14 @@ void closewindow()
 const char* openwindow()
 {
     static std::string why;
-    // The window system's own framebuffer, drawn by the CPU: the picture
-    // changes only between keys, and scaling 320x200 takes the CPU a
-    // fraction of a millisecond, while the accelerated path brings a GL
-    // driver (a hundred megabytes, dozens of threads on a machine without a
-    // GPU). SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION in the
-    // environment take precedence over these.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Drawn by the CPU (SDL's software renderer where a renderer serves):
+    // the picture changes only between keys, and scaling 320x200 takes the
+    // CPU a fraction of a millisecond. SDL_RENDER_DRIVER and
+    // SDL_FRAMEBUFFER_ACCELERATION in the environment take precedence over
+    // these and over the system's own (sdl_systemhints).
+    sdl_systemhints();
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-    // The window's class, which ties it to the desktop entry and its icon.
-    SDL_setenv("SDL_VIDEO_X11_WMCLASS", "zindrako", 0);
-    SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", "zindrako", 0);
     // SIGINT, SIGTERM and SIGHUP are the platform's (pf_catchsignals), seen
     // by the key wait at any moment; SDL's own handlers would make them an
     // event the wait may miss.
