@@ -28,6 +28,9 @@ void pf_init(int argc, char** argv);
 // drill`), and the lesson file to drill (null without one).
 bool pf_drill();
 const char* pf_lessonfile();
+// The last part of a path, its file's name without the folders before it,
+// by the system's separators (a lesson's name, as the journal tells it).
+const char* pf_filename(const char* path);
 // The day's challenge instead of the menu (--challenge, `zindrako challenge`).
 bool pf_challenge();
 // The value the command line gives a text option ("--player", "--class"),

@@ -1,8 +1,10 @@
-// Paths and folders as the shared code needs them: a path's folder, a name
-// in a folder, what stands at a path, folders made.
+// Paths and folders as the shared code needs them: a path's folder and its
+// file's name, a name in a folder, what stands at a path, folders made.
 #include "platform/common/internal.h"
+#include "platform/platform.h"
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
 
@@ -10,6 +12,12 @@ std::string pf_folderof(const std::string& path)
 {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? "" : path.substr(0, slash);
+}
+
+const char* pf_filename(const char* path)
+{
+    const char* slash = std::strrchr(path, '/');
+    return slash ? slash + 1 : path;
 }
 
 std::string pf_pathin(const std::string& folder, const char* name) { return folder + "/" + name; }

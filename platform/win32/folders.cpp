@@ -2,6 +2,7 @@
 // separator; a drive's root keeps its own), a name in a folder, what stands
 // at a path, folders made.
 #include "platform/common/internal.h"
+#include "platform/platform.h"
 #include "platform/win32/files.h"
 
 #include <cerrno>
@@ -18,6 +19,15 @@ std::string pf_folderof(const std::string& path)
     if (cut == 2 && path[1] == ':')
         return path.substr(0, 3);
     return path.substr(0, cut);
+}
+
+const char* pf_filename(const char* path)
+{
+    const char* name = path;
+    for (const char* p = path; *p; p++)
+        if (*p == '/' || *p == '\\' || (*p == ':' && p == path + 1))
+            name = p + 1;
+    return name;
 }
 
 std::string pf_pathin(const std::string& folder, const char* name)

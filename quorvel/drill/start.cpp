@@ -43,7 +43,7 @@ void loadlesson(const char* file)
     std::string why;
     if (!parselesson(text, thelesson, line, why))
         fault(name + ":" + (line > 0 ? std::to_string(line) + ":" : std::string()) + " " + why);
-    thelesson.name = name.substr(name.rfind('/') + 1);
+    thelesson.name = pf_filename(name.c_str());
     lessoning = true;
 }
 

@@ -315,3 +315,19 @@ TEST_F(winfiles, aJunctionPlantedInAFolderOthersMayWriteIsNotFollowed)
     SetCurrentDirectoryW(fs::temp_directory_path().c_str());
     EXPECT_TRUE(fs::is_empty(dir / "victim"));
 }
+
+TEST(winnames, aFilesNameFollowsTheLastSeparatorOrTheDrive)
+{
+    const struct {
+        const char *path, *name;
+    } cases[] = {
+        {"C:\\Users\\pat\\sums.txt", "sums.txt"},
+        {"C:/lessons/sums.txt", "sums.txt"},
+        {"\\\\school\\share\\x.txt", "x.txt"},
+        {"C:sums.txt", "sums.txt"},
+        {"sums.txt", "sums.txt"},
+        {"lessons\\", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_STREQ(pf_filename(c.path), c.name) << c.path;
+}
