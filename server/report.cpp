@@ -21,10 +21,23 @@
 
 namespace {
 
+// A fact's answers: how many, how many right, and how many took each
+// number of ticks (the journal's reader holds them to 0 to answerticks),
+// in the order of the ticks, so that a fact answered every day of a year
+// costs no more than the ticks it was answered in.
 struct fact {
     int32_t answers = 0, right = 0;
-    std::vector<int32_t> ticks;
+    std::vector<std::pair<int16_t, int32_t>> took;
 };
+
+void tookone(fact& f, int32_t ticks)
+{
+    const auto t = int16_t(ticks);
+    auto at = std::lower_bound(f.took.begin(), f.took.end(), std::make_pair(t, INT32_MIN));
+    if (at == f.took.end() || at->first != t)
+        at = f.took.insert(at, {t, 0});
+    at->second++;
+}
 // By pupil, then by the fact: '*' a b for a x b, '/' b a for (a x b) / b.
 using facts = std::map<std::string, std::map<std::tuple<char, int, int>, fact>>;
 
@@ -87,7 +100,7 @@ void fold(jline& l)
         fact& f = kept.seen[l.player][{op, a, b}];
         f.answers++;
         f.right += l.right;
-        f.ticks.push_back(l.ticks);
+        tookone(f, l.ticks);
     }
 }
 
@@ -146,11 +159,18 @@ bool scoreimage(std::vector<uint8_t>& image)
     return whole;
 }
 
-double mediantime(std::vector<int32_t> v)
+// The median of a fact's answers' ticks: the middle one's, or the mean of
+// the two middle ones.
+double mediantime(const fact& f)
 {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
+    auto nth = [&f](int32_t i) {
+        for (const auto& [ticks, n] : f.took)
+            if ((i -= n) < 0)
+                return double(ticks);
+        return 0.0;
+    };
+    const int32_t n = f.answers;
+    return n == 0 ? 0 : n % 2 ? nth(n / 2) : (nth(n / 2 - 1) + nth(n / 2)) / 2.0;
 }
 
 }  // namespace
@@ -193,7 +213,7 @@ std::string jsonof(const classbook& c)
                                   {"b", std::get<2>(key)},
                                   {"answers", f.answers},
                                   {"right", f.right},
-                                  {"seconds", tenths(mediantime(f.ticks))}});
+                                  {"seconds", tenths(mediantime(f))}});
         out += (&p == c.pupils.data() ? "" : ",") + dumped(q);
     }
     nlohmann::json ranks = nlohmann::json::array();
