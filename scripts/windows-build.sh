@@ -35,11 +35,7 @@ cmake --build $out/cmake -j"$jobs" $targets >$out/build.log 2>&1 || {
 }
 [ -n "$targets" ] && exit 0
 
-# The zip and the installer of the programs, when the platform is built.
-if [ ! -f $out/cmake/bin/zindrako.exe ]; then
-    echo "zindrako: the platform is not built for Windows (QUORVEL_WINDOWS_PLATFORM): no programs to package" >&2
-    exit 0
-fi
+# The zip and the installer of the programs.
 version=$(sed -n 's/^project(zindrako VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 name=zindrako-$version-windows-x64
 stage=$out/stage/$name

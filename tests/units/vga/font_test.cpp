@@ -67,9 +67,10 @@ TEST_F(fonts, missingFilesGiveMinusFourAndHoldNothing)
     EXPECT_EQ(initfont("FIX", 0), -4);
     EXPECT_EQ(fontsize[0], 0);
     EXPECT_EQ(pf_maxavail(), before);
-    // Extensions are appended in capitals to the name as passed.
+    // Extensions are appended in capitals to the name as passed: where the
+    // file system tells case apart (not Windows'), "fix" finds no FIX.BMP.
     writefile("FIX.BMX", fixmetrics(1));
-    EXPECT_EQ(initfont("fix", 0), -4);
+    EXPECT_EQ(initfont("fix", 0), exists("fix.BMP") ? 0 : -4);
 }
 
 TEST_F(fonts, fileSizeLimitIs64000Bytes)
