@@ -23,10 +23,10 @@ sh fuzz/run.sh 30
 # the native one, and the site.
 sh scripts/web-build.sh --test
 
-# The Windows build: the programs cross-built with MinGW-w64, their unit
-# tests run under wine by ctest (scripts/windows-build.sh).
+# The Windows build: the programs cross-built with MinGW-w64, the zip and
+# the installer (scripts/windows-build.sh), which the suite compares with
+# the native replay under wine; their unit tests under wine at the end.
 sh scripts/windows-build.sh --test
-ctest --test-dir build-windows/cmake -j"$jobs" --output-on-failure
 
 # The build matrix of CMakePresets.json, a workflow a build: Debug,
 # RelWithDebInfo and Release with gcc and with clang, each with the tests and
@@ -37,3 +37,7 @@ export CMAKE_BUILD_PARALLEL_LEVEL="$jobs" CTEST_PARALLEL_LEVEL="$jobs"
 for preset in $(cmake --workflow --list-presets | sed -n 's/^  "\(.*\)"$/\1/p'); do
     cmake --workflow --preset "$preset"
 done
+
+# The unit tests of the Windows build, under wine (ctest runs each through
+# scripts/wine-run.sh).
+ctest --test-dir build-windows/cmake -j"$jobs" --output-on-failure
