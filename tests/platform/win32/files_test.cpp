@@ -150,6 +150,30 @@ TEST_F(winfiles, utf8NamesAndEitherSeparatorReachTheSameFile)
     EXPECT_EQ(std::string(pf_fullpath(name.c_str())), at("Zoë ünï") + "\\QUORVEL.HSC");
 }
 
+TEST_F(winfiles, aNameLongerThanTheOldLimitIsSavedAndRead)
+{
+    fs::path deep = dir;
+    for (int k = 0; k < 6; k++)
+        deep /= std::string(50, char('a' + k));
+    // Made in the long form: the folders' names alone pass the old limit.
+    const std::wstring made = L"\\\\?\\" + deep.wstring();
+    for (size_t at = made.find(L'\\', 4 + dir.wstring().size()); at != std::wstring::npos;
+         at = made.find(L'\\', at + 1))
+        CreateDirectoryW(made.substr(0, at).c_str(), nullptr);
+    ASSERT_TRUE(CreateDirectoryW(made.c_str(), nullptr));
+    const std::string name = utf8(deep / "QUORVEL.HSC");
+    ASSERT_GT(name.size(), size_t(MAX_PATH));
+    ASSERT_EQ(save(name, "far down"), 0);
+    const int fd = pf_open(name.c_str(), pf_read);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(readfd(fd), "far down");
+    pf_close(fd);
+    // Gone again the same way, which the fixture's clean-up cannot reach.
+    EXPECT_TRUE(DeleteFileW((made + L"\\QUORVEL.HSC").c_str()));
+    for (std::wstring d = made; d.size() > 4 + dir.wstring().size(); d.resize(d.rfind(L'\\')))
+        RemoveDirectoryW(d.c_str());
+}
+
 TEST_F(winfiles, aReplaceGoesOverAFileOpenElsewhereAndLeavesNoTemporary)
 {
     const std::string name = at("QUORVEL.HSC");
