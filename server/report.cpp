@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,6 +37,7 @@ void tookone(fact& f, int32_t ticks)
         at = f.took.insert(at, {t, 0});
     at->second++;
 }
+
 // By pupil, then by the fact: '*' a b for a x b, '/' b a for (a x b) / b.
 using facts = std::map<std::string, std::map<std::tuple<char, int, int>, fact>>;
 
@@ -83,7 +83,7 @@ struct sofar {
     facts seen;
     jbook counts;
     jreader reader;
-    bool known = false;  // of a journal: the file below
+    bool known = false;  // a journal was there at the last reading: the file below
     dev_t dev = 0;
     ino_t ino = 0;
     int64_t at = 0;    // bytes read
@@ -142,7 +142,7 @@ void catchup()
         jfeed(kept.reader, buf.data(), size_t(n));
         kept.at += n;
         const size_t tail = std::min<size_t>(size_t(n), 64);
-        kept.last = (kept.last + std::string(buf.data() + n - ssize_t(tail), tail));
+        kept.last.append(buf.data() + n - ssize_t(tail), tail);
         kept.last.erase(0, kept.last.size() > 64 ? kept.last.size() - 64 : 0);
     }
     pf_close(f);
