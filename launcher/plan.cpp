@@ -22,7 +22,7 @@ std::string datadir(const pf_settings& s)
         return door.data;
     if (!launch_env("ZINDRAKO_DATA").empty())
         return door_absolute(launch_env("ZINDRAKO_DATA"));
-    const std::string home = launch_env("HOME");
+    const std::string home = door_home();
     if (!s.data.empty()) {
         if (door_rooted(s.data))
             return s.data;

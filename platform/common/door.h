@@ -157,6 +157,10 @@ std::string door_absolute(const std::string& path);
 // Whether the path is absolute, by that rule.
 bool door_rooted(const std::string& path);
 
+// The player's home folder, from which the settings' data = is taken when
+// relative: HOME (on Windows USERPROFILE); empty when it is not set.
+std::string door_home();
+
 // A program's name in its messages from the path it was started by: its
 // last part (on Windows after either separator, without .exe).
 std::string door_nameof(const char* argv0);

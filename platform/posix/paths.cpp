@@ -2,6 +2,7 @@
 // when it starts with '/', the command line is bytes as typed.
 #include "platform/common/door.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
@@ -18,6 +19,12 @@ std::string door_absolute(const std::string& p)
     if (p == ".")
         return dir;
     return dir + (dir == "/" ? "" : "/") + (p.rfind("./", 0) == 0 ? p.substr(2) : p);
+}
+
+std::string door_home()
+{
+    const char* home = std::getenv("HOME");
+    return home ? home : "";
 }
 
 std::string door_nameof(const char* argv0)

@@ -46,6 +46,13 @@ std::string door_absolute(const std::string& p)
     }
 }
 
+std::string door_home()
+{
+    wchar_t buf[32768];
+    const DWORD n = GetEnvironmentVariableW(L"USERPROFILE", buf, DWORD(std::size(buf)));
+    return n > 0 && n < std::size(buf) ? pf_narrow(buf, int(n)) : "";
+}
+
 std::string door_nameof(const char* argv0)
 {
     std::string name = argv0;

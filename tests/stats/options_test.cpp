@@ -35,14 +35,15 @@ std::vector<std::string> optionsof(const std::string& help)
 
 TEST(statsoptions, theirValuesGoToTheStatsLineAndAreHandedOn)
 {
-    const std::string here = std::filesystem::current_path().string();
+    // Each journal taken from the current directory, by the system's rules.
+    const std::string a = door_absolute("a.csv"), b = door_absolute("b.csv");
+    ASSERT_EQ(a, std::filesystem::absolute("a.csv").string());
     readline({"quorvel-stats", "class", "--journal", "a.csv", "b.csv", "--csv", "--date", "2026-01-02"}, &statsoptions);
     EXPECT_EQ(door.command, unsigned(door_classreport));
-    EXPECT_EQ(statsline.journals, (std::vector<std::string>{here + "/a.csv", here + "/b.csv"}));
+    EXPECT_EQ(statsline.journals, (std::vector<std::string>{a, b}));
     EXPECT_TRUE(statsline.ascsv);
     EXPECT_TRUE(door.dated);
-    const std::vector<std::string> passed = {"--journal", here + "/a.csv", "--journal", here + "/b.csv",
-                                             "--csv",     "--date",        "2026-01-02"};
+    const std::vector<std::string> passed = {"--journal", a, "--journal", b, "--csv", "--date", "2026-01-02"};
     EXPECT_EQ(door.passed, passed);
 
     // A line read afresh keeps nothing of the last.

@@ -438,9 +438,10 @@ TEST(stats, theChartShowsEachModeInItsColour)
         EXPECT_TRUE(n == 0 || c == 0 || c == 7 || c == 8 || c == 9 || c == 11 || c == 14 || (c >= 18 && c <= 27)) << c;
 
     // Where the chart cannot be written.
-    r = stats(h.dir, {"--plot", "/nonexistent/chart.png"});
+    const std::string nowhere = h.dir + "/nonexistent/chart.png";
+    r = stats(h.dir, {"--plot", nowhere});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err.rfind("quorvel-stats: cannot write the chart to /nonexistent/chart.png", 0), 0u) << r.err;
+    EXPECT_EQ(r.err.rfind("quorvel-stats: cannot write the chart to " + nowhere, 0), 0u) << r.err;
 }
 
 TEST(stats, practiceIsFinishedOnlyWhenPlayedToItsEnd)

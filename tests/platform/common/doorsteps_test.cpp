@@ -60,7 +60,7 @@ TEST(doorsteps, anOptionTakesItsValueWithItAndHandsBothOn)
     EXPECT_EQ(door.seed, 7u);
     EXPECT_TRUE(door.dated);
     EXPECT_EQ(door.year * 10000 + door.month * 100 + door.day, 20240229);
-    EXPECT_EQ(door.script.substr(door.script.rfind('/')), "/script.txt");
+    EXPECT_EQ(door.script, door_absolute("script.txt"));
     const std::vector<std::string> passed = {"--seed", "7", "--date", "2024-02-29", door.script};
     EXPECT_EQ(door.passed, passed);
     // --keep is zindrako's own: read by the replay program's reader, but
