@@ -5,6 +5,7 @@
 #include "platform/common/datadir.h"
 #include "platform/common/door.h"
 #include "platform/common/settings.h"
+#include "platform/platform.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -45,7 +46,7 @@ void needprogram(const std::string& program)
 // lesson file to read, handed on in place of the one named.
 std::string findlesson(const std::string& fonts)
 {
-    if (door.lessonas.empty() || door.lessonas.find('/') != std::string::npos || door_there(door.lesson))
+    if (door.lessonas.empty() || pf_filename(door.lessonas.c_str()) != door.lessonas || door_there(door.lesson))
         return door.lesson;
     const std::string installed = fonts + "/lessons/" + door.lessonas;
     if (!door_canread(installed))

@@ -1,9 +1,9 @@
 // Paths and the command line as POSIX systems give them: a path is absolute
 // when it starts with '/', the command line is bytes as typed.
 #include "platform/common/door.h"
+#include "platform/platform.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <unistd.h>
 
 bool door_rooted(const std::string& p) { return !p.empty() && p[0] == '/'; }
@@ -29,8 +29,8 @@ std::string door_home()
 
 std::string door_nameof(const char* argv0)
 {
-    const char* slash = std::strrchr(argv0, '/');
-    return slash && slash[1] ? slash + 1 : argv0;
+    const char* name = pf_filename(argv0);
+    return *name ? name : argv0;
 }
 
 void door_native(int&, char**&) {}

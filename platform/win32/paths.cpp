@@ -2,6 +2,7 @@
 // letters and UNC names; the arguments in UTF-16, which the programs take
 // in UTF-8; standard streams that would turn LF into CR LF.
 #include "platform/common/door.h"
+#include "platform/platform.h"
 #include "platform/win32/wide.h"
 
 #include <cctype>
@@ -55,10 +56,7 @@ std::string door_home()
 
 std::string door_nameof(const char* argv0)
 {
-    std::string name = argv0;
-    const size_t last = name.find_last_of("/\\:");
-    if (last != std::string::npos && last + 1 < name.size())
-        name = name.substr(last + 1);
+    std::string name = *pf_filename(argv0) ? pf_filename(argv0) : argv0;
     if (name.size() > 4 && _stricmp(name.c_str() + name.size() - 4, ".exe") == 0)
         name.resize(name.size() - 4);
     return name;
