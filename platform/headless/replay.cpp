@@ -85,7 +85,7 @@ void pf_init(int argc, char** argv)
     }
     if (!door.said.empty()) {
         const int fd = pf_startfile(door.said.c_str());
-        if (fd < 0 || !(saidfile = fdopen(fd, "wb")))
+        if (fd < 0 || !(saidfile = pf_streamof(fd)))
             door_fail("cannot write " + door.said + ": " + std::strerror(errno));
     }
     const char* scriptfile = door.script.empty() ? nullptr : door.script.c_str();

@@ -58,8 +58,10 @@ bool subfolder(const char* folder, const char* name, spot& sub)
     sub.dir = CreateFileW(f.name().c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
                           nullptr, OPEN_EXISTING, how, nullptr);
     state st;
-    const bool fit = sub.dir != INVALID_HANDLE_VALUE && stateof(sub.dir, st) && (st.attrs & FILE_ATTRIBUTE_DIRECTORY) &&
-                     !(st.attrs & FILE_ATTRIBUTE_REPARSE_POINT);
+    bool fit = sub.dir != INVALID_HANDLE_VALUE && stateof(sub.dir, st);
+    if (fit && !direct(f, sub.dir))
+        st.attrs |= FILE_ATTRIBUTE_REPARSE_POINT;  // reached through a link: refused as one
+    fit = fit && (st.attrs & FILE_ATTRIBUTE_DIRECTORY) && !(st.attrs & FILE_ATTRIBUTE_REPARSE_POINT);
     if (!fit) {
         if (sub.dir != INVALID_HANDLE_VALUE)
             sayonce(f.path, st.attrs & FILE_ATTRIBUTE_REPARSE_POINT ? kindof(st.attrs)
@@ -72,6 +74,8 @@ bool subfolder(const char* folder, const char* name, spot& sub)
     sub.path = f.path + "\\" + name;
     sub.base = pf_wide(name);
     sub.shared = !ownfolder(sub.dir);
+    if (sub.shared)
+        sub.real = finalname(sub.dir);
     closefolder(f);
     return true;
 }

@@ -45,6 +45,7 @@ struct spot {
     std::string path;     // the name as given, for messages
     std::wstring base;
     bool shared = false;  // not the player's own: hostile ground
+    std::wstring real;    // the folder's final name, as the system resolved it (shared folders)
     std::wstring name() const { return folder + L"\\" + base; }
     std::wstring in(const std::wstring& other) const { return folder + L"\\" + other; }
 };
@@ -67,6 +68,14 @@ void closefolder(spot& s);
 // refused with one line.
 enum class atspot { none, file, refused };
 atspot whatisat(const spot& s, state& st);
+
+// Whether the file open as `h` at the spot is the spot's own name in its
+// folder, reached through no link: its final name, as the system resolved
+// it, is the folder's final name and the spot's name. A link that shows no
+// reparse point (a host's symbolic link under wine) is caught so.
+bool direct(const spot& s, HANDLE h);
+// The final name of what the handle is open on; empty when not known.
+std::wstring finalname(HANDLE h);
 
 // Whether a regular file at the spot may be written: in a shared folder it
 // must have no other name, which could be another user's file.

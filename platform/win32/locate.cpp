@@ -30,6 +30,32 @@ bool files::stateof(HANDLE h, state& st)
     return true;
 }
 
+std::wstring files::finalname(HANDLE h)
+{
+    std::wstring name(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetFinalPathNameByHandleW(h, name.data(), DWORD(name.size()), FILE_NAME_NORMALIZED);
+        if (n == 0)
+            return L"";
+        if (n < name.size()) {
+            name.resize(n);
+            return name;
+        }
+        name.resize(n + 1);
+    }
+}
+
+bool files::direct(const spot& s, HANDLE h)
+{
+    if (!s.shared)
+        return true;
+    // Where the system cannot tell a final name (some network file systems),
+    // the reparse point's mark alone decides.
+    const std::wstring f = finalname(h), want = s.real + L"\\" + s.base;
+    return s.real.empty() || f.empty() ||
+           CompareStringOrdinal(f.data(), int(f.size()), want.data(), int(want.size()), TRUE) == CSTR_EQUAL;
+}
+
 bool files::readonly(const state& st) { return (st.attrs & FILE_ATTRIBUTE_READONLY) != 0; }
 
 const char* files::kindof(DWORD attrs)
@@ -87,6 +113,8 @@ bool files::locate(const char* name, spot& s)
         return false;
     }
     s.shared = !ownfolder(s.dir);
+    if (s.shared)
+        s.real = finalname(s.dir);
     return true;
 }
 
@@ -105,7 +133,10 @@ HANDLE files::openat(const spot& s, DWORD access, DWORD disposition, int& why, b
         return INVALID_HANDLE_VALUE;
     }
     state st;
-    const bool fit = stateof(h, st) && !(st.attrs & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) &&
+    const bool known = stateof(h, st);
+    if (known && !direct(s, h))
+        st.attrs |= FILE_ATTRIBUTE_REPARSE_POINT;  // reached through a link: refused as one
+    const bool fit = known && !(st.attrs & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) &&
                      GetFileType(h) == FILE_TYPE_DISK;
     if (!fit) {
         if (say && (st.attrs & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
@@ -130,6 +161,8 @@ atspot files::whatisat(const spot& s, state& st)
     }
     const bool known = stateof(h, st);
     const bool disk = GetFileType(h) == FILE_TYPE_DISK;
+    if (known && !direct(s, h))
+        st.attrs |= FILE_ATTRIBUTE_REPARSE_POINT;  // reached through a link: refused as one
     CloseHandle(h);
     if (known && disk && !(st.attrs & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
         return atspot::file;

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -55,3 +57,21 @@ class winreplay : public ::testing::Test {
 TEST_F(winreplay, wholeGamesOfEveryModeGiveTheSameFiles) { samewholegames(winereplay); }
 
 TEST_F(winreplay, screensStatusesAndRefusalsAreTheSame) { samescreensandrefusals(winereplay); }
+
+// A link someone planted in a folder other users may write is written
+// through by neither build: natively it is a symbolic link, and under wine
+// the same link, which wine shows Windows as the file it leads to.
+TEST_F(winreplay, aLinkPlantedInASharedFolderIsWrittenThroughByNeither)
+{
+    const std::string dir = gamedir(), victim = scratchdir() + "/victim";
+    ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
+    writefile(victim, "someone's own file");
+    ASSERT_EQ(symlink(victim.c_str(), (dir + "/said.txt").c_str()), 0);
+    for (const auto& run : {replay, winereplay}) {
+        const runresult r = run(dir, "Esc", {"--said", dir + "/said.txt"});
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_NE(r.err.find("said.txt is a"), std::string::npos) << r.err;
+        const std::vector<uint8_t> kept = readfile(victim);
+        EXPECT_EQ(std::string(kept.begin(), kept.end()), "someone's own file");
+    }
+}
