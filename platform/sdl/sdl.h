@@ -90,6 +90,10 @@ bool sdl_nextevent(SDL_Event& e);
 // SDL's own wait for the next event, which looks for a request to end
 // from the system every tenth of a second (wait.cpp).
 bool sdl_waitevent(SDL_Event& e);
+// Whether the player sees what the program writes on standard output (a
+// terminal; on Windows a console window shown, not minimized), else a
+// start-up failure is shown in a message box too (posix/ or win32/ output.cpp).
+bool sdl_outputseen();
 // The hints of the window's system, set before the window opens: on POSIX
 // systems the window system's own framebuffer and the window's class
 // (posix/hints.cpp), on Windows SDL's renderer (win32/hints.cpp).

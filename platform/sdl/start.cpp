@@ -9,7 +9,6 @@
 
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 namespace {
 // A failure before the game runs, started from a desktop menu, would go
@@ -17,7 +16,7 @@ namespace {
 // the line that tells of scores waiting in the outbox, at any end.
 void showfailure(int status, const char* written, const char* notice)
 {
-    if (isatty(1) || sdl_window())
+    if (sdl_outputseen() || sdl_window())
         return;
     if (*notice) {
         sdl_showfailure(notice + std::strlen("zindrako: "));
