@@ -2,6 +2,7 @@
 // attributes, and for a folder to be written in, a file made there and
 // gone again (its ACL decides, which no attribute shows).
 #include "platform/common/door.h"
+#include "platform/win32/files.h"
 #include "platform/win32/wide.h"
 
 #include <cerrno>
@@ -9,31 +10,15 @@
 #include <cstring>
 #include <windows.h>
 
-namespace {
-int errnoof(DWORD e)
-{
-    switch (e) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_NAME:
-    case ERROR_BAD_NETPATH:
-    case ERROR_BAD_NET_NAME: return ENOENT;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_WRITE_PROTECT: return EACCES;
-    case ERROR_DIRECTORY: return ENOTDIR;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL: return ENOSPC;
-    default: return EIO;
-    }
-}
+using namespace files;
 
+namespace {
 // The attributes of what is at `path`, links followed; INVALID_FILE_ATTRIBUTES
 // with errno when nothing is.
 DWORD attributes(const std::string& path)
 {
     WIN32_FILE_ATTRIBUTE_DATA d;
-    if (!GetFileAttributesExW(pf_wide(path).c_str(), GetFileExInfoStandard, &d)) {
+    if (!GetFileAttributesExW(longname(path).c_str(), GetFileExInfoStandard, &d)) {
         errno = errnoof(GetLastError());
         return INVALID_FILE_ATTRIBUTES;
     }
@@ -43,7 +28,7 @@ DWORD attributes(const std::string& path)
 // Opens the file at `path` to read it, sharing it with every other use.
 HANDLE openread(const std::string& path)
 {
-    HANDLE h = CreateFileW(pf_wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    HANDLE h = CreateFileW(longname(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         errno = errnoof(GetLastError());
@@ -99,7 +84,10 @@ std::string door_unwritable(const std::string& dir)
     // A name no one else picks, made new and removed as it is closed.
     wchar_t name[64];
     std::swprintf(name, 64, L"\\.zindrako-%08lx%08lx", GetCurrentProcessId(), GetTickCount());
-    HANDLE h = CreateFileW((pf_wide(dir) + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+    std::wstring in = longname(dir);
+    while (!in.empty() && (in.back() == L'\\' || in.back() == L'/'))
+        in.pop_back();  // the long form takes no separator twice
+    HANDLE h = CreateFileW((in + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                            FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return std::strerror(errnoof(GetLastError()));
@@ -109,7 +97,7 @@ std::string door_unwritable(const std::string& dir)
 
 std::FILE* door_readstream(const std::string& path)
 {
-    std::FILE* f = _wfopen(pf_wide(path).c_str(), L"rb");
+    std::FILE* f = _wfopen(longname(path).c_str(), L"rb");
     if (!f && errno == 0)
         errno = ENOENT;
     return f;
@@ -118,7 +106,7 @@ std::FILE* door_readstream(const std::string& path)
 int64_t door_sizeof(const std::string& path)
 {
     WIN32_FILE_ATTRIBUTE_DATA d;
-    if (!GetFileAttributesExW(pf_wide(path).c_str(), GetFileExInfoStandard, &d))
+    if (!GetFileAttributesExW(longname(path).c_str(), GetFileExInfoStandard, &d))
         return -1;
     return int64_t((uint64_t(d.nFileSizeHigh) << 32) | d.nFileSizeLow);
 }
