@@ -19,6 +19,3 @@ target_include_directories(PkgConfig::SDL2 INTERFACE ${deps}/include/SDL2)
 target_link_libraries(PkgConfig::SDL2 INTERFACE ${deps}/lib/libSDL2.a
   user32 gdi32 winmm imm32 ole32 oleaut32 version uuid advapi32 setupapi shell32)
 
-# GCC 12 with MinGW's C++ library warns of overlapping copies of 2^63
-# bytes in string concatenations that make nothing of the kind.
-add_compile_options(-Wno-restrict)
