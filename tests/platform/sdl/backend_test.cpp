@@ -52,6 +52,9 @@ class Backend : public testing::Test {
     void SetUp() override
     {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        // The backend's own drawing into the window surface, on every
+        // system (Windows' hints draw through SDL's renderer otherwise).
+        setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
         sdl_current = pf_settings{};
         ASSERT_EQ(pf_setmode(19), nullptr);
         ASSERT_NE(sdl_window(), nullptr);
