@@ -132,6 +132,8 @@ void waitkey()
 }
 }  // namespace
 
+void sdl_eventsclosed() { restoring = false; }
+
 uint8_t pf_readkey()
 {
     if (!sdl_window()) {

@@ -108,6 +108,12 @@ bool sdl_xgone();
 // event `e` (null: none) may tell; the window then counts as closed.
 bool sdl_xdestroyed(const SDL_Event* e = nullptr);
 
+// ---- events.cpp: the key wait and the window's events ----------------------
+
+// The window closed: what the events knew of it goes (a fullscreen being
+// left, whose size events the next window never has).
+void sdl_eventsclosed();
+
 // ---- screenshot.cpp: F12 ----------------------------------------------------
 
 // Writes the screen to screenshots/ and says where on standard error.

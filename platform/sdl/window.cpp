@@ -18,6 +18,7 @@ void closewindow()
 {
     sdl_savechanges();
     sdl_queueclear();
+    sdl_eventsclosed();
     if (sdl_xgone() || sdl_xdestroyed()) {
         // The server is gone, and with it the window; or the window is,
         // and SDL's closing would ask the server to destroy it again, an
