@@ -5,7 +5,8 @@
 # machine already uses, as for the web build), and googletest from
 # /usr/src/googletest, cross-built with cmake/mingw-w64.cmake into
 # build-windows/deps/. SDL2 is built with only what the game uses: the
-# window, its events and timers. Later runs find everything in place and
+# window, its events and timers, and without the C library, as SDL's own
+# Windows builds are (which also spares its configure the checks of it). Later runs find everything in place and
 # need no network.
 #   windows-deps.sh          what building the programs and packages needs
 #   windows-deps.sh --test   also googletest, for the tests under wine
@@ -78,7 +79,7 @@ if [ ! -f "$deps/lib/libSDL2.a" ] || [ ! -f "$deps/lib/libpng.a" ] || [ ! -f "$d
     cross "$sdl" "$deps/build-sdl" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=OFF \
         -DSDL_AUDIO=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF \
         -DSDL_FILESYSTEM=OFF -DSDL_LOCALE=OFF -DSDL_MISC=OFF -DSDL_VULKAN=OFF -DSDL_OPENGLES=OFF \
-        -DSDL_OPENGL=OFF -DSDL_RENDER_D3D=ON -DSDL_DIRECTX=ON -DSDL_WASAPI=OFF -DSDL_LIBC=ON
+        -DSDL_OPENGL=OFF -DSDL_RENDER_D3D=ON -DSDL_DIRECTX=ON -DSDL_WASAPI=OFF -DSDL_LIBC=OFF
 fi
 
 # googletest for the tests, from Debian's sources of it.
