@@ -453,6 +453,45 @@ TEST_F(Window, ClosingTheWindowAtTheNamePromptSavesTheEntry)
     EXPECT_EQ(firstname(dir + "/QUORVEL.HSC"), "Ann");
 }
 
+// The Windows build's window under wine, where it is built: closed at the
+// name prompt, it keeps the name typed so far and ends with status 0, as
+// the native one does.
+TEST_F(Window, TheWindowsBuildClosedAtTheNamePromptUnderWineSavesTheEntry)
+{
+    const std::string exe = QUORVEL_WINDOWS_BIN "/quorvel.exe";
+    if (!exists(exe))
+        GTEST_SKIP() << "no Windows build: scripts/windows-build.sh makes " << exe;
+    if (!onpath("wine"))
+        GTEST_SKIP() << "needs wine";
+    writefile(dir + "/QUORVEL.HSC", negatives());
+    game = spawn({"sh", QUORVEL_SOURCE_DIR "/scripts/wine-run.sh", exe, "--data", ".", "--fonts", ".", "--window"}, dir,
+                 environment({"DISPLAY=" + display}));
+    ASSERT_GT(game, 0);
+    // Wine's window names no process of ours: the one window of the server.
+    std::string id;
+    const auto end = std::chrono::steady_clock::now() + 60s;
+    while (id.empty() && std::chrono::steady_clock::now() < end && waitfor(game, 0ms) < 0) {
+        id = xdotool("search --onlyvisible --name '^ZINDRAKO$'");
+        std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_FALSE(id.empty()) << "no window; the game said: " << text(dir + "/.stdout") << text(dir + "/.stderr");
+    const ::Window w = ::Window(std::strtoul(id.c_str(), nullptr, 10));
+    xdotool("windowfocus --sync " + std::to_string(w));
+    xdotool(std::string("key --delay 30 ") + toprompt);
+    // At the prompt once the journal holds the sixteenth answer.
+    const auto lines = [&] {
+        const std::string j = text(dir + "/QUORVEL.CSV");
+        return std::count(j.begin(), j.end(), '\n');
+    };
+    const auto answered = std::chrono::steady_clock::now() + 20s;
+    while (lines() < 17 && std::chrono::steady_clock::now() < answered)
+        std::this_thread::sleep_for(50ms);
+    std::this_thread::sleep_for(500ms);  // the name's keys after the last answer
+    ASSERT_TRUE(sendclose(x, w));
+    EXPECT_EQ(waitfor(game, 20000ms), 0) << text(dir + "/.stderr");
+    EXPECT_EQ(firstname(dir + "/QUORVEL.HSC"), "Ann");
+}
+
 // The replay's picture of the name prompt with "Ann" typed, which tells
 // when the game stands there.
 std::vector<uint32_t> promptpicture()
