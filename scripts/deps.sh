@@ -19,7 +19,7 @@ elif [ "${1:-}" = "--test" ]; then
     # validator.
     need="$need build-essential debhelper dpkg-dev lintian appstream git"
     # The Windows build and its tests under wine (scripts/windows-deps.sh).
-    need="$need g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine wine64 nsis zip googletest"
+    need="$need g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine wine64 nsis zip unzip googletest"
 fi
 
 missing=""

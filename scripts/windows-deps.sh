@@ -23,7 +23,7 @@ if [ "$(id -u)" != 0 ]; then
     command -v sudo >/dev/null 2>&1 && run="sudo"
 fi
 need="cmake make dpkg-dev g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine wine64 nsis zip"
-[ "${1:-}" = "--test" ] && need="$need googletest"
+[ "${1:-}" = "--test" ] && need="$need googletest unzip"
 sh "$root/scripts/deps.sh" --only $need
 
 toolchain=$root/cmake/mingw-w64.cmake

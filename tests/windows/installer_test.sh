@@ -4,7 +4,7 @@
 # installed replay plays as the native one does (the same screenshots,
 # files, output and status); uninstalled silently, nothing of it is left.
 #   installer_test.sh OUT NATIVE-REPLAY WINE-RUN
-# OUT holds zindrako-VERSION-setup.exe (scripts/windows-build.sh); without
+# OUT holds zindrako-VERSION-setup.exe and the zip (scripts/windows-build.sh); without
 # it, or without wine, the test is skipped (77).
 set -eu
 out=$1 native=$2 winerun=$3
@@ -34,8 +34,18 @@ done
 ls "$dir"/lessons/*.txt >/dev/null 2>&1 || fail "no lessons installed"
 for l in "ZINDRAKO.lnk" "Today's challenge.lnk"; do
     [ -f "$menu/$l" ] || fail "no Start menu entry $l"
+    # A shortcut holds its target and arguments in UTF-16.
+    tr -d '\000' <"$menu/$l" | grep -q 'zindrako\.exe' || fail "$l does not start zindrako.exe"
 done
+tr -d '\000' <"$menu/Today's challenge.lnk" | grep -q 'challenge' || fail "today's challenge is started without challenge"
+! tr -d '\000' <"$menu/ZINDRAKO.lnk" | grep -q 'challenge' || fail "the game's entry starts the challenge"
 win reg query "$key" /v QuietUninstallString >/dev/null 2>&1 || fail "no uninstall key $key"
+# The zip holds the folder the installer installs, in a folder of its name.
+zip=$(ls "$out"/zindrako-*-windows-x64.zip 2>/dev/null | head -n 1)
+[ -n "$zip" ] || fail "no zip beside the installer"
+(cd "$dir" && find . -type f ! -name uninstall.exe | sed 's|^\./||' | sort) >"$tmp/installed"
+unzip -Z1 "$zip" | grep -v '/$' | sed 's|^[^/]*/||' | sort >"$tmp/zipped"
+diff "$tmp/installed" "$tmp/zipped" >&2 || fail "the zip and the installer hold different files"
 
 # The installed replay with the installed fonts, against the native one.
 script='shot:menu "0" shot:instruct Esc "A" shot:table Esc "1" "7" Enter "12" Enter shot:game Esc "9"'
