@@ -159,7 +159,7 @@ std::string scratchcopy(const std::string& data)
     std::string failed;
     for (const launch_replayfile& f : launch_replayfiles)
         if (failed.empty())
-            failed = copyfile(pf_wide(data), dir, f, data);
+            failed = copyfile(pf_longwide(data), dir, f, data);
     if (!failed.empty()) {
         // A full disk keeps nothing of the copy.
         dropscratch(shown);

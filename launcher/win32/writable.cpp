@@ -20,7 +20,7 @@ std::string launch_unwritable(const std::string& path)
         folder += '\\';
     // A link at the name in a folder that is not the player's own is never
     // written through (pf_startfile refuses it in the game as well).
-    const DWORD at = GetFileAttributesW(pf_wide(path).c_str());
+    const DWORD at = GetFileAttributesW(pf_longwide(path).c_str());
     if (at != INVALID_FILE_ATTRIBUTES && (at & FILE_ATTRIBUTE_REPARSE_POINT)) {
         bool foreign = false;
         const int dir = door_openfolder(folder, foreign);

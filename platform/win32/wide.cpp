@@ -1,5 +1,6 @@
 // UTF-8 to UTF-16 and back, by the system's own conversions.
 #include "platform/win32/wide.h"
+#include "platform/win32/files.h"
 
 #include <cwchar>
 #include <windows.h>
@@ -27,3 +28,5 @@ std::string pf_narrow(const wchar_t* text, int n)
         WideCharToMultiByte(CP_UTF8, 0, text, n, s.data(), m, nullptr, nullptr);
     return s;
 }
+
+std::wstring pf_longwide(const std::string& path) { return files::longname(path); }

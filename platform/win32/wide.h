@@ -9,3 +9,7 @@ std::wstring pf_wide(const std::string& text);
 // `n` UTF-16 units of `text` (-1: up to its end) in UTF-8; a lone
 // surrogate becomes U+FFFD.
 std::string pf_narrow(const wchar_t* text, int n = -1);
+// The full name of the path in UTF-16, in the long form (\\?\C:\...) in
+// which the system takes a name of any length: the file layer's own
+// (files::longname), for those outside it. Empty when it has none.
+std::wstring pf_longwide(const std::string& path);
