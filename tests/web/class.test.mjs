@@ -102,6 +102,9 @@ test('the teacher\'s page shows an answer within a second, and sets the class wo
       teacher.on('pageerror', (e) => teacher.errors.push(e.message));
       await teacher.goto(server.teacher);
       await teacher.waitForFunction(() => document.getElementById('status').textContent.startsWith('Live'));
+      // Nothing finished or refused yet: each list says so in a line, not as an item of its own.
+      assert.equal(await teacher.$$eval('#ranking li, #refused li', (l) => l.length), 0);
+      assert.deepEqual(await teacher.$$eval('#noranking, #norefused', (l) => l.map((e) => e.hidden)), [false, false]);
       // A wrong PIN: the page asks again, saying why.
       const wrong = await b.newPage();
       await wrong.goto(server.url + '?player=Ann&pin=1111');

@@ -137,7 +137,8 @@
       $('latest').prepend(li);
       while ($('latest').children.length > 15) $('latest').lastChild.remove();
     } else if (e.type === 'refused') {
-      if ($('refused').textContent === 'none') $('refused').replaceChildren();
+      $('refused').hidden = false;
+      $('norefused').hidden = true;
       $('refused').prepend(el('li', e.challenge
         ? `${e.player}: a challenge of ${e.score} points whose answers the game's replay does not give`
         : `${e.player}: a score of ${e.score} that the game's replay does not give`));
