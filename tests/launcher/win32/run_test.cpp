@@ -1,6 +1,8 @@
 // zindrako on Windows runs its programs as children it waits for: their
 // status is its own, and a replay's scratch copy in the temporary folder
 // is gone once the replay ends, unless kept.
+#include "platform/common/door.h"
+#include "platform/win32/wide.h"
 #include "tests/support/support.h"
 
 #include <gtest/gtest.h>
@@ -13,16 +15,14 @@ namespace {
 // score entered as ADA.
 const char* const unlimited = "\"4\" \"19\" Enter \"9999\" Enter \"9999\" Enter \"9999\" Enter \"ADA\" Enter Esc Esc";
 
-std::wstring wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
-
 // The programs zindrako runs see TMP and ZINDRAKO_PROGRAM as set here.
 struct environment {
     std::string tmp;
     environment(const std::string& dir) : tmp(dir + "/tmp")
     {
-        CreateDirectoryW(wide(tmp).c_str(), nullptr);
-        SetEnvironmentVariableW(L"TMP", wide(tmp).c_str());
-        SetEnvironmentVariableW(L"ZINDRAKO_PROGRAM", wide(QUORVEL_BIN_DIR "/quorvel-replay.exe").c_str());
+        CreateDirectoryW(pf_wide(tmp).c_str(), nullptr);
+        SetEnvironmentVariableW(L"TMP", pf_wide(tmp).c_str());
+        SetEnvironmentVariableW(L"ZINDRAKO_PROGRAM", pf_wide(QUORVEL_BIN_DIR "/quorvel-replay.exe").c_str());
         SetEnvironmentVariableW(L"ZINDRAKO_DATA", nullptr);
     }
     ~environment()
@@ -38,7 +38,7 @@ TEST(winlauncher, theProgramsStatusIsTheLaunchersAndAReplaysScratchCopyGoes)
     const std::string dir = gamedir();
     const environment env(dir);
     keepprivate(dir + "/appdata");
-    CreateDirectoryW(wide(dir + "/appdata").c_str(), nullptr);
+    CreateDirectoryW(pf_wide(dir + "/appdata").c_str(), nullptr);
 
     // A game through zindrako: the data directory made, told, and played in.
     runresult r = runbin(dir, "zindrako", unlimited);
@@ -66,5 +66,13 @@ TEST(winlauncher, theProgramsStatusIsTheLaunchersAndAReplaysScratchCopyGoes)
     EXPECT_EQ(r.status, 3) << r.err;
     EXPECT_NE(r.err.find("replay: script ended"), std::string::npos) << r.err;
     EXPECT_EQ(names(env.tmp), kept);
+
+    // What it hands on reaches the program whole: a folder with spaces, an
+    // apostrophe and letters of no code page (Windows allows no quote).
+    const std::string shots = dir + "/Ünï 'cödé' ✓";
+    ASSERT_TRUE(CreateDirectoryW(pf_wide(shots).c_str(), nullptr));
+    r = runbin(dir, "zindrako", "shot:menu", {"replay", "--data", dir, "--shots", shots});
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_TRUE(door_there(shots + "/menu.png")) << r.err;
     keepprivate("");
 }
