@@ -5,11 +5,11 @@ import { spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { entries as scoreentries } from '../web/harness.mjs';
+import { entries as scoreentries, scratchin } from '../web/harness.mjs';
 
 export const bin = process.env.QUORVEL_BIN_DIR;
 
-export function scratch() { return fs.mkdtempSync(path.join(os.tmpdir(), 'zindrako-serve-')); }
+export function scratch() { return scratchin('zindrako-serve-'); }
 
 // A site of two files, and a file beside it that is not the site's.
 export function site() {

@@ -30,7 +30,20 @@ export function missing() {
 }
 function puppeteer() { return createRequire(path.join(source, 'web/package.json'))('puppeteer-core'); }
 
-export function scratch() { return fs.mkdtempSync(path.join(os.tmpdir(), 'zindrako-web-')); }
+// A new empty folder under the system's temporary one, removed with all it
+// holds when the process ends (the browser's profile too), unless
+// QUORVEL_KEEP_SCRATCH is set.
+const scratches = [];
+process.on('exit', () => {
+  if (process.env.QUORVEL_KEEP_SCRATCH) return;
+  for (const d of scratches) fs.rmSync(d, { recursive: true, force: true });
+});
+export function scratchin(prefix) {
+  const d = fs.mkdtempSync(path.join(os.tmpdir(), prefix));
+  scratches.push(d);
+  return d;
+}
+export function scratch() { return scratchin('zindrako-web-'); }
 
 // python3's static server on a free port of 127.0.0.1: { url, stop() }.
 export async function serve() {
