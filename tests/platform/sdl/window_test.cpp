@@ -464,6 +464,24 @@ TEST_F(Window, TheWindowsBuildClosedAtTheNamePromptUnderWineSavesTheEntry)
     if (!onpath("wine"))
         GTEST_SKIP() << "needs wine";
     writefile(dir + "/QUORVEL.HSC", negatives());
+    // Wine runs the game in a process of its own, which the fixture does not
+    // know: a quorvel.exe still playing in the scratch directory at the end
+    // is ended.
+    struct ender {
+        std::string dir;
+        ~ender()
+        {
+            for (const auto& p : std::filesystem::directory_iterator("/proc")) {
+                std::error_code e;
+                if (std::filesystem::read_symlink(p.path() / "cwd", e) != dir || e)
+                    continue;
+                std::ifstream cmdline(p.path() / "cmdline");
+                const std::string command((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
+                if (command.find("quorvel.exe") != std::string::npos)
+                    kill(pid_t(std::atoi(p.path().filename().c_str())), SIGKILL);
+            }
+        }
+    } ending{std::filesystem::canonical(dir).string()};
     game = spawn({"sh", QUORVEL_SOURCE_DIR "/scripts/wine-run.sh", exe, "--data", ".", "--fonts", ".", "--window"}, dir,
                  environment({"DISPLAY=" + display}));
     ASSERT_GT(game, 0);
