@@ -24,17 +24,12 @@ void makedata(const std::string& dir)
 }
 
 namespace {
-int errnoof(DWORD e)
-{
-    return e == ERROR_DISK_FULL || e == ERROR_HANDLE_DISK_FULL ? ENOSPC : e == ERROR_ACCESS_DENIED ? EACCES : EIO;
-}
-
 bool writeall(HANDLE h, const char* at, DWORD n, int& failed)
 {
     while (n > 0) {
         DWORD w = 0;
         if (!WriteFile(h, at, n, &w, nullptr) || w == 0) {
-            failed = w == 0 && GetLastError() == ERROR_SUCCESS ? ENOSPC : errnoof(GetLastError());
+            failed = w == 0 && GetLastError() == ERROR_SUCCESS ? ENOSPC : pf_errnoof(GetLastError());
             return false;
         }
         at += w;
@@ -88,14 +83,14 @@ std::string copyfile(const std::wstring& from, const std::wstring& to, const lau
         if (out == INVALID_HANDLE_VALUE &&
             (out = CreateFileW((to + L"\\" + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                FILE_ATTRIBUTE_NORMAL, nullptr)) == INVALID_HANDLE_VALUE)
-            failed = errnoof(GetLastError());
+            failed = pf_errnoof(GetLastError());
         if (!failed)
             writeall(out, at, DWORD(buf + n - at), failed);
     }
     if (!read && !failed)
-        failed = errnoof(GetLastError());
+        failed = pf_errnoof(GetLastError());
     if (out != INVALID_HANDLE_VALUE && !CloseHandle(out) && !failed)
-        failed = errnoof(GetLastError());
+        failed = pf_errnoof(GetLastError());
     CloseHandle(in);
     if (failed)
         return "cannot copy " + data + "/" + f.name + " for the replay: " + std::strerror(failed);
@@ -155,7 +150,7 @@ std::string scratchcopy(const std::string& data)
     }
     const std::string shown = pf_narrow(dir.c_str());
     if (made != ERROR_SUCCESS)
-        door_fail("cannot make a scratch directory for the replay: " + shown + ": " + std::strerror(errnoof(made)));
+        door_fail("cannot make a scratch directory for the replay: " + shown + ": " + std::strerror(pf_errnoof(made)));
     std::string failed;
     for (const launch_replayfile& f : launch_replayfiles)
         if (failed.empty())

@@ -7,8 +7,10 @@
 #include "platform/common/door.h"
 #include "platform/win32/wide.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 #include <windows.h>
@@ -66,10 +68,11 @@ DWORD runwaited(const std::string& program, const std::string& name, const std::
     PROCESS_INFORMATION pi = {};
     SetConsoleCtrlHandler(waiting, TRUE);
     if (!CreateProcessW(pf_wide(program).c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
+        // The error as errno tells it, or the system's number where errno
+        // has none of its own.
         const DWORD e = GetLastError();
-        door_fail("cannot run " + program + ": " +
-                  (e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND ? "No such file or directory"
-                                                                          : "error " + std::to_string(e)));
+        const int n = pf_errnoof(e);
+        door_fail("cannot run " + program + ": " + (n != EIO ? std::strerror(n) : "error " + std::to_string(e)));
     }
     CloseHandle(pi.hThread);
     DWORD status = 1;

@@ -30,3 +30,5 @@ std::string pf_narrow(const wchar_t* text, int n)
 }
 
 std::wstring pf_longwide(const std::string& path) { return files::longname(path); }
+
+int pf_errnoof(unsigned long error) { return files::errnoof(DWORD(error)); }

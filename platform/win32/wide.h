@@ -1,5 +1,6 @@
 // The system's UTF-16 and the program's UTF-8, both ways, for every call of
-// the Windows API that takes or gives a name.
+// the Windows API that takes or gives a name; and the file layer's names and
+// errors for those outside it.
 #pragma once
 
 #include <string>
@@ -13,3 +14,6 @@ std::string pf_narrow(const wchar_t* text, int n = -1);
 // which the system takes a name of any length: the file layer's own
 // (files::longname), for those outside it. Empty when it has none.
 std::wstring pf_longwide(const std::string& path);
+// The errno of a system error (GetLastError's): the file layer's own
+// (files::errnoof), for those outside it.
+int pf_errnoof(unsigned long error);

@@ -76,3 +76,19 @@ TEST(winlauncher, theProgramsStatusIsTheLaunchersAndAReplaysScratchCopyGoes)
     EXPECT_TRUE(door_there(shots + "/menu.png")) << r.err;
     keepprivate("");
 }
+
+TEST(winlauncher, aScratchCopyThatCannotBeMadeSaysWhyAsErrnoDoes)
+{
+    // A temporary folder that is not there: the system's "path not found"
+    // told as the file layer tells it, not as an input/output error.
+    const std::string dir = gamedir();
+    const environment env(dir);
+    keepprivate(dir + "/appdata");
+    CreateDirectoryW(pf_wide(dir + "/appdata").c_str(), nullptr);
+    SetEnvironmentVariableW(L"TMP", pf_wide(dir + "/gone/tmp").c_str());
+    const runresult r = runbin(dir, "zindrako", unlimited, {"replay", "--seed", "1"});
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find("cannot make a scratch directory for the replay: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(": No such file or directory"), std::string::npos) << r.err;
+    keepprivate("");
+}
