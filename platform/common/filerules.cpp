@@ -1,11 +1,14 @@
 // The rules every file layer keeps alike: the end of a cut last line, the
-// lock file's name and how long a save waits for it.
+// lock file's name and how long a save waits for it, what a save says of
+// a file exchanged under it.
 #include "platform/common/internal.h"
 #include "platform/platform.h"
 
 #include <string>
 
 const int32_t pf_lockwaitus = 3000000;
+
+const char* const pf_swapped = "was exchanged for another file or a link while it was saved: it is left as it is";
 
 std::string pf_lockname(const std::string& name) { return name + ".lock"; }
 

@@ -128,6 +128,11 @@ int pf_startfile(const char* name);
 // manager's grace before it kills.
 extern const int32_t pf_lockwaitus;
 
+// What a save says of a file that was exchanged under it for another file
+// or a link (someone who may write the folder renaming them into its
+// place), which it leaves as it is.
+extern const char* const pf_swapped;
+
 // The name of the lock file of the file `name`, beside it.
 std::string pf_lockname(const std::string& name);
 

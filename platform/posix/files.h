@@ -11,6 +11,7 @@
 // own, a link the player made is followed as it always was.
 #pragma once
 
+#include "platform/common/source.h"
 #include "platform/platform.h"
 
 #include <cstdint>
@@ -80,23 +81,9 @@ inline void mayfail(int) {}
 // Writes all n bytes; false on any error (or an injected fault).
 bool writeall(int fd, const uint8_t* p, int32_t n);
 
-// The bytes a save writes: n of them at hand, or those a producer hands
-// over in pieces (pf_replacemade), the same each time it is asked.
-struct source {
-    const uint8_t* bytes = nullptr;
-    int32_t n = 0;
-    pf_produce produce = nullptr;
-    void* ctx = nullptr;
-};
-
-// Writes all the source's bytes from where the file stands, and tells how
-// many in `total`; false on any error, a producer that gives up, or an
-// injected fault (counted from the source's first byte, across its pieces).
-bool writesource(int fd, const source& src, int64_t& total);
-
-// How many bytes the source holds, the producer asked once more for them;
-// -1 when it gives up.
-int64_t sourcesize(const source& src);
+// Writes all the source's bytes (common/source.h) from where the file
+// stands, and tells how many in `total`, as pf_writesource does.
+bool writesource(int fd, const pf_source& src, int64_t& total);
 
 // Flushes a written file to the disk; false on any error (or an injected
 // fault). Until this succeeds the new bytes may be lost to a crash, so a
@@ -123,18 +110,16 @@ struct ident {
     ino_t ino = 0;
 };
 
-// What a save that finds another file than the one it expects says.
-extern const char* const swapped;
-
 // Whether the file found is the one expected; otherwise the file was
 // exchanged under the save (someone who may write the folder renamed
-// another file or a link into its place), which is refused with one line.
+// another file or a link into its place), which is refused with one line
+// (pf_swapped).
 bool same(const spot& s, const struct stat& st, const ident& was);
 
 // Rewrites the file in place: where no temporary file can be made beside it
 // (a folder the program may not write), or the file cannot be replaced
 // (a sticky folder, a file mounted in place), this is the only way to save.
-int rewrite(const spot& s, const source& src, const ident& was);
+int rewrite(const spot& s, const pf_source& src, const ident& was);
 
 // Removes the temporary files that saves of the spot's name left when they
 // were killed (stale.cpp).

@@ -2,6 +2,7 @@
 // flushed, then put in its place by an exchange of names that goes through
 // only while the old file is the one the save expects.
 #include "platform/common/faults.h"
+#include "platform/common/internal.h"
 #include "platform/platform.h"
 #include "platform/posix/files.h"
 
@@ -14,13 +15,11 @@
 
 using namespace files;
 
-const char* const files::swapped = "was exchanged for another file or a link while it was saved: it is left as it is";
-
 bool files::same(const spot& s, const struct stat& st, const ident& was)
 {
     if (!was.none && st.st_dev == was.dev && st.st_ino == was.ino)
         return true;
-    sayonce(s.path, swapped);
+    sayonce(s.path, pf_swapped);
     return false;
 }
 
@@ -76,11 +75,11 @@ int swapin(const spot& s, const std::string& temp, [[maybe_unused]] int fd, cons
         if (renameat2(s.dir, t, s.dir, b, RENAME_EXCHANGE) == 0 && fstat(fd, &mine) == 0 &&
             fstatat(s.dir, t, &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == mine.st_dev && st.st_ino == mine.st_ino)
             unlinkat(s.dir, t, 0);
-        sayonce(s.path, swapped);
+        sayonce(s.path, pf_swapped);
         return -2;
     }
     if (errno == EEXIST || errno == ENOENT) {
-        sayonce(s.path, swapped);
+        sayonce(s.path, pf_swapped);
         return -2;
     }
     if (errno != EINVAL && errno != ENOSYS)
@@ -89,7 +88,7 @@ int swapin(const spot& s, const std::string& temp, [[maybe_unused]] int fd, cons
     // A file system without exchanges: looked at just before the rename.
     const bool there = fstatat(s.dir, b, &st, AT_SYMLINK_NOFOLLOW) == 0;
     if (there != !was.none || (there && (st.st_dev != was.dev || st.st_ino != was.ino))) {
-        sayonce(s.path, swapped);
+        sayonce(s.path, pf_swapped);
         return -2;
     }
     return renameat(s.dir, t, s.dir, b);
@@ -107,7 +106,7 @@ bool expecting(const spot& s, const struct stat& st, bool exists, const struct s
     was.any = !read && !none && !exists;
     if (exists ? !same(s, st, was) : !was.none) {
         if (!exists)
-            sayonce(s.path, swapped);
+            sayonce(s.path, pf_swapped);
         return false;
     }
     return true;
@@ -117,7 +116,7 @@ bool expecting(const spot& s, const struct stat& st, bool exists, const struct s
 // the old file's reading and writing rights, and no other: the old file
 // may be anyone's, and a set-id, sticky or executable bit copied from it
 // would make the player's new file whatever its maker wanted.
-bool fill(int fd, const source& src, const struct stat* old)
+bool fill(int fd, const pf_source& src, const struct stat* old)
 {
     int64_t written;
     bool ok = writesource(fd, src, written);
@@ -133,7 +132,7 @@ bool fill(int fd, const source& src, const struct stat* old)
 // Replaces the spot's file; `read` is the file the caller read, when it
 // read one (else null: whatever is there as the save begins is replaced),
 // and `none` that the caller found no file there.
-int replaceat(spot& s, const source& src, const struct stat* read, bool none)
+int replaceat(spot& s, const pf_source& src, const struct stat* read, bool none)
 {
     struct stat st;
     const atspot there = whatisat(s, st);
@@ -176,45 +175,17 @@ int replaceat(spot& s, const source& src, const struct stat* read, bool none)
     return 0;
 }
 
-int replacename(const char* name, const source& src)
-{
-    spot s;
-    if (!locate(name, s))
-        return -1;
-    const int r = replaceat(s, src, nullptr, false);
-    closefolder(s);
-    return r;
-}
 }  // namespace
 
-int pf_replacefile(const char* name, const void* buf, int32_t n)
-{
-    source src;
-    src.bytes = static_cast<const uint8_t*>(buf);
-    src.n = n;
-    return replacename(name, src);
-}
-
-int pf_replacemade(const char* name, pf_produce produce, void* ctx)
-{
-    source src;
-    src.produce = produce;
-    src.ctx = ctx;
-    return replacename(name, src);
-}
-
-int pf_replaceread(int from, const char* name, const void* buf, int32_t n)
+int pf_replacesource(const char* name, const pf_source& src, bool reading, int from)
 {
     struct stat read;
-    if (from >= 0 && fstat(from, &read) != 0)
+    if (reading && from >= 0 && fstat(from, &read) != 0)
         return -1;
     spot s;
     if (!locate(name, s))
         return -1;
-    source src;
-    src.bytes = static_cast<const uint8_t*>(buf);
-    src.n = n;
-    const int r = replaceat(s, src, from >= 0 ? &read : nullptr, from < 0);
+    const int r = replaceat(s, src, reading && from >= 0 ? &read : nullptr, reading && from < 0);
     closefolder(s);
     return r;
 }

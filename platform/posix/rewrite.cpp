@@ -35,7 +35,7 @@ bool room(int fd, int64_t n)
 // Nothing is written unless all of it can be; the file is written from its
 // start before any excess is cut, so it never becomes shorter than the new
 // content.
-int files::rewrite(const spot& s, const source& src, const ident& was)
+int files::rewrite(const spot& s, const pf_source& src, const ident& was)
 {
     int why;
     const int fd = openat_reg(s, O_WRONLY, why);
@@ -43,8 +43,8 @@ int files::rewrite(const spot& s, const source& src, const ident& was)
         return -1;
     struct stat st;
     int64_t n = -1, written = -1;
-    bool ok = fstat(fd, &st) == 0 && same(s, st, was) && onename(s, st) && (n = sourcesize(src)) >= 0 && room(fd, n) &&
-              writesource(fd, src, written) && written == n;
+    bool ok = fstat(fd, &st) == 0 && same(s, st, was) && onename(s, st) && (n = pf_sourcesize(src)) >= 0 &&
+              room(fd, n) && writesource(fd, src, written) && written == n;
     if (ok && st.st_size > n)
         ok = ftruncate(fd, n) == 0;
     pf_faults().savepause();

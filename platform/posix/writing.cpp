@@ -2,6 +2,7 @@
 // files under names nobody can guess.
 #include "platform/common/faults.h"
 #include "platform/common/internal.h"
+#include "platform/common/source.h"
 #include "platform/posix/files.h"
 
 #include <cerrno>
@@ -48,82 +49,30 @@ int64_t files::nowus()
     return int64_t(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
 }
 
-bool files::writeall(int fd, const uint8_t* p, int32_t n)
+namespace {
+// Every one of the n bytes to the descriptor `to` points at, whatever
+// signals come meanwhile.
+bool putall(void* to, const void* buf, int32_t n)
 {
-    const int32_t whole = int32_t(pf_faults().writable(n));
-    int32_t done = 0;
-    while (done < whole) {
-        ssize_t w = ::write(fd, p + done, size_t(whole - done));
-        if (w < 0) {
-            if (errno == EINTR)
-                continue;
+    const int fd = *static_cast<const int*>(to);
+    const uint8_t* p = static_cast<const uint8_t*>(buf);
+    for (int32_t done = 0; done < n;) {
+        const ssize_t w = ::write(fd, p + done, size_t(n - done));
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w < 0)
             return false;
-        }
         done += int32_t(w);
     }
-    if (whole < n)
-        errno = ENOSPC;
-    return whole == n;
-}
-
-namespace {
-// Where the pieces of a source go as they are written: the file and how
-// far it has come, or, with no file, only the count.
-struct piecesink {
-    int fd = -1;
-    int64_t total = 0;
-};
-
-bool putpiece(void* sink, const void* buf, int32_t n)
-{
-    piecesink& k = *static_cast<piecesink*>(sink);
-    if (n < 0)
-        return false;
-    if (k.fd >= 0) {
-        // An injected fault counts from the first byte of the whole file.
-        const int64_t whole = pf_faults().writable(k.total + n) - k.total;
-        const int32_t some = int32_t(whole < 0 ? 0 : whole);
-        const uint8_t* p = static_cast<const uint8_t*>(buf);
-        for (int32_t done = 0; done < some;) {
-            const ssize_t w = ::write(k.fd, p + done, size_t(some - done));
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w < 0)
-                return false;
-            done += int32_t(w);
-        }
-        if (some < n) {
-            errno = ENOSPC;
-            return false;
-        }
-    }
-    k.total += n;
     return true;
 }
 }  // namespace
 
-bool files::writesource(int fd, const source& src, int64_t& total)
-{
-    if (!src.produce) {
-        total = src.n;
-        return writeall(fd, src.bytes, src.n);
-    }
-    piecesink k;
-    k.fd = fd;
-    errno = 0;
-    const bool ok = src.produce(src.ctx, putpiece, &k);
-    total = k.total;
-    if (!ok && errno == 0)
-        errno = ECANCELED;  // the producer gave up of itself
-    return ok;
-}
+bool files::writeall(int fd, const uint8_t* p, int32_t n) { return pf_writebytes(putall, &fd, p, n); }
 
-int64_t files::sourcesize(const source& src)
+bool files::writesource(int fd, const pf_source& src, int64_t& total)
 {
-    if (!src.produce)
-        return src.n;
-    piecesink k;
-    return src.produce(src.ctx, putpiece, &k) ? k.total : -1;
+    return pf_writesource(src, putall, &fd, total);
 }
 
 bool files::flush(int fd)

@@ -15,6 +15,7 @@
 // binary, owning the handle.
 #pragma once
 
+#include "platform/common/source.h"
 #include "platform/platform.h"
 
 #include <cstdint>
@@ -123,16 +124,9 @@ void lockbyte(OVERLAPPED& o);
 
 bool writeall(HANDLE h, const uint8_t* p, int32_t n);
 
-// The bytes a save writes: n of them at hand, or those a producer hands
-// over in pieces (pf_replacemade), the same each time it is asked.
-struct source {
-    const uint8_t* bytes = nullptr;
-    int32_t n = 0;
-    pf_produce produce = nullptr;
-    void* ctx = nullptr;
-};
-bool writesource(HANDLE h, const source& src, int64_t& total);
-int64_t sourcesize(const source& src);
+// Writes all the source's bytes (common/source.h) from where the file
+// stands, and tells how many in `total`, as pf_writesource does.
+bool writesource(HANDLE h, const pf_source& src, int64_t& total);
 
 // FlushFileBuffers; false on an error (or an injected fault).
 bool flush(HANDLE h);
@@ -155,12 +149,11 @@ struct ident {
     DWORD volume = 0;
     uint64_t index = 0;
 };
-extern const char* const swapped;
 bool same(const spot& s, const state& st, const ident& was);
 
 // Rewrites the file in place, where it cannot be replaced, only when the
 // disk has room for all of it.
-int rewrite(const spot& s, const source& src, const ident& was);
+int rewrite(const spot& s, const pf_source& src, const ident& was);
 
 // Removes the temporary files that killed saves of the spot's name left.
 void removestale(const spot& s);

@@ -4,6 +4,7 @@
 // cannot, MoveFileExW written through, only while the old file is the one
 // the save expects.
 #include "platform/common/faults.h"
+#include "platform/common/internal.h"
 #include "platform/platform.h"
 #include "platform/win32/files.h"
 
@@ -13,13 +14,11 @@
 
 using namespace files;
 
-const char* const files::swapped = "was exchanged for another file or a link while it was saved: it is left as it is";
-
 bool files::same(const spot& s, const state& st, const ident& was)
 {
     if (!was.none && st.volume == was.volume && st.index == was.index)
         return true;
-    sayonce(s.path, swapped);
+    sayonce(s.path, pf_swapped);
     return false;
 }
 
@@ -65,12 +64,12 @@ int swapin(const spot& s, const std::wstring& temp, const ident& was)
             errno = errnoof(e);
             return -1;
         }
-        sayonce(s.path, swapped);
+        sayonce(s.path, pf_swapped);
         return -2;
     }
     state st;
     if (whatisat(s, st) != atspot::file || st.volume != was.volume || st.index != was.index) {
-        sayonce(s.path, swapped);
+        sayonce(s.path, pf_swapped);
         return -2;
     }
     if (ReplaceFileW(to.c_str(), from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS,
@@ -99,13 +98,13 @@ bool expecting(const spot& s, const state& st, bool exists, const state* read, b
     was.any = !read && !none && !exists;
     if (exists ? !same(s, st, was) : !was.none) {
         if (!exists)
-            sayonce(s.path, swapped);
+            sayonce(s.path, pf_swapped);
         return false;
     }
     return true;
 }
 
-bool fill(HANDLE h, const source& src)
+bool fill(HANDLE h, const pf_source& src)
 {
     int64_t written;
     bool ok = writesource(h, src, written);
@@ -116,7 +115,7 @@ bool fill(HANDLE h, const source& src)
     return ok;
 }
 
-int replaceat(spot& s, const source& src, const state* read, bool none)
+int replaceat(spot& s, const pf_source& src, const state* read, bool none)
 {
     state st;
     const atspot there = whatisat(s, st);
@@ -148,45 +147,17 @@ int replaceat(spot& s, const source& src, const state* read, bool none)
     return 0;
 }
 
-int replacename(const char* name, const source& src)
-{
-    spot s;
-    if (!locate(name, s))
-        return -1;
-    const int r = replaceat(s, src, nullptr, false);
-    closefolder(s);
-    return r;
-}
 }  // namespace
 
-int pf_replacefile(const char* name, const void* buf, int32_t n)
-{
-    source src;
-    src.bytes = static_cast<const uint8_t*>(buf);
-    src.n = n;
-    return replacename(name, src);
-}
-
-int pf_replacemade(const char* name, pf_produce produce, void* ctx)
-{
-    source src;
-    src.produce = produce;
-    src.ctx = ctx;
-    return replacename(name, src);
-}
-
-int pf_replaceread(int from, const char* name, const void* buf, int32_t n)
+int pf_replacesource(const char* name, const pf_source& src, bool reading, int from)
 {
     state read;
-    if (from >= 0 && !stateof(handleof(from), read))
+    if (reading && from >= 0 && !stateof(handleof(from), read))
         return -1;
     spot s;
     if (!locate(name, s))
         return -1;
-    source src;
-    src.bytes = static_cast<const uint8_t*>(buf);
-    src.n = n;
-    const int r = replaceat(s, src, from >= 0 ? &read : nullptr, from < 0);
+    const int r = replaceat(s, src, reading && from >= 0 ? &read : nullptr, reading && from < 0);
     closefolder(s);
     return r;
 }

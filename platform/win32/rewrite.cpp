@@ -28,7 +28,7 @@ bool room(const spot& s, HANDLE h, int64_t n)
 // Nothing is written unless all of it can be; the file is written from its
 // start before any excess is cut, so it never becomes shorter than the new
 // content.
-int files::rewrite(const spot& s, const source& src, const ident& was)
+int files::rewrite(const spot& s, const pf_source& src, const ident& was)
 {
     int why;
     HANDLE h = openat(s, GENERIC_WRITE, OPEN_EXISTING, why);
@@ -36,7 +36,7 @@ int files::rewrite(const spot& s, const source& src, const ident& was)
         return -1;
     state st;
     int64_t n = -1, written = -1;
-    bool ok = stateof(h, st) && same(s, st, was) && onename(s, st) && (n = sourcesize(src)) >= 0 && room(s, h, n) &&
+    bool ok = stateof(h, st) && same(s, st, was) && onename(s, st) && (n = pf_sourcesize(src)) >= 0 && room(s, h, n) &&
               writesource(h, src, written) && written == n;
     if (ok && st.size > n) {
         LARGE_INTEGER end;

@@ -3,6 +3,7 @@
 #define _CRT_RAND_S  // rand_s: the system's generator (before any header)
 #include "platform/common/faults.h"
 #include "platform/common/internal.h"
+#include "platform/common/source.h"
 #include "platform/win32/files.h"
 
 #include <cerrno>
@@ -31,8 +32,11 @@ std::wstring randomname()
     return s;
 }
 
-bool writesome(HANDLE h, const uint8_t* p, int32_t n)
+// Every one of the n bytes to the file whose handle `to` points at.
+bool putall(void* to, const void* buf, int32_t n)
 {
+    HANDLE h = *static_cast<HANDLE*>(to);
+    const uint8_t* p = static_cast<const uint8_t*>(buf);
     for (int32_t done = 0; done < n;) {
         DWORD w = 0;
         if (!WriteFile(h, p + done, DWORD(n - done), &w, nullptr)) {
@@ -43,33 +47,6 @@ bool writesome(HANDLE h, const uint8_t* p, int32_t n)
     }
     return true;
 }
-
-// Where the pieces of a source go as they are written: the file and how
-// far it has come, or, with no file, only the count.
-struct piecesink {
-    HANDLE h = INVALID_HANDLE_VALUE;
-    int64_t total = 0;
-};
-
-bool putpiece(void* sink, const void* buf, int32_t n)
-{
-    piecesink& k = *static_cast<piecesink*>(sink);
-    if (n < 0)
-        return false;
-    if (k.h != INVALID_HANDLE_VALUE) {
-        // An injected fault counts from the first byte of the whole file.
-        const int64_t whole = pf_faults().writable(k.total + n) - k.total;
-        const int32_t some = int32_t(whole < 0 ? 0 : whole);
-        if (!writesome(k.h, static_cast<const uint8_t*>(buf), some))
-            return false;
-        if (some < n) {
-            errno = ENOSPC;
-            return false;
-        }
-    }
-    k.total += n;
-    return true;
-}
 }  // namespace
 
 int64_t files::nowus()
@@ -78,38 +55,11 @@ int64_t files::nowus()
         .count();
 }
 
-bool files::writeall(HANDLE h, const uint8_t* p, int32_t n)
-{
-    const int32_t whole = int32_t(pf_faults().writable(n));
-    if (!writesome(h, p, whole))
-        return false;
-    if (whole < n)
-        errno = ENOSPC;
-    return whole == n;
-}
+bool files::writeall(HANDLE h, const uint8_t* p, int32_t n) { return pf_writebytes(putall, &h, p, n); }
 
-bool files::writesource(HANDLE h, const source& src, int64_t& total)
+bool files::writesource(HANDLE h, const pf_source& src, int64_t& total)
 {
-    if (!src.produce) {
-        total = src.n;
-        return writeall(h, src.bytes, src.n);
-    }
-    piecesink k;
-    k.h = h;
-    errno = 0;
-    const bool ok = src.produce(src.ctx, putpiece, &k);
-    total = k.total;
-    if (!ok && errno == 0)
-        errno = ECANCELED;  // the producer gave up of itself
-    return ok;
-}
-
-int64_t files::sourcesize(const source& src)
-{
-    if (!src.produce)
-        return src.n;
-    piecesink k;
-    return src.produce(src.ctx, putpiece, &k) ? k.total : -1;
+    return pf_writesource(src, putall, &h, total);
 }
 
 bool files::flush(HANDLE h)
