@@ -39,8 +39,8 @@ int main(int argc, char** argv)
     const std::string fonts =
         door.fonts.empty() ? beside("ZINDRAKO_FONTS", ZINDRAKO_FONTS_FROM_GAMES, "QUORFONT.BMP", false) : door.fonts;
     for (const char* f : {"QUORFONT.BMP", "QUORFONT.BMX"})
-        if (!door_canread(fonts + "/" + f))
-            door_fail("the font file " + fonts + "/" + f + " is missing; reinstall the game");
+        if (!door_canread(door_joined(fonts, f)))
+            door_fail("the font file " + door_joined(fonts, f) + " is missing; reinstall the game");
     // What the settings say is told once: by the game when zindrako starts
     // it, which reads them too, else here.
     const bool game = door.command == door_play || door.command == door_drill || door.command == door_challenge;

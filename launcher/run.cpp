@@ -20,7 +20,7 @@ namespace {
 void tell(const launch_plan& p, const std::string& played)
 {
     const std::string& data = p.data;
-    const std::string journal = data + "/QUORVEL.CSV";
+    const std::string journal = door_joined(data, "QUORVEL.CSV");
     const unsigned command = door.command;
     const bool replaying = command == door_replaying;
     const int pace = p.pace;

@@ -78,7 +78,7 @@ void readjournalfile(const std::string& journal, const std::function<void(jline&
 
 void readjournal(const std::string& dir, const std::function<void(jline&)>& each)
 {
-    readjournalfile(dir + "/" + journalname, each);
+    readjournalfile(door_joined(dir, journalname), each);
 }
 
 // The second pass of the missed problems: the lines of the journal that
@@ -145,7 +145,7 @@ int classmain()
     std::map<std::string, pupil> by;
     if (statsline.journals.empty()) {
         // The problems missed in a second pass (see misspass).
-        const std::string journal = dir + "/" + journalname;
+        const std::string journal = door_joined(dir, journalname);
         misspass pass = misspassfor(std::max<int64_t>(door_sizeof(journal), 0));
         readjournal(dir, [&by, &pass](jline& l) { gatherpupil(by, l, &pass, reading.at); });
         rereadmisses(journal, pass, [&by, &pass](jline& l) { recountmiss(by, pass, l); });
@@ -158,7 +158,7 @@ int classmain()
             if (addkey(seen, l))
                 gatherpupil(by, l);
         };
-        if (door_there(dir + "/" + journalname))
+        if (door_there(door_joined(dir, journalname)))
             readjournal(dir, once);
         for (const std::string& f : statsline.journals)
             readjournalfile(f, once);
@@ -167,7 +167,7 @@ int classmain()
     // left out, the rest of the report stands.
     std::vector<uint8_t> image;
     bool missing = false;
-    const std::string why = scoresof(dir + "/QUORVEL.HSC", image, &missing);
+    const std::string why = scoresof(door_joined(dir, "QUORVEL.HSC"), image, &missing);
     const classbook c = classof(by, date, door.classword, why.empty() ? &image : nullptr);
     if (!why.empty() && !missing)
         std::fprintf(stderr, "%s: %s; the report leaves out the score tables\n", door.name.c_str(), why.c_str());
@@ -175,7 +175,7 @@ int classmain()
     if (!html.empty()) {
         // Written as it is made: the page of a large class is many times
         // the figures it is made from.
-        pagemaking m{&c, dir + "/" + journalname};
+        pagemaking m{&c, door_joined(dir, journalname)};
         if (pf_replacemade(html.c_str(), makepage, &m) != 0)
             fail("cannot write the report to " + html + ": " + std::strerror(errno));
         std::printf("Report of %d player%s written to %s\n", int(pupils.size()), pupils.size() == 1 ? "" : "s",
@@ -214,7 +214,7 @@ int main(int argc, char** argv)
         isatty(1) && !std::getenv("NO_COLOR") && std::getenv("TERM") && std::strcmp(std::getenv("TERM"), "dumb");
 
     if (csv == "tables") {
-        std::fputs(tablescsv(readscores(dir + "/QUORVEL.HSC")).c_str(), stdout);
+        std::fputs(tablescsv(readscores(door_joined(dir, "QUORVEL.HSC"))).c_str(), stdout);
         return 0;
     }
 

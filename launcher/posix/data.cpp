@@ -85,7 +85,7 @@ std::string copyfile(int from, int to, const launch_replayfile& f, const std::st
         failed = errno;
     close(in);
     if (failed)
-        return "cannot copy " + data + "/" + f.name + " for the replay: " + std::strerror(failed);
+        return "cannot copy " + door_joined(data, f.name) + " for the replay: " + std::strerror(failed);
     if (cut)
         launch_toldcut(f, data, st.st_size, out >= 0);
     return "";

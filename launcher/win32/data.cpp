@@ -93,7 +93,7 @@ std::string copyfile(const std::wstring& from, const std::wstring& to, const lau
         failed = pf_errnoof(GetLastError());
     CloseHandle(in);
     if (failed)
-        return "cannot copy " + data + "/" + f.name + " for the replay: " + std::strerror(failed);
+        return "cannot copy " + door_joined(data, f.name) + " for the replay: " + std::strerror(failed);
     if (cut)
         launch_toldcut(f, data, size, out != INVALID_HANDLE_VALUE);
     return "";

@@ -156,6 +156,10 @@ void door_check();
 std::string door_absolute(const std::string& path);
 // Whether the path is absolute, by that rule.
 bool door_rooted(const std::string& path);
+// The name `name` in the folder `dir`, joined by the system's separator:
+// on POSIX systems '/', on Windows the one the folder's path uses already
+// (its last one; '\\' when it has none), and none added after one it ends in.
+std::string door_joined(const std::string& dir, const std::string& name);
 
 // The player's home folder, from which the settings' data = is taken when
 // relative: HOME (on Windows USERPROFILE); empty when it is not set.

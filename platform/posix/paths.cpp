@@ -8,6 +8,8 @@
 
 bool door_rooted(const std::string& p) { return !p.empty() && p[0] == '/'; }
 
+std::string door_joined(const std::string& dir, const std::string& name) { return dir + "/" + name; }
+
 std::string door_absolute(const std::string& p)
 {
     if (p.empty() || door_rooted(p))

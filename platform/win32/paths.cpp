@@ -31,6 +31,14 @@ bool door_rooted(const std::string& p)
     return drive || (p.size() >= 2 && separator(p[0]) && separator(p[1]));
 }
 
+std::string door_joined(const std::string& dir, const std::string& name)
+{
+    if (!dir.empty() && separator(dir.back()))
+        return dir + name;
+    const size_t last = dir.find_last_of("/\\");
+    return dir + (last == std::string::npos ? '\\' : dir[last]) + name;
+}
+
 std::string door_absolute(const std::string& p)
 {
     if (p.empty() || door_rooted(p))

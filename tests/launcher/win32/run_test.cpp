@@ -92,3 +92,25 @@ TEST(winlauncher, aScratchCopyThatCannotBeMadeSaysWhyAsErrnoDoes)
     EXPECT_NE(r.err.find(": No such file or directory"), std::string::npos) << r.err;
     keepprivate("");
 }
+
+TEST(winlauncher, theStatsNameTheJournalByTheDataDirectorysOwnSeparator)
+{
+    // The data directory under APPDATA, as Windows gives it (backslashes):
+    // the journal's name in it takes the same separator, and no other.
+    const std::string dir = gamedir();
+    const environment env(dir);
+    std::string appdata = dir + "/appdata";
+    for (char& c : appdata)
+        if (c == '/')
+            c = '\\';
+    keepprivate(appdata);
+    CreateDirectoryW(pf_wide(appdata).c_str(), nullptr);
+    const runresult r = runbin(dir, "zindrako", "", {"stats"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    const std::string told = "zindrako stats: no journal ";
+    ASSERT_EQ(r.err.rfind(told, 0), 0u) << r.err;
+    const std::string journal = r.err.substr(told.size(), r.err.find(':', told.size() + 2) - told.size());
+    EXPECT_NE(journal.find("\\QUORVEL.CSV"), std::string::npos) << r.err;
+    EXPECT_EQ(journal.find('/'), std::string::npos) << r.err;
+    keepprivate("");
+}

@@ -51,6 +51,25 @@ TEST(winpaths, absoluteByDriveLetterOrUncNameElseFromTheCurrentDirectory)
     EXPECT_EQ(door_absolute(""), "");
 }
 
+TEST(winpaths, aNameJoinsItsFolderByTheSeparatorTheFolderUses)
+{
+    const struct {
+        const char *dir, *joined;
+    } cases[] = {
+        {"C:\\Users\\ada\\AppData\\Roaming\\ZINDRAKO\\data",
+         "C:\\Users\\ada\\AppData\\Roaming\\ZINDRAKO\\data\\QUORVEL.CSV"},
+        {"C:/games/data", "C:/games/data/QUORVEL.CSV"},
+        {"C:/games\\data", "C:/games\\data\\QUORVEL.CSV"},  // the last one it uses
+        {"C:\\", "C:\\QUORVEL.CSV"},                        // none after the one it ends in
+        {"//school/class/", "//school/class/QUORVEL.CSV"},
+        {"data", "data\\QUORVEL.CSV"},  // none of its own: the system's
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dir);
+        EXPECT_EQ(door_joined(c.dir, "QUORVEL.CSV"), c.joined);
+    }
+}
+
 TEST(winpaths, aProgramIsNamedByItsFileWithoutExe)
 {
     const struct {
