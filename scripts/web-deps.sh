@@ -12,10 +12,6 @@ root=$PWD
 deps=$root/build-web/deps
 mkdir -p "$deps"
 
-run=""
-if [ "$(id -u)" != 0 ]; then
-    command -v sudo >/dev/null 2>&1 && run="sudo"
-fi
 need="emscripten python3 dpkg-dev"
 [ "${1:-}" = "--test" ] && need="$need chromium"
 command -v node >/dev/null 2>&1 || need="$need nodejs"
@@ -31,24 +27,7 @@ if [ ! -f "$deps/lib/libpng.a" ] || [ ! -f "$deps/lib/libz.a" ]; then
     src=$root/build-web/src
     mkdir -p "$src"
     if ! ls -d "$src"/libpng1.6-*/ >/dev/null 2>&1 || ! ls -d "$src"/zlib-*/ >/dev/null 2>&1; then
-        list=/etc/apt/sources.list.d/zindrako-src.sources
-        if [ ! -f "$list" ] && ! grep -rqs '^Types:.*deb-src\|^deb-src' /etc/apt/sources.list /etc/apt/sources.list.d/; then
-            echo "zindrako: adding the archive's sources (deb-src) to apt" >&2
-            from=/etc/apt/sources.list.d/debian.sources
-            if [ -f "$from" ]; then
-                # The main archive's stanza only: the security archive's
-                # sources are not always served where its packages are.
-                awk 'BEGIN { RS = ""; ORS = "\n\n" } NR == 1' "$from" | sed 's/^Types:.*/Types: deb-src/' |
-                    $run tee "$list" >/dev/null
-            else
-                grep '^deb ' /etc/apt/sources.list | grep -v security | sed 's/^deb /deb-src /' | $run tee /etc/apt/sources.list.d/zindrako-src.list >/dev/null
-            fi
-            $run apt-get update -qq
-        fi
-        (cd "$src" && apt-get source -qq libpng1.6 zlib >/dev/null 2>&1) || {
-            echo "zindrako: apt-get source libpng1.6 zlib failed" >&2
-            exit 1
-        }
+        sh "$root/scripts/debsources.sh" "$src" libpng1.6 zlib
     fi
     png=$(ls -d "$src"/libpng1.6-*/ | head -n 1)
     zlib=$(ls -d "$src"/zlib-*/ | head -n 1)

@@ -18,10 +18,6 @@ src=$root/build-windows/src
 jobs=${QUORVEL_JOBS:-$(nproc)}
 mkdir -p "$deps" "$src"
 
-run=""
-if [ "$(id -u)" != 0 ]; then
-    command -v sudo >/dev/null 2>&1 && run="sudo"
-fi
 need="cmake make dpkg-dev g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine wine64 nsis zip"
 [ "${1:-}" = "--test" ] && need="$need googletest unzip"
 sh "$root/scripts/deps.sh" --only $need
@@ -42,24 +38,7 @@ cross() { # cross SOURCE BUILD [CMAKE OPTIONS]: configures, builds and installs 
 
 if [ ! -f "$deps/lib/libSDL2.a" ] || [ ! -f "$deps/lib/libpng.a" ] || [ ! -f "$deps/lib/libz.a" ]; then
     if ! ls -d "$src"/libsdl2-*/ "$src"/libpng1.6-*/ "$src"/zlib-*/ >/dev/null 2>&1; then
-        list=/etc/apt/sources.list.d/zindrako-src.sources
-        if [ ! -f "$list" ] && ! grep -rqs '^Types:.*deb-src\|^deb-src' /etc/apt/sources.list /etc/apt/sources.list.d/; then
-            echo "zindrako: adding the archive's sources (deb-src) to apt" >&2
-            from=/etc/apt/sources.list.d/debian.sources
-            if [ -f "$from" ]; then
-                # The main archive's stanza only: the security archive's
-                # sources are not always served where its packages are.
-                awk 'BEGIN { RS = ""; ORS = "\n\n" } NR == 1' "$from" | sed 's/^Types:.*/Types: deb-src/' |
-                    $run tee "$list" >/dev/null
-            else
-                grep '^deb ' /etc/apt/sources.list | grep -v security | sed 's/^deb /deb-src /' | $run tee /etc/apt/sources.list.d/zindrako-src.list >/dev/null
-            fi
-            $run apt-get update -qq
-        fi
-        (cd "$src" && apt-get source -qq libsdl2 zlib libpng1.6 >/dev/null 2>&1) || {
-            echo "zindrako: apt-get source libsdl2 zlib libpng1.6 failed" >&2
-            exit 1
-        }
+        sh "$root/scripts/debsources.sh" "$src" libsdl2 zlib libpng1.6
     fi
     sdl=$(ls -d "$src"/libsdl2-*/ | head -n 1)
     png=$(ls -d "$src"/libpng1.6-*/ | head -n 1)
