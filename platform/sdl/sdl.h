@@ -147,9 +147,16 @@ void sdl_showfailure(const char* text);
 
 // ---- speech.cpp: the screen's texts said (--speak) ---------------------------
 
-// Connects to speech-dispatcher, loading its library; where either is
-// missing, one line on standard error says so and the game plays silent.
-void sdl_speechopen();
 // Says the texts reported since the last key wait, when speech is on; the
 // key wait calls it either way.
 void sdl_speak();
+
+// ---- posix/speech.cpp, win32/speech.cpp: the system's speaker ---------------
+
+// Connects to the system's speaker (speech-dispatcher, loading its library;
+// the system's voice on Windows); where it cannot be had, one line on
+// standard error says so and the game plays silent.
+void sdl_speechopen();
+// Says `text` (the texts of a key wait, a line each), cutting short what
+// is still being said; nothing when speech is off.
+void sdl_say(const std::string& text);

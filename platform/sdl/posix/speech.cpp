@@ -1,16 +1,15 @@
 // Speech for --speak (speak = yes): the screen's texts handed on at each key
-// wait are said through speech-dispatcher. Its library is loaded when
-// speech is asked for, never linked, so that the game runs where it is
-// missing; then the game plays on silent, after one line saying why.
+// wait (sdl/speech.cpp) are said through speech-dispatcher. Its library is
+// loaded when speech is asked for, never linked, so that the game runs
+// where it is missing; then the game plays on silent, after one line
+// saying why.
 #include "platform/common/door.h"
-#include "platform/common/internal.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl.h"
 
 #include <cstdlib>
 #include <dlfcn.h>
 #include <string>
-#include <vector>
 
 namespace {
 // The few calls of libspeechd's that speech needs, by their C types: a
@@ -49,17 +48,10 @@ void sdl_speechopen()
         pf_errorln((door.name + ": speech-dispatcher cannot be reached; playing without speech").c_str());
 }
 
-void sdl_speak()
+void sdl_say(const std::string& text)
 {
-    const std::vector<pf_said> said = pf_takesaid();
-    if (!connection || said.empty())
+    if (!connection)
         return;
-    std::string text;
-    for (const pf_said& s : said) {
-        if (!text.empty())
-            text += ".\n";
-        text += s.text;
-    }
     // What the player has not heard yet of the last screen gives way to
     // what the key just changed, as a screen reader's speech does.
     cancel(connection);

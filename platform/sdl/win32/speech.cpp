@@ -1,15 +1,13 @@
 // Speech for --speak (speak = yes) on Windows: the screen's texts handed on
-// at each key wait are said by the system's voice (SAPI), spoken while the
-// game goes on, a newer text cutting an older one short. Where there is no
-// voice, one line says so and the game plays silent.
+// at each key wait (sdl/speech.cpp) are said by the system's voice (SAPI),
+// spoken while the game goes on, a newer text cutting an older one short.
+// Where there is no voice, one line says so and the game plays silent.
 #include "platform/common/door.h"
-#include "platform/common/internal.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl.h"
 #include "platform/win32/wide.h"
 
 #include <string>
-#include <vector>
 #include <windows.h>
 // The voice's interface and class by their GUIDs, defined here.
 #include <initguid.h>
@@ -30,17 +28,10 @@ void sdl_speechopen()
         pf_errorln((door.name + ": the system's voice cannot be had; playing without speech").c_str());
 }
 
-void sdl_speak()
+void sdl_say(const std::string& text)
 {
-    const std::vector<pf_said> said = pf_takesaid();
-    if (!voice || said.empty())
+    if (!voice)
         return;
-    std::string text;
-    for (const pf_said& s : said) {
-        if (!text.empty())
-            text += ".\n";
-        text += s.text;
-    }
     // What the player has not heard yet of the last screen gives way to
     // what the key just changed, as a screen reader's speech does; the text
     // is said as it is, never read as the voice's own markup.
