@@ -256,11 +256,16 @@ TEST_F(winfiles, theLockIsOneHoldersAtATimeOnTheLockFileBesideIt)
     ASSERT_GE(held, 0);
     EXPECT_TRUE(pf_lockmade(hsc.c_str()));
     EXPECT_TRUE(fs::exists(pathof(hsc + ".lock")));
+    // It waited its time: the lock keeps it on the same monotonic clock
+    // within this interval, so the bound holds on a machine however loaded.
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(pf_lock(hsc.c_str()), -1);
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(90));  // it waited its time
-    EXPECT_EQ(readall(hsc), "scores");                                                   // the lock holds up no reader
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+    EXPECT_EQ(readall(hsc), "scores");  // the lock holds up no reader
     pf_unlock(held);
+    // Released, it is the next one's: taken at the first try when the
+    // system has let it go, else within the usual wait.
+    pf_test_lockwait(-1);
     const int next = pf_lock(hsc.c_str());
     EXPECT_GE(next, 0);
     pf_unlock(next);
