@@ -16,28 +16,6 @@
 #include <windows.h>
 
 namespace {
-// One argument as the C runtime's reader of a command line takes it back:
-// in quotes when it holds a space, a tab or a quote or is empty, each quote
-// escaped and the backslashes before a quote (or the closing one) doubled.
-std::wstring quoted(const std::wstring& a)
-{
-    if (!a.empty() && a.find_first_of(L" \t\n\v\"") == std::wstring::npos)
-        return a;
-    std::wstring q = L"\"";
-    size_t slashes = 0;
-    for (wchar_t c : a) {
-        if (c == L'\\') {
-            slashes++;
-            continue;
-        }
-        q.append(c == L'"' ? 2 * slashes + 1 : slashes, L'\\');
-        slashes = 0;
-        q += c;
-    }
-    q.append(2 * slashes, L'\\');
-    return q + L"\"";
-}
-
 // The console's Ctrl+C and closing are the child's to answer; the launcher
 // outlives it to tell its status (and remove a scratch copy), as long as
 // the system lets it.
@@ -51,9 +29,9 @@ BOOL WINAPI waiting(DWORD type)
 // Runs the program and waits for it: its exit status.
 DWORD runwaited(const std::string& program, const std::string& name, const std::vector<std::string>& args)
 {
-    std::wstring line = quoted(pf_wide(name));
+    std::wstring line = pf_quotedarg(pf_wide(name));
     for (const std::string& a : args)
-        line += L" " + quoted(pf_wide(a));
+        line += L" " + pf_quotedarg(pf_wide(a));
     std::fflush(stdout);
     std::fflush(stderr);
     STARTUPINFOW si = {};

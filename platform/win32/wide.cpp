@@ -32,3 +32,22 @@ std::string pf_narrow(const wchar_t* text, int n)
 std::wstring pf_longwide(const std::string& path) { return files::longname(path); }
 
 int pf_errnoof(unsigned long error) { return files::errnoof(DWORD(error)); }
+
+std::wstring pf_quotedarg(const std::wstring& a)
+{
+    if (!a.empty() && a.find_first_of(L" \t\n\v\"") == std::wstring::npos)
+        return a;
+    std::wstring q = L"\"";
+    size_t slashes = 0;
+    for (wchar_t c : a) {
+        if (c == L'\\') {
+            slashes++;
+            continue;
+        }
+        q.append(c == L'"' ? 2 * slashes + 1 : slashes, L'\\');
+        slashes = 0;
+        q += c;
+    }
+    q.append(2 * slashes, L'\\');
+    return q + L"\"";
+}

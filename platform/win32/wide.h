@@ -17,3 +17,7 @@ std::wstring pf_longwide(const std::string& path);
 // The errno of a system error (GetLastError's): the file layer's own
 // (files::errnoof), for those outside it.
 int pf_errnoof(unsigned long error);
+// One argument of a command line as the C runtime's reader takes it back:
+// in quotes when it holds a space, a tab or a quote or is empty, each quote
+// escaped and the backslashes before a quote (or the closing one) doubled.
+std::wstring pf_quotedarg(const std::wstring& a);

@@ -1,6 +1,7 @@
 // The tests' scratch directories, private data folder and program runner
 // on Windows (run under wine). Paths keep the tests' forward slashes, which
 // Windows takes as separators.
+#include "platform/win32/wide.h"
 #include "tests/support/support.h"
 
 #include <windows.h>
@@ -114,26 +115,6 @@ std::string kept;
 // nothing a test does reaches the outbox of whoever runs the tests.
 const bool ownprivate = [] { return _putenv_s(privatevar, scratchdir().c_str()) == 0; }();
 
-// One argument as the C runtime's command line reader takes it back.
-std::wstring quotearg(const std::wstring& a)
-{
-    if (!a.empty() && a.find_first_of(L" \t\n\v\"") == std::wstring::npos)
-        return a;
-    std::wstring q = L"\"";
-    size_t slashes = 0;
-    for (wchar_t c : a) {
-        if (c == L'\\') {
-            slashes++;
-            continue;
-        }
-        q.append(c == L'"' ? 2 * slashes + 1 : slashes, L'\\');
-        slashes = 0;
-        q += c;
-    }
-    q.append(2 * slashes, L'\\');
-    return q + L"\"";
-}
-
 HANDLE openfor(const std::string& path, DWORD access, DWORD how)
 {
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
@@ -152,9 +133,9 @@ runresult runbin(const std::string& dir, const std::string& program, const std::
     const std::string scriptpath = dir + "/.script", outpath = dir + "/.stdout", errpath = dir + "/.stderr";
     writefile(scriptpath, input);
     const std::string exe = std::string(QUORVEL_BIN_DIR) + "/" + program + ".exe";
-    std::wstring line = quotearg(wide(exe));
+    std::wstring line = pf_quotedarg(wide(exe));
     for (const std::string& a : args)
-        line += L" " + quotearg(wide(a));
+        line += L" " + pf_quotedarg(wide(a));
 
     // The environment with the private folder of this run.
     const std::wstring own = wide(std::string(privatevar) + "=");
