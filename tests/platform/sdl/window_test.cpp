@@ -482,8 +482,12 @@ TEST_F(Window, TheWindowsBuildClosedAtTheNamePromptUnderWineSavesTheEntry)
             }
         }
     } ending{std::filesystem::canonical(dir).string()};
-    game = spawn({"sh", QUORVEL_SOURCE_DIR "/scripts/wine-run.sh", exe, "--data", ".", "--fonts", ".", "--window"}, dir,
-                 environment({"DISPLAY=" + display}));
+    // A wine prefix of its own: wine's programs share one server a prefix,
+    // whose desktop takes the display of the first program it served, and
+    // the tests that run the replay under wine at the same time have none.
+    game =
+        spawn({"sh", QUORVEL_SOURCE_DIR "/scripts/wine-run.sh", exe, "--data", ".", "--fonts", ".", "--window"}, dir,
+              environment({"DISPLAY=" + display, "WINEPREFIX=" + std::filesystem::absolute(dir + "/.wine").string()}));
     ASSERT_GT(game, 0);
     // Wine's window names no process of ours: the one window of the server.
     std::string id;
