@@ -7,9 +7,9 @@ from pathlib import Path
 
 import pytest
 
-spec = importlib.util.spec_from_file_location("measure", Path(os.environ["SOURCE"]) / "bench/measure.py")
-measure = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(measure)
+found = importlib.util.spec_from_file_location("measure", Path(os.environ["SOURCE"]) / "bench/measure.py")
+measure = importlib.util.module_from_spec(found)
+found.loader.exec_module(measure)
 
 
 @pytest.mark.parametrize(
