@@ -104,7 +104,8 @@ test('the teacher\'s page shows an answer within a second, and sets the class wo
       await teacher.waitForFunction(() => document.getElementById('status').textContent.startsWith('Live'));
       // Nothing finished or refused yet: each list says so in a line, not as an item of its own.
       assert.equal(await teacher.$$eval('#ranking li, #refused li', (l) => l.length), 0);
-      assert.deepEqual(await teacher.$$eval('#noranking, #norefused', (l) => l.map((e) => e.hidden)), [false, false]);
+      assert.deepEqual(await teacher.$$eval('#noranking, #norefused, #nolatest', (l) => l.map((e) => e.hidden)),
+                       [false, false, false]);
       // A wrong PIN: the page asks again, saying why.
       const wrong = await b.newPage();
       await wrong.goto(server.url + '?player=Ann&pin=1111');
@@ -115,6 +116,7 @@ test('the teacher\'s page shows an answer within a second, and sets the class wo
       const answered = Date.now();
       await teacher.waitForFunction(() => zindrakoteacher.lines() > 0, { polling: 20, timeout: 5000 });
       assert.ok(Date.now() - answered < 1000, `shown after ${Date.now() - answered} ms`);
+      assert.equal(await teacher.$eval('#nolatest', (e) => e.hidden), true);
       await teacher.waitForFunction(() => zindrakoteacher.report()?.pupils.some((p) => p.name === 'Ann'),
                                     { polling: 20, timeout: 5000 });
       await teacher.bringToFront();

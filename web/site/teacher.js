@@ -135,6 +135,7 @@
       const li = el('li', `${e.player}: ${e.question} = ${e.typed || '(nothing)'}, ${e.right ? 'right' : 'wrong, the answer is ' + e.answer} (${secs(e.seconds)})`,
                     { class: e.right ? 'right' : 'wrong' });
       $('latest').prepend(li);
+      $('nolatest').hidden = true;
       while ($('latest').children.length > 15) $('latest').lastChild.remove();
     } else if (e.type === 'refused') {
       $('refused').hidden = false;
