@@ -91,6 +91,39 @@ test('a server killed with kill -9 mid-game and started again: every line arrive
   }
 });
 
+test('pupils who share a browser: what one left waiting goes when they sign in again, never as another\'s', async () => {
+  const data = s.scratch();
+  let server = await s.start(data, h.site);
+  try {
+    await h.inbrowser(async (b) => {
+      const tokens = h.plan(7, date, 1).toprompt.match(/"[^"]*"|\S+/g);
+      const some = tokens.slice(0, Math.floor(tokens.length / 2)).join(' ');
+      const of = (who) => s.journal(data).filter((l) => l.endsWith(',' + who)).length;
+      // Ann plays while the server is away and leaves: her lines wait in the browser.
+      const ann = await h.open(b, server.url, `?player=Ann&seed=7&date=${date}`);
+      await server.stop();
+      await h.keys(ann, some);
+      const left = await ann.evaluate(() => zindrakoclass.waiting());
+      assert.ok(left > 3, `Ann's waiting lines: ${left}`);
+      await ann.close();
+      server = await s.start(data, h.site, ['--port', new URL(server.url).port]);
+      // Bob plays the same keys on the same browser: his lines go, Ann's wait on.
+      const bob = await h.open(b, server.url, `?player=Bob&seed=7&date=${date}`);
+      await h.keys(bob, some);
+      await sent(bob);
+      assert.deepEqual([of('Bob'), of('Ann')], [left, 0]);
+      assert.deepEqual(bob.errors, []);
+      await bob.close();
+      // Ann back: every line she left arrives, once.
+      const back = await h.open(b, server.url, `?player=Ann&seed=7&date=${date}`);
+      await sent(back);
+      assert.deepEqual([of('Bob'), of('Ann')], [left, left]);
+    });
+  } finally {
+    await server.stop();
+  }
+});
+
 test('the teacher\'s page shows an answer within a second, and sets the class word every page is told', async () => {
   const data = s.scratch();
   fs.writeFileSync(path.join(data, 'roster.txt'), 'Ann 4821\nBob\n');

@@ -107,6 +107,13 @@ const zindrakoclass = (() => {
 
   // The challenge this run plays, while it plays.
   const held = (w) => running && w.id === run;
+  // What waits of the pupil signed in here. Pupils who share a device share
+  // its store: another's lines and scores wait there until they sign in
+  // on it again, never sent (and refused, and lost) under this one's key.
+  // Items kept before they named their pupil are taken for this one's.
+  const mine = (w) => !pupil || (w.item.player || pupil.player) === pupil.player;
+  // What this page sends, and counts as waiting.
+  const tosend = (w) => mine(w) && !held(w);
 
   // ---- talking to the server ------------------------------------------------
 
@@ -142,7 +149,7 @@ const zindrakoclass = (() => {
     try {
       do {
         again = false;
-        const waiting = await all();
+        const waiting = (await all()).filter(mine);
         const lines = waiting.filter((w) => w.item.kind === 'line')
                           .sort((a, b) => (a.item.sequence || 0) - (b.item.sequence || 0)).slice(0, 100);
         const scores = waiting.filter((w) => w.item.kind !== 'line' && !held(w));
@@ -196,7 +203,7 @@ const zindrakoclass = (() => {
   let playing = null;
   async function shownumber() {
     if (!playing) return;
-    const n = (await all()).filter((w) => !held(w)).length;
+    const n = (await all()).filter(tosend).length;
     playing.querySelector('.waiting').textContent = n ? ` (${n} waiting to be sent)` : '';
   }
 
@@ -370,10 +377,10 @@ const zindrakoclass = (() => {
   // step, so that the two never tell of different answers.
   function line(bytes, recording) {
     const row = new TextDecoder().decode(bytes);
-    const items = [['l ' + row, { kind: 'line', row, sequence: Date.now() * 1000 + (sequence++ % 1000) }]];
+    const items = [['l ' + row, { kind: 'line', player: pupil.player, row, sequence: Date.now() * 1000 + (sequence++ % 1000) }]];
     if (challenging && recording) {
       challenge = { recording: new TextDecoder().decode(recording), line: row };
-      items.push([run, { kind: 'challenge', body: challenge }]);
+      items.push([run, { kind: 'challenge', player: pupil.player, body: challenge }]);
     }
     put(...items).then(send);
   }
@@ -432,12 +439,14 @@ const zindrakoclass = (() => {
     const text = new TextDecoder().decode(recording);
     const b64 = tobase64(base);
     put(...fresh.map((e) => [`s ${pupil.player} ${Date.now()} ${Math.random()}`,
-                             { kind: 'score', body: { recording: text, base: b64, mode: e.mode, score: e.score } }]))
+                             { kind: 'score', player: pupil.player,
+                               body: { recording: text, base: b64, mode: e.mode, score: e.score } }]))
         .then(send);
   }
 
-  // For the tests: how many lines, scores and challenges wait to be sent.
-  async function waiting() { return (await all()).filter((w) => !held(w)).length; }
+  // For the tests: how many of this pupil's lines, scores and challenges
+  // wait to be sent.
+  async function waiting() { return (await all()).filter(tosend).length; }
 
   return { start, waiting };
 })();
