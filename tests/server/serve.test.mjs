@@ -172,12 +172,14 @@ test('the teacher\'s page hears of an answer at once, and only with its token', 
   assert.equal((await fetch(server.url + 'api/teacher/events?after=-1&token=' + 'a'.repeat(32))).status, 403);
   const ann = await s.signin(server, 'ann');
   // Nothing has happened yet: the teacher's page is held until something does.
-  const asked = Date.now();
-  const poll = fetch(`${server.url}api/teacher/events?after=-1&token=${server.token}`).then((r) => r.json());
+  let answered = false;
+  const poll = fetch(`${server.url}api/teacher/events?after=-1&token=${server.token}`).then((r) => r.json())
+                   .then((j) => ({ ...j, answered }));
   await new Promise((r) => setTimeout(r, 200));
+  answered = true;
   await s.post(server, 'api/journal', { lines: [s.row('ann', 7)] }, ann);
   const told = await poll;
-  assert.ok(Date.now() - asked < 200 + 1000, 'within a second');
+  assert.ok(told.answered, 'held until the answer came');
   assert.deepEqual(told.events.map((e) => [e.type, e.player, e.problem, e.seconds]), [['line', 'ann', 7, 1.6]]);
 }));
 

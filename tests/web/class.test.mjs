@@ -124,7 +124,7 @@ test('pupils who share a browser: what one left waiting goes when they sign in a
   }
 });
 
-test('the teacher\'s page shows an answer within a second, and sets the class word every page is told', async () => {
+test('the teacher\'s page is told of an answer as it is given, and sets the class word every page is told', async () => {
   const data = s.scratch();
   fs.writeFileSync(path.join(data, 'roster.txt'), 'Ann 4821\nBob\n');
   const server = await s.start(data, h.site);
@@ -144,11 +144,23 @@ test('the teacher\'s page shows an answer within a second, and sets the class wo
       await wrong.goto(server.url + '?player=Ann&pin=1111');
       await wrong.waitForSelector('#signin');
       assert.match(await wrong.$eval('#signinerror', (e) => e.textContent), /PIN/);
+      // The answer comes to the teacher's page on the request it held while
+      // the pupil answered: told, not asked for again and again.
+      const asked = new Map();
+      let toldby = null;
+      teacher.on('request', (r) => r.url().includes('api/teacher/events') && asked.set(r, Date.now()));
+      teacher.on('response', async (r) => {
+        if (!r.url().includes('api/teacher/events')) return;
+        const got = await r.json().catch(() => ({ events: [] }));
+        // 0: asked before these listened.
+        if (toldby === null && got.events.some((e) => e.type === 'line')) toldby = asked.get(r.request()) ?? 0;
+      });
       const ann = await h.open(b, server.url, `?player=Ann&pin=4821&seed=7&date=${date}`);
+      const answering = Date.now();
       await h.keys(ann, '"1" "13" Enter');
-      const answered = Date.now();
       await teacher.waitForFunction(() => zindrakoteacher.lines() > 0, { polling: 20, timeout: 5000 });
-      assert.ok(Date.now() - answered < 1000, `shown after ${Date.now() - answered} ms`);
+      for (let i = 0; toldby === null && i < 250; i++) await new Promise((r) => setTimeout(r, 20));
+      assert.ok(toldby !== null && toldby < answering, 'told on a request held from before the answer');
       assert.equal(await teacher.$eval('#nolatest', (e) => e.hidden), true);
       await teacher.waitForFunction(() => zindrakoteacher.report()?.pupils.some((p) => p.name === 'Ann'),
                                     { polling: 20, timeout: 5000 });
