@@ -3,8 +3,11 @@
 // sent again until the server says it is stored, as the page does) and
 // saves a score every 40 s (its recording replayed by the server); three
 // teacher pages hold their long poll and fetch the report after events,
-// at most every 2 s. Prints requests per second, p50 and p99 latency, the
-// server's processor time and peak memory, and at the end the journal's
+// at most every 2 s. Prints requests per second, p50 and p99 latency, how
+// long after a line was sent each teacher page was told of it (the report's
+// fetch included: these teachers ask again only after it, where the page
+// asks for the report beside its poll), the server's processor time and
+// peak memory, and at the end the journal's
 // lines kept and doubled against those answered. The processor time holds
 // the replays' (children's).
 //   node bench/serve.mjs PUPILS [SECONDS] [--restart N] [--cores 0,1] [--together]
@@ -72,6 +75,9 @@ async function kill9() {
 const agent = new http.Agent({ keepAlive: true, maxSockets: Math.min(pupils + 3, 1024) });
 const latencies = [], bykind = { journal: [], score: [], report: [], signin: [] };
 let requests = 0, failed = 0, refusedrate = 0;
+// When each pupil's lines were first sent, by problem, and how long after
+// it each teacher page was told of them.
+const sentat = [], told = [];
 function request(method, p, body, headers = {}) {
   return new Promise((resolve) => {
     const t = process.hrtime.bigint();
@@ -119,6 +125,7 @@ async function pupil(i) {
   const rec = recording(name);
   let key = null, n = 0, backoff = 1000;
   const waiting = [];
+  const sent = (sentat[i] = []);
   let score = null;
   const t0 = Date.now() + Math.random() * 2000;
   let nextline = t0, nextscore = t0 + Math.random() * 40000;
@@ -143,6 +150,8 @@ async function pupil(i) {
     let trouble = !key;
     if (key && waiting.length) {
       const batch = waiting.slice(0, 100);
+      const now = Date.now();
+      for (let k = n - waiting.length + 1; k <= n - waiting.length + batch.length; k++) sent[k] ??= now;
       const r = await request('POST', '/api/journal', JSON.stringify({ lines: batch }), { 'X-Session': key });
       if (r.status === 200) waiting.splice(0, batch.length);
       else if (r.status === 401) key = null;
@@ -166,6 +175,7 @@ async function pupil(i) {
 }
 async function teacher() {
   let last = -1, fetched = 0;
+  const heard = new Int32Array(pupils);  // each pupil's last problem told, told in order
   while (running) {
     if (!server) {
       await new Promise((r) => setTimeout(r, 500));
@@ -179,6 +189,14 @@ async function teacher() {
       continue;
     }
     last = r.json.last;
+    const now = Date.now();
+    for (const e of r.json.events) {
+      const p = e.type === 'line' ? Number(e.player.slice(1)) : -1;
+      if (p >= 0 && e.problem > heard[p] && sentat[p]?.[e.problem] !== undefined) {
+        heard[p] = e.problem;
+        told.push(now - sentat[p][e.problem]);
+      }
+    }
     if (r.json.events.length && Date.now() - fetched > 2000) {
       fetched = Date.now();
       await request('GET', `/api/teacher/report?token=${token}`);
@@ -204,6 +222,8 @@ for (const [k, v] of Object.entries(bykind)) {
                           p99ms: l[Math.min(l.length - 1, Math.floor(0.99 * l.length))].toFixed(1) } : null;
 }
 const loadrequests = requests;
+const toldms = told.splice(0).sort((a, b) => a - b);
+const toldq = (p) => (toldms.length ? toldms[Math.min(toldms.length - 1, Math.floor(p * toldms.length))] : null);
 running = false;
 if (restarts) clearInterval(restarts);
 await Promise.all(all);
@@ -216,7 +236,7 @@ server.p.kill('SIGTERM');
 const q = (p) => loaded[Math.min(loaded.length - 1, Math.floor(p * loaded.length))].toFixed(1);
 console.log(JSON.stringify({ pupils, seconds, restartevery: restart || null, cores, together,
                              requestspersecond: Math.round(loadrequests / seconds), p50ms: q(0.5), p99ms: q(0.99),
-                             kinds, cpuseconds: Number(cpu.toFixed(1)), peakmb: Number(peak.toFixed(1)), answered: made,
+                             kinds, toldms: { n: toldms.length, p50: toldq(0.5), p99: toldq(0.99), max: toldq(1) }, cpuseconds: Number(cpu.toFixed(1)), peakmb: Number(peak.toFixed(1)), answered: made,
                              kept: keys.size, doubled: lines.length - keys.size, toomany429: refusedrate,
                              failedconnections: failed, wallseconds: Math.round((Date.now() - began) / 1000) }));
 process.exit(0);
