@@ -107,13 +107,13 @@ const zindrakoclass = (() => {
 
   // The challenge this run plays, while it plays.
   const held = (w) => running && w.id === run;
-  // What waits of the pupil signed in here. Pupils who share a device share
-  // its store: another's lines and scores wait there until they sign in
-  // on it again, never sent (and refused, and lost) under this one's key.
-  // Items kept before they named their pupil are taken for this one's.
-  const mine = (w) => !pupil || (w.item.player || pupil.player) === pupil.player;
-  // What this page sends, and counts as waiting.
-  const tosend = (w) => mine(w) && !held(w);
+  // What this page sends, and counts as waiting: its pupil's, but the
+  // challenge it plays. Pupils who share a device share its store: another's
+  // lines and scores wait there until they sign in on it again, never sent
+  // (and refused, and lost) under this one's key. Items kept before they
+  // named their pupil are taken for this one's.
+  const tosend = (w) => !held(w) && (!pupil || (w.item.player || pupil.player) === pupil.player);
+  const pending = async () => (await all()).filter(tosend);
 
   // ---- talking to the server ------------------------------------------------
 
@@ -149,10 +149,10 @@ const zindrakoclass = (() => {
     try {
       do {
         again = false;
-        const waiting = (await all()).filter(mine);
+        const waiting = await pending();
         const lines = waiting.filter((w) => w.item.kind === 'line')
                           .sort((a, b) => (a.item.sequence || 0) - (b.item.sequence || 0)).slice(0, 100);
-        const scores = waiting.filter((w) => w.item.kind !== 'line' && !held(w));
+        const scores = waiting.filter((w) => w.item.kind !== 'line');
         if (!lines.length && !scores.length) break;
         if (!key && !(await signin(pupil)).player) throw new Error('not signed in');
         const batches = [];
@@ -203,7 +203,7 @@ const zindrakoclass = (() => {
   let playing = null;
   async function shownumber() {
     if (!playing) return;
-    const n = (await all()).filter(tosend).length;
+    const n = (await pending()).length;
     playing.querySelector('.waiting').textContent = n ? ` (${n} waiting to be sent)` : '';
   }
 
@@ -446,7 +446,7 @@ const zindrakoclass = (() => {
 
   // For the tests: how many of this pupil's lines, scores and challenges
   // wait to be sent.
-  async function waiting() { return (await all()).filter(tosend).length; }
+  async function waiting() { return (await pending()).length; }
 
   return { start, waiting };
 })();
